@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages that building, playing and testing need,
+# skipping what is already there.
+set -e
+PKGS="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libbulletml-dev
+libpugixml-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick"
+missing=""
+for p in $PKGS; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing

@@ -1,0 +1,57 @@
+// Game state and attract: score and side panels, the preference file with the
+// best scores, the title menu, and the pause, stage-clear and game-over screens.
+#ifndef ATTRACTMANAGER_H
+#define ATTRACTMANAGER_H
+
+#define STAGE_NUM 10
+#define SCENE_NUM 10
+#define HISCORE_NUM 115
+#define HISCORE_LAST_CELL 114
+#define PREF_VERSION 50
+#define PREF_WORDS 116
+#define MENU_CELLS 15
+
+// Score, ships left, extends.
+extern int score, left, stage, nextExtend, neAdd, ssSc;
+extern int hsScene, hsScSc, hsOfs, dsc;
+
+void initGameState(int cell);
+void addScore(int s);
+int extendShip(void);
+int decrementShip(void);
+void addLeftBonus(void);
+void setClearScore(void);
+void setHiScore(void);
+void showScore(void);
+void drawScore(void);
+void drawRPanel(void);
+
+// Preference file.
+extern int hiScore[HISCORE_NUM];
+void loadPreference(void);
+void savePreference(void);
+
+// Title menu.
+extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
+extern const int stgMv[MENU_CELLS][4];
+extern int slcStg, titleCnt, mnp;
+
+void initAttractManager(void);
+int initTitleAtr(void);   // returns the cell selected
+void moveTitleMenu(void);
+void drawTitleMenu(void);
+void drawTitle(void);
+
+// Pause, stage clear, game over.
+extern int psCnt, scCnt, goCnt;
+
+void movePause(void);
+void drawPause(void);
+void initStageClearAtr(void);
+void moveStageClear(void);
+void drawStageClear(void);
+void initGameoverAtr(void);
+void moveGameover(void);
+void drawGameover(void);
+
+#endif

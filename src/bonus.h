@@ -1,0 +1,24 @@
+// Bonus items: bullets near a destroyed enemy, collected by the ship.
+#ifndef BONUS_H
+#define BONUS_H
+
+#include "vector.h"
+
+#define BONUS_MAX 256
+
+typedef struct {
+    Vector pos, vel;
+    int cnt;
+    int down;
+} Bonus;
+
+extern Bonus bonus[BONUS_MAX];
+extern int bonusScore;
+
+void initBonuses(void);
+void addBonus(Vector *p, Vector *v);
+void moveBonuses(void);
+void drawBonuses(void);
+void resetBonusScore(void);
+
+#endif

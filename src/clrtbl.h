@@ -1,0 +1,15 @@
+// The palette and the colour tables of the trail layers, as data.
+#ifndef CLRTBL_H
+#define CLRTBL_H
+
+#include <SDL.h>
+
+// 16 ramps of 16 entries, light to deep; index 0 is white. initSDL scales it
+// in place by the display brightness.
+extern SDL_Color color[256];
+// One fade step: toward the start of the ramp, then to 0.
+extern const unsigned char colorDfs[256];
+// Half-and-half mixture of two indices; colorAlp[a][b].
+extern const unsigned char colorAlp[256][256];
+
+#endif

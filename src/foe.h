@@ -1,0 +1,54 @@
+// The pool of enemies and bullets: movement, collisions, destruction and
+// drawing. Each enemy, boss emitter and active bullet runs a FoeCommand.
+#ifndef FOE_H
+#define FOE_H
+
+#include "vector.h"
+
+class BulletMLParser;
+class BulletMLState;
+class FoeCommand;
+
+#define FOE_MAX 1024
+
+#define KIND_ENEMY 0
+#define KIND_BOSS_ACTIVE_BULLET 1
+#define KIND_ACTIVE_BULLET 2
+#define KIND_NORMAL_BULLET 3
+
+#define FOE_TYPE_NUM 4
+
+// The type and the pool share the name; use "struct foe" for the type.
+struct foe {
+    Vector pos, accel, tail, origin, vel;
+    int dir, speed;
+    FoeCommand *runner;
+    double rank;
+    int kind, type, shield, cnt, generation, wasHit;
+    BulletMLParser *script;
+};
+
+extern struct foe foe[FOE_MAX];
+extern const int foeSize[FOE_TYPE_NUM];
+extern int foeScanSize[FOE_TYPE_NUM];
+extern const int enemyScore[FOE_TYPE_NUM];
+extern const unsigned char foeColor[FOE_TYPE_NUM][2];
+extern const unsigned char bulletColor[3][2];
+extern int enNum[FOE_TYPE_NUM];
+extern int processSpeedDownBulletsNum;
+
+void initFoes(void);
+struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield, BulletMLParser *script);
+struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed, BulletMLParser *script);
+void addFoeActiveBullet(Vector *pos, double rank, int dir, int speed, int generation, BulletMLState *state);
+void addFoeNormalBullet(Vector *pos, double rank, int dir, int speed, int generation);
+void removeFoe(struct foe *f);
+void moveFoes(void);
+void clearFoes(void);
+void clearFoesZako(void);
+
+void drawFoes(void);
+void drawBulletsWake(void);
+void drawBullets(void);
+
+#endif

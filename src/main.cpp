@@ -1,0 +1,6 @@
+#include "vortuxe.h"
+
+int main(int argc, char **argv)
+{
+    return runGame(argc, argv);
+}

@@ -1,0 +1,21 @@
+// The player's ship.
+#ifndef SHIP_H
+#define SHIP_H
+
+#include "vector.h"
+
+typedef struct {
+    Vector pos;
+    int cnt, fireCnt, speed, invCnt;
+} Ship;
+
+extern Ship ship;
+extern const int shipMv[8][2];
+
+void initShip(void);
+void moveShip(void);
+void drawShip(void);
+void destroyShip(void);
+int getPlayerDeg(int x, int y);
+
+#endif

@@ -1,0 +1,365 @@
+// Program entry, start-up order, the fixed-step main loop and the scenes.
+// status decides which modules move and draw; only the scene entry
+// functions below and the pause key change it.
+#include "vortuxe.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "attractmanager.h"
+#include "background.h"
+#include "barragemanager.h"
+#include "bonus.h"
+#include "degutil.h"
+#include "foe.h"
+#include "frag.h"
+#include "screen.h"
+#include "ship.h"
+#include "shot.h"
+#include "soundmanager.h"
+
+char datapath[DATAPATH_MAX];
+int status;
+int tick = 0;
+int interval = 16;
+int pPrsd = 1;
+Uint32 loopRef = 0;
+
+// Per menu cell: stage seed (negative: endless modes), first budget and the
+// budget's growth per scene.
+const float stagePrm[STAGE_CELLS][3] = {
+    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f}, {3.0f, 3.2f, 0.1f},
+    {90.0f, 6.0f, 0.3f},  {5.0f, 5.0f, 0.6f},  {6.0f, 10.0f, 0.6f},
+    {7.0f, 5.0f, 2.2f},   {98.0f, 12.0f, 1.5f}, {9.0f, 10.0f, 2.0f},
+    {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
+    {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
+};
+
+#define KEY_PAUSE 13
+#define KEY_QUIT 27
+#define MAX_STEPS_PER_PASS 5
+
+static const char EXE_NAME[] = "vortuxe.dge";
+
+static Uint32 sdlTicks(void) { return SDL_GetTicks(); }
+static void sdlDelay(Uint32 ms) { SDL_Delay(ms); }
+static Uint8 *sdlKeys(void) { return SDL_GetKeyState(NULL); }
+
+Uint32 (*sysTicks)(void) = sdlTicks;
+void (*sysDelay)(Uint32 ms) = sdlDelay;
+Uint8 *(*sysKeys)(void) = sdlKeys;
+
+// Stores prefix + "data/" in datapath, or fails when it would not fit.
+static int storeDataPath(const char *prefix, size_t len)
+{
+    static const char DATA_DIR[] = "data/";
+    if (len + sizeof(DATA_DIR) > sizeof(datapath)) {
+        datapath[0] = '\0';
+        return -1;
+    }
+    memcpy(datapath, prefix, len);
+    memcpy(datapath + len, DATA_DIR, sizeof(DATA_DIR));
+    return 0;
+}
+
+// The data directory is what precedes "vortuxe.dge" in the program path.
+// A renamed program or a symlink falls back to the program's directory.
+int setDataPath(const char *argv0)
+{
+    if (!argv0)
+        argv0 = "";
+    const char *hit = strstr(argv0, EXE_NAME);
+    if (hit)
+        return storeDataPath(argv0, (size_t)(hit - argv0));
+    const char *slash = strrchr(argv0, '/');
+    return storeDataPath(argv0, slash ? (size_t)(slash - argv0 + 1) : 0);
+}
+
+int setDataDir(const char *dir)
+{
+    size_t len = strlen(dir);
+    int slash = len > 0 && dir[len - 1] != '/';
+    if (len + slash + 1 > sizeof(datapath)) {
+        datapath[0] = '\0';
+        return -1;
+    }
+    memcpy(datapath, dir, len);
+    if (slash)
+        datapath[len++] = '/';
+    datapath[len] = '\0';
+    return 0;
+}
+
+void startUp(void)
+{
+    initDegutil();
+    initSDL();
+    initSound();
+    loadPreference();
+    srand(sysTicks());
+    initBarragemanager();
+    initAttractManager();
+    loopRef = 0;
+    initTitle();
+}
+
+// ---- scenes --------------------------------------------------------------
+
+static void initStage(int cell)
+{
+    initBarrages((int)stagePrm[cell][0], stagePrm[cell][1], stagePrm[cell][2]);
+}
+
+void initTitle(void)
+{
+    int cell;
+    status = TITLE;
+    cell = initTitleAtr();
+    initShip();
+    initShots();
+    initFrags();
+    initBonuses();
+    initBackground();
+    setStageBackground(1);
+    initFoes();
+    initStage(cell);
+    stopMusic();
+    savePreference();
+    playMusic(9);
+}
+
+void initGame(int cell)
+{
+    int b;
+    status = IN_GAME;
+    initShip();
+    initShots();
+    initFoes();
+    initFrags();
+    initBonuses();
+    initBackground();
+    initStage(cell);
+    initGameState(cell);
+    if (cell < 10)
+        b = cell % 5 + 1;
+    else
+        b = insane ? 6 : 0;
+    setStageBackground(b);
+    playMusic(b);
+}
+
+void initTitleStage(int cell)
+{
+    initFoes();
+    initStage(cell);
+}
+
+void initStageClear(void)
+{
+    status = STAGE_CLEAR;
+    initStageClearAtr();
+}
+
+void initGameover(void)
+{
+    status = GAMEOVER;
+    initGameoverAtr();
+}
+
+void closeAll(void)
+{
+    closeSound();
+    savePreference();
+    closeBarragemanager();
+    closeSDL();
+    SDL_Quit();
+}
+
+void shutDown(void)
+{
+    closeAll();
+    exit(1);
+}
+
+void quitLast(void)
+{
+    shutDown();
+}
+
+// ---- the loop ------------------------------------------------------------
+
+static void moveScene(void)
+{
+    switch (status) {
+    case TITLE:
+        moveTitleMenu();
+        moveBackground();
+        addBullets();
+        moveFoes();
+        break;
+    case IN_GAME:
+        moveBackground();
+        addBullets();
+        moveShots();
+        moveShip();
+        moveFoes();
+        moveFrags();
+        moveBonuses();
+        break;
+    case GAMEOVER:
+        moveGameover();
+        moveBackground();
+        addBullets();
+        moveShots();
+        moveFoes();
+        moveFrags();
+        break;
+    case STAGE_CLEAR:
+        moveStageClear();
+        moveBackground();
+        moveShots();
+        moveShip();
+        moveFrags();
+        moveBonuses();
+        break;
+    case PAUSE:
+        movePause();
+        break;
+    }
+}
+
+static void drawScene(void)
+{
+    switch (status) {
+    case TITLE:
+        drawBackground();
+        drawFoes();
+        drawBulletsWake();
+        blendScreen();
+        drawBullets();
+        drawScore();
+        drawTitleMenu();
+        break;
+    case IN_GAME:
+        drawBackground();
+        drawBonuses();
+        drawFoes();
+        drawBulletsWake();
+        drawFrags();
+        blendScreen();
+        drawShots();
+        drawShip();
+        drawBullets();
+        drawScore();
+        break;
+    case GAMEOVER:
+        drawBackground();
+        drawFoes();
+        drawBulletsWake();
+        drawFrags();
+        blendScreen();
+        drawShots();
+        drawBullets();
+        drawScore();
+        drawGameover();
+        break;
+    case STAGE_CLEAR:
+        drawBackground();
+        drawBonuses();
+        drawFrags();
+        blendScreen();
+        drawShots();
+        drawShip();
+        drawScore();
+        drawStageClear();
+        break;
+    case PAUSE:
+        drawBackground();
+        drawBonuses();
+        drawFoes();
+        drawBulletsWake();
+        drawFrags();
+        blendScreen();
+        drawShots();
+        drawShip();
+        drawBullets();
+        drawScore();
+        drawPause();
+        break;
+    }
+}
+
+// The pause toggles once per press of Return, and only in a game.
+static void handlePauseKey(void)
+{
+    if (keys[KEY_PAUSE] == 1) {
+        if (!pPrsd) {
+            if (status == IN_GAME)
+                status = PAUSE;
+            else if (status == PAUSE)
+                status = IN_GAME;
+        }
+        pPrsd = 1;
+    } else {
+        pPrsd = 0;
+    }
+}
+
+// How many logic steps this pass runs: at most five, sleeping when ahead.
+static int stepsDue(void)
+{
+    Uint32 now = sysTicks();
+    int n = (int)(now - loopRef) / interval;
+    if (n <= 0) {
+        int wait = (int)(loopRef + interval - now);
+        if (wait > 5)
+            sysDelay(wait);
+        n = 1;
+        loopRef += interval;
+    } else if (n <= MAX_STEPS_PER_PASS) {
+        loopRef += n * interval;
+    } else {
+        n = MAX_STEPS_PER_PASS;
+        loopRef = now;
+    }
+    return n;
+}
+
+int mainLoopPass(void)
+{
+    SDL_Event event;
+    int quit = 0;
+    int gotEvent = SDL_PollEvent(&event);
+    keys = sysKeys();
+    if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
+        quit = 1;
+    handlePauseKey();
+    int n = stepsDue();
+    for (int i = 0; i < n; i++) {
+        moveScene();
+        tick++;
+    }
+    smokeScreen();
+    drawScene();
+    flipScreen();
+    return quit;
+}
+
+int runGame(int argc, char **argv)
+{
+    const char *self = argc > 0 ? argv[0] : "";
+    if (setDataPath(self) < 0) {
+        fprintf(stderr, "Data path too long: %s\n", self);
+        return 1;
+    }
+    printf("Vortuxe, a vertical shoot-'em-up\n");
+    printf("Exepath is %s\n", self);
+    printf("DataPath is %s\n", datapath);
+    fflush(stdout);
+    startUp();
+    while (!mainLoopPass())
+        ;
+    shutDown();
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "vortuxe.h"
+TEST(Spine, Placeholder) { EXPECT_EQ(TITLE, 0); }

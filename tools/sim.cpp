@@ -1,0 +1,305 @@
+// vortuxe-sim: the game's real start-up and main loop under SDL's dummy
+// video driver, with a virtual clock, scripted input and frame dumps.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "foe.h"
+#include "pngwrite.h"
+#include "screen.h"
+#include "ship.h"
+#include "virtualclock.h"
+#include "vortuxe.h"
+
+static const char USAGE[] =
+    "usage: vortuxe-sim [options]\n"
+    "\n"
+    "Runs Vortuxe headless: the real start-up and main loop under SDL's dummy\n"
+    "video driver, on a virtual clock (time passes only when the game sleeps,\n"
+    "so the start-up fades take no wall time and every run is repeatable).\n"
+    "\n"
+    "options:\n"
+    "  --steps N         logic steps to run (default 600); the run ends after\n"
+    "                    the pass that reaches step N\n"
+    "  --data DIR        data directory (default: data/ beside this program)\n"
+    "  --input FILE      scripted input, see below\n"
+    "  --dump STEP:FILE  after the pass that reaches STEP, write the displayed\n"
+    "                    frame to FILE (.png or .bmp) and print its hash;\n"
+    "                    may be given many times\n"
+    "  --hash STEP       print the hash of the frame at STEP without a file\n"
+    "  --seed N          start value of the virtual clock (default 0); it seeds\n"
+    "                    rand() and the endless modes, as the tick count does\n"
+    "  --start CELL      start the game on menu CELL (0-13) right after start-up\n"
+    "  --place FILE      start a game on an empty stage and place the BulletML\n"
+    "                    pattern FILE as one enemy at the top of the field\n"
+    "  --boss            with --place: place it as the boss (128 hits)\n"
+    "  --type N          with --place: enemy size class 0-2 (default 0)\n"
+    "  --rank R          with --place: BulletML rank (default 0.5)\n"
+    "  --invincible      keep the ship invincible\n"
+    "  --trace           print every logic step's status, score and pool count\n"
+    "  --help            this text\n"
+    "\n"
+    "Input script: one line per change, '#' starts a comment:\n"
+    "  STEP [KEY ...]    from logic step STEP on, exactly these keys are held\n"
+    "KEY is up, down, left, right, fire (Left Ctrl), slow (Left Alt),\n"
+    "pause (Return) or quit (Escape). Keys are read once per pass, as the game\n"
+    "reads them; after start-up each pass runs one logic step.\n"
+    "\n"
+    "Output: 'step S status NAME' at every scene change, 'frame S hash H [FILE]'\n"
+    "for every dump, and a last line 'end step S status NAME score N left N\n"
+    "scene N foes N'. Exit status 0 when the steps ran out; 1 when the game\n"
+    "itself quit (Escape, the QUIT cell), as the game does.\n";
+
+static const char *STATUS_NAME[] = {"TITLE", "IN_GAME", "GAMEOVER", "STAGE_CLEAR", "PAUSE"};
+
+struct InputLine {
+    int step;
+    std::vector<SDLKey> keys;
+};
+
+struct Dump {
+    int step;
+    std::string file;
+    bool done;
+};
+
+static std::vector<InputLine> script;
+static std::vector<Dump> dumps;
+
+static const struct {
+    const char *name;
+    SDLKey key;
+} KEY_NAMES[] = {
+    {"up", SDLK_UP},       {"down", SDLK_DOWN},    {"left", SDLK_LEFT},
+    {"right", SDLK_RIGHT}, {"fire", SDLK_LCTRL},   {"slow", SDLK_LALT},
+    {"pause", SDLK_RETURN}, {"quit", SDLK_ESCAPE},
+};
+
+static void die(const char *msg, const char *arg)
+{
+    fprintf(stderr, "vortuxe-sim: %s%s\n", msg, arg ? arg : "");
+    exit(2);
+}
+
+static void readScript(const char *path)
+{
+    FILE *f = fopen(path, "r");
+    if (!f)
+        die("cannot read input script ", path);
+    char line[1024];
+    while (fgets(line, sizeof(line), f)) {
+        char *hash = strchr(line, '#');
+        if (hash)
+            *hash = '\0';
+        char *tok = strtok(line, " \t\r\n");
+        if (!tok)
+            continue;
+        InputLine in;
+        in.step = atoi(tok);
+        while ((tok = strtok(NULL, " \t\r\n"))) {
+            size_t k;
+            for (k = 0; k < sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]); k++)
+                if (!strcmp(tok, KEY_NAMES[k].name))
+                    break;
+            if (k == sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]))
+                die("unknown key in input script: ", tok);
+            in.keys.push_back(KEY_NAMES[k].key);
+        }
+        script.push_back(in);
+    }
+    fclose(f);
+}
+
+// Holds the keys of the last script line at or before step.
+static void applyScript(int step)
+{
+    const InputLine *cur = NULL;
+    for (const InputLine &in : script)
+        if (in.step <= step)
+            cur = &in;
+    clearVirtualKeys();
+    if (cur)
+        for (SDLKey k : cur->keys)
+            virtualKeys[k] = 1;
+}
+
+static unsigned int frameHash(void)
+{
+    unsigned int h = 2166136261u;
+    for (int y = 0; y < real_video->h; y++) {
+        const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
+        for (int x = 0; x < real_video->w; x++) {
+            h = (h ^ (row[x] & 0xff)) * 16777619u;
+            h = (h ^ (row[x] >> 8)) * 16777619u;
+        }
+    }
+    return h;
+}
+
+static void dumpFrame(int step, const std::string &file)
+{
+    unsigned int h = frameHash();
+    if (file.empty()) {
+        printf("frame %d hash %08x\n", step, h);
+        return;
+    }
+    int ok;
+    size_t len = file.size();
+    if (len > 4 && !strcasecmp(file.c_str() + len - 4, ".bmp")) {
+        ok = SDL_SaveBMP(real_video, file.c_str()) == 0;
+    } else {
+        std::vector<unsigned char> rgb(real_video->w * real_video->h * 3);
+        for (int y = 0; y < real_video->h; y++) {
+            const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
+            for (int x = 0; x < real_video->w; x++) {
+                unsigned char *p = &rgb[(y * real_video->w + x) * 3];
+                SDL_GetRGB(row[x], real_video->format, &p[0], &p[1], &p[2]);
+            }
+        }
+        ok = writePng(file.c_str(), rgb.data(), real_video->w, real_video->h) == 0;
+    }
+    if (!ok)
+        die("cannot write ", file.c_str());
+    printf("frame %d hash %08x %s\n", step, h, file.c_str());
+}
+
+static int liveFoes(void)
+{
+    int n = 0;
+    for (int i = 0; i < FOE_MAX; i++)
+        if (foe[i].kind != NOT_EXIST)
+            n++;
+    return n;
+}
+
+static void printEnd(void)
+{
+    printf("end step %d status %s score %d left %d scene %d foes %d\n", tick,
+           STATUS_NAME[status], score, left, scene, liveFoes());
+    fflush(stdout);
+}
+
+// Starts a game on an empty stage and puts one pattern on the field.
+static void placePattern(const char *file, int boss, int type, double rank)
+{
+    BulletMLParser *p = loadBarrage(file);
+    if (!p)
+        die("cannot use pattern ", file);
+    initGame(0);
+    initBarrages(0, -1.0f, 0.0f);
+    addBullets();        // composes the empty first scene
+    sceneCnt = 999999;   // and keeps it going
+    if (boss)
+        addFoe(20480, 12288, rank, 512, 0, 3, 128, p);
+    else
+        addFoe(20480, 10240, rank, 512, 0, type, shield[type], p);
+}
+
+int main(int argc, char **argv)
+{
+    int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
+    double rank = 0.5;
+    const char *dataDir = NULL, *place = NULL;
+
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char * {
+            if (i + 1 >= argc)
+                die("missing value after ", argv[i]);
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--steps") {
+            steps = atoi(next());
+        } else if (a == "--data") {
+            dataDir = next();
+        } else if (a == "--input") {
+            readScript(next());
+        } else if (a == "--dump" || a == "--hash") {
+            const char *v = next();
+            Dump d;
+            d.step = atoi(v);
+            d.done = false;
+            const char *colon = strchr(v, ':');
+            if (a == "--dump") {
+                if (!colon)
+                    die("--dump wants STEP:FILE, got ", v);
+                d.file = colon + 1;
+            }
+            dumps.push_back(d);
+        } else if (a == "--seed") {
+            seed = atoi(next());
+        } else if (a == "--start") {
+            startCell = atoi(next());
+            if (startCell < 0 || startCell > 13)
+                die("--start wants a cell 0-13", NULL);
+        } else if (a == "--place") {
+            place = next();
+        } else if (a == "--boss") {
+            boss = 1;
+        } else if (a == "--type") {
+            type = atoi(next());
+            if (type < 0 || type > 2)
+                die("--type wants 0, 1 or 2", NULL);
+        } else if (a == "--rank") {
+            rank = atof(next());
+        } else if (a == "--invincible") {
+            invincible = 1;
+        } else if (a == "--trace") {
+            trace = 1;
+        } else {
+            die("unknown option ", argv[i]);
+        }
+    }
+
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!getenv("SDL_AUDIODRIVER"))
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (dataDir ? setDataDir(dataDir) < 0 : setDataPath(argv[0]) < 0)
+        die("data path too long", NULL);
+    // The sim is not named vortuxe.dge, so its own directory is the prefix.
+    printf("DataPath is %s\n", datapath);
+    useVirtualClock((Uint32)seed);
+    clearVirtualKeys();
+    atexit(printEnd);
+
+    startUp();
+    if (startCell >= 0) {
+        hiScore[HISCORE_LAST_CELL] = startCell;
+        initGame(startCell);
+    }
+    if (place)
+        placePattern(place, boss, type, rank);
+
+    int lastStatus = status;
+    printf("step %d status %s\n", tick, STATUS_NAME[status]);
+    while (tick < steps) {
+        applyScript(tick);
+        if (invincible)
+            ship.invCnt = 64;
+        int quit = mainLoopPass();
+        if (status != lastStatus) {
+            printf("step %d status %s\n", tick, STATUS_NAME[status]);
+            lastStatus = status;
+        }
+        if (trace)
+            printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
+                   STATUS_NAME[status], score, left, scene, liveFoes(), interval);
+        for (Dump &d : dumps)
+            if (!d.done && tick >= d.step) {
+                dumpFrame(tick, d.file);
+                d.done = true;
+            }
+        if (quit)
+            shutDown();
+    }
+    closeAll();
+    return 0;
+}
