@@ -30,7 +30,8 @@ static const char USAGE[] =
     "  --input FILE      scripted input, see below\n"
     "  --dump STEP:FILE  after the pass that reaches STEP, write the displayed\n"
     "                    frame to FILE (.png or .bmp) and print its hash;\n"
-    "                    may be given many times\n"
+    "                    may be given many times; STEP 0 is the last start-up\n"
+    "                    frame (title letters, logo and full loading bar)\n"
     "  --hash STEP       print the hash of the frame at STEP without a file\n"
     "  --seed N          start value of the virtual clock (default 0); it seeds\n"
     "                    rand() and the endless modes, as the tick count does\n"
@@ -278,6 +279,12 @@ int main(int argc, char **argv)
     if (place)
         placePattern(place, boss, type, rank);
 
+    // Step 0 shows the last start-up frame: the logo and the full loading bar.
+    for (Dump &d : dumps)
+        if (d.step <= 0) {
+            dumpFrame(0, d.file);
+            d.done = true;
+        }
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
     while (tick < steps) {
