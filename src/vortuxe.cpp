@@ -351,7 +351,7 @@ int runGame(int argc, char **argv)
     const char *self = argc > 0 ? argv[0] : "";
     if (setDataPath(self) < 0) {
         fprintf(stderr, "Data path too long: %s\n", self);
-        return 1;
+        exit(1);
     }
     printf("Vortuxe, a vertical shoot-'em-up\n");
     printf("Exepath is %s\n", self);

@@ -1,3 +1,174 @@
+// Data path rules, the frame clock and the pause key of the main loop.
 #include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "screen.h"
+#include "testutil.h"
 #include "vortuxe.h"
-TEST(Spine, Placeholder) { EXPECT_EQ(TITLE, 0); }
+
+TEST(DataPath, FromProgramPath)
+{
+    struct {
+        const char *argv0;
+        const char *want;
+    } cases[] = {
+        {"/mnt/games/vortuxe.dge", "/mnt/games/data/"},
+        {"vortuxe.dge", "data/"},
+        {"./vortuxe.dge", "./data/"},
+        // The first occurrence counts.
+        {"/a/vortuxe.dge/b/vortuxe.dge", "/a/data/"},
+        // Renamed program or symlink: its own directory.
+        {"/opt/games/shmup", "/opt/games/data/"},
+        {"shmup", "data/"},
+        {"", "data/"},
+    };
+    for (auto &c : cases) {
+        ASSERT_EQ(setDataPath(c.argv0), 0) << c.argv0;
+        EXPECT_STREQ(datapath, c.want) << c.argv0;
+    }
+    EXPECT_EQ(setDataPath(NULL), 0);
+    EXPECT_STREQ(datapath, "data/");
+}
+
+TEST(DataPath, TooLongIsRefusedWithoutOverflow)
+{
+    // 250 characters of prefix + "data/" + NUL is exactly 256.
+    std::string fits = "/" + std::string(249, 'a');
+    ASSERT_EQ(setDataPath((fits + "vortuxe.dge").c_str()), 0);
+    EXPECT_EQ(strlen(datapath), 255u);
+
+    std::string tooLong = "/" + std::string(250, 'a');
+    EXPECT_EQ(setDataPath((tooLong + "vortuxe.dge").c_str()), -1);
+    EXPECT_STREQ(datapath, "");
+    EXPECT_EQ(setDataPath((tooLong + "/x/renamed").c_str()), -1);
+    EXPECT_EQ(setDataDir(std::string(300, 'b').c_str()), -1);
+
+    ASSERT_EQ(setDataDir("/tmp/somewhere"), 0);
+    EXPECT_STREQ(datapath, "/tmp/somewhere/");
+}
+
+TEST(DataPathDeathTest, TooLongEndsWithMessage)
+{
+    std::string argv0 = "/" + std::string(300, 'a') + "/vortuxe.dge";
+    char *argv[] = {&argv0[0], NULL};
+    EXPECT_EXIT(runGame(1, argv), ::testing::ExitedWithCode(1), "Data path too long");
+}
+
+// The loop is exercised on the real start-up with the virtual clock.
+class MainLoop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bootDisplay();
+        startUp();
+    }
+    // Runs one pass and returns the logic steps it ran.
+    int pass(int *quit = NULL)
+    {
+        int before = tick;
+        int q = mainLoopPass();
+        if (quit)
+            *quit = q;
+        return tick - before;
+    }
+    void settle()
+    {
+        clearVirtualKeys();
+        virtualNow += 1000;
+        pass();  // far behind: five steps, reference = now
+    }
+};
+
+TEST_F(MainLoop, FirstPassCatchesUpFiveSteps)
+{
+    // Start-up took virtual seconds of logo and loading; the reference is 0.
+    EXPECT_EQ(loopRef, 0u);
+    EXPECT_EQ(pass(), 5);
+    EXPECT_EQ(loopRef, virtualNow);
+}
+
+TEST_F(MainLoop, TimingRule)
+{
+    settle();
+    ASSERT_EQ(interval, 16);
+
+    // 40 ms late: two steps, the 8 ms remainder kept in the reference.
+    Uint32 ref = loopRef;
+    virtualNow = ref + 40;
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(loopRef, ref + 32);
+
+    // Ahead by more than 5 ms: sleeps exactly up to the step, runs one.
+    ref = loopRef;
+    virtualNow = ref + 8;  // the step is due at ref + 16
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(virtualNow, ref + 16);
+    EXPECT_EQ(loopRef, ref + 16);
+
+    // Due in 1 to 5 ms: no sleep, the step runs early.
+    ref = loopRef;
+    virtualNow = ref + 12;
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(virtualNow, ref + 12);
+    EXPECT_EQ(loopRef, ref + 16);
+
+    // Far behind: five steps, the backlog dropped.
+    virtualNow = loopRef + 16 * 20;
+    EXPECT_EQ(pass(), 5);
+    EXPECT_EQ(loopRef, virtualNow);
+}
+
+TEST_F(MainLoop, PauseTogglesOncePerPressAndOnlyInGame)
+{
+    settle();
+    status = TITLE;
+    virtualKeys[SDLK_RETURN] = 1;
+    pass();
+    EXPECT_EQ(status, TITLE);
+
+    clearVirtualKeys();
+    pass();
+    initGame(0);
+    virtualKeys[SDLK_RETURN] = 1;
+    pass();
+    EXPECT_EQ(status, PAUSE);
+    pass();  // still held
+    EXPECT_EQ(status, PAUSE);
+    int t = tick;
+    pass();
+    EXPECT_EQ(tick, t + 1) << "tick grows in every scene, pause included";
+    clearVirtualKeys();
+    pass();
+    EXPECT_EQ(status, PAUSE);
+    virtualKeys[SDLK_RETURN] = 1;
+    pass();
+    EXPECT_EQ(status, IN_GAME);
+
+    // Held while a new game starts: nothing until released and pressed.
+    initGame(0);
+    pass();
+    EXPECT_EQ(status, IN_GAME);
+    clearVirtualKeys();
+    pass();
+    virtualKeys[SDLK_RETURN] = 1;
+    pass();
+    EXPECT_EQ(status, PAUSE);
+    clearVirtualKeys();
+    pass();
+    virtualKeys[SDLK_RETURN] = 1;
+    pass();
+    EXPECT_EQ(status, IN_GAME);
+}
+
+TEST_F(MainLoop, EscapeEndsAfterAFullPass)
+{
+    settle();
+    virtualKeys[SDLK_ESCAPE] = 1;
+    int quit = 0;
+    EXPECT_GE(pass(&quit), 1);
+    EXPECT_EQ(quit, 1);
+    clearVirtualKeys();
+}

@@ -1,0 +1,79 @@
+// End to end through the headless driver: the start-up frame shows the
+// title letters and the logo, and the title scene shows the letters.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include <SDL.h>
+
+static std::string runSim(const std::string &args)
+{
+    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1";
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char line[512];
+    while (fgets(line, sizeof(line), p))
+        out += line;
+    int rc = pclose(p);
+    out += "exit " + std::to_string(WEXITSTATUS(rc)) + "\n";
+    return out;
+}
+
+// Counts pixels of the rectangle that differ from the given colour.
+static int countOther(SDL_Surface *s, int x0, int y0, int w, int h, Uint8 r, Uint8 g, Uint8 b)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            Uint16 px = ((Uint16 *)((Uint8 *)s->pixels + y * s->pitch))[x];
+            Uint8 pr, pg, pb;
+            SDL_GetRGB(px, s->format, &pr, &pg, &pb);
+            if (pr != r || pg != g || pb != b)
+                n++;
+        }
+    return n;
+}
+
+TEST(Sim, StartUpFrameAndTitle)
+{
+    std::string dir = std::string(VORTUXE_RUN_DIR) + "/sim-spine";
+    system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+    std::string intro = dir + "/intro.bmp", title = dir + "/title.bmp";
+    std::string out = runSim("--steps 40 --dump 0:" + intro + " --dump 40:" + title);
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+    ASSERT_NE(out.find("status TITLE"), std::string::npos) << out;
+
+    SDL_Surface *s = SDL_LoadBMP(intro.c_str());
+    ASSERT_TRUE(s) << out;
+    ASSERT_EQ(s->w, 320);
+    ASSERT_EQ(s->format->BitsPerPixel, 16);
+    // The loading screen is white with the letters at row 48 and the logo
+    // further down; the full bar is light grey.
+    EXPECT_GT(countOther(s, 0, 48, 320, 22, 255, 255, 255), 100) << "title letters";
+    EXPECT_GT(countOther(s, 0, 96, 320, 56, 255, 255, 255), 100) << "logo";
+    EXPECT_EQ(countOther(s, 0, 0, 320, 40, 255, 255, 255), 0) << "white above the letters";
+    SDL_FreeSurface(s);
+
+    s = SDL_LoadBMP(title.c_str());
+    ASSERT_TRUE(s);
+    // Letters sit at screen row 8 over the play field (x 80 ... 239).
+    int letters = 0;
+    for (int n = 0; n < 7; n++)
+        if (countOther(s, 81 + 23 * n, 8, 22, 22, 223, 223, 217) > 20)
+            letters++;
+    EXPECT_EQ(letters, 7);
+    SDL_FreeSurface(s);
+}
+
+TEST(Sim, HelpDocumentsTheDriver)
+{
+    std::string out = runSim("--help");
+    EXPECT_NE(out.find("--dump STEP:FILE"), std::string::npos);
+    EXPECT_NE(out.find("Input script"), std::string::npos);
+    EXPECT_NE(out.find("exit 0"), std::string::npos);
+}
