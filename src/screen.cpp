@@ -1,51 +1,604 @@
-// STUB: replaced by the display work.
+// Display: the 16-bit video mode and the 8-bit surfaces the game draws on,
+// the palette, frame presentation, the trail-layer effects, input, the
+// start-up logo and the drawing primitives.
+//
+// Everything is drawn one byte per pixel in palette indices and converted
+// to the display's 16-bit format once per frame through pal16.
 #include "screen.h"
-#include "vortuxe.h"
+
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include "attractmanager.h"
+#include "clrtbl.h"
+#include "degutil.h"
+#include "vortuxe.h"
+
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
-unsigned char *buf, *lpbuf, *rpbuf, *l1buf, *l2buf, *pbuf;
+unsigned char *buf, *lpbuf, *rpbuf;
+unsigned char *l1buf, *l2buf, *pbuf;
 unsigned char **smokeBuf;
 int pitch, lyrSize;
 int brightness = 224;
 Uint16 pal16[256];
-const char *spriteFile[SPRITE_NUM] = {"title_v.bmp", "title_o.bmp", "title_r.bmp", "title_t.bmp", "title_u.bmp", "title_x.bmp", "title_e.bmp"};
+const char *spriteFile[SPRITE_NUM] = {
+    "title_v.bmp", "title_o.bmp", "title_r.bmp", "title_t.bmp",
+    "title_u.bmp", "title_x.bmp", "title_e.bmp",
+};
 SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
 SDL_Joystick *stick;
 Uint8 *keys;
-int initted;
-void initSDL(void)
+int initted = 0;
+
+// Colour of the title bitmaps' background while they are converted: the
+// shadow palette's entry 0 is set to it, so those pixels become index 0,
+// the colour key.
+static const SDL_Color SPRITE_KEY_COLOR = {100, 0, 0, 0};
+static const SDL_Color WHITE = {255, 255, 255, 0};
+
+#define JOY_DEAD 16384
+#define INTRO_DELAY 50
+#define INTRO_LETTER_Y 48
+#define INTRO_LETTER_GAP 4
+
+// ---- video surfaces, palette, presentation ---------------------------------
+
+static SDL_Surface *makeSurface(int w, int h, SDL_PixelFormat *fmt)
 {
-    if (initted) return;
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) { fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError()); exit(1); }
-    real_video = SDL_SetVideoMode(320, 240, 16, 0);
-    video = SDL_CreateRGBSurface(0, 320, 240, 8, 0, 0, 0, 0);
-    layer = SDL_CreateRGBSurface(0, 160, 240, 8, 0, 0, 0, 0);
-    lpanel = SDL_CreateRGBSurface(0, 80, 240, 8, 0, 0, 0, 0);
-    rpanel = SDL_CreateRGBSurface(0, 80, 240, 8, 0, 0, 0, 0);
-    buf = (unsigned char *)layer->pixels; pitch = layer->pitch;
-    lpbuf = (unsigned char *)lpanel->pixels; rpbuf = (unsigned char *)rpanel->pixels;
-    lyrSize = pitch * 240;
+    SDL_Surface *s = SDL_CreateRGBSurface(0, w, h, 8, fmt->Rmask, fmt->Gmask, fmt->Bmask, fmt->Amask);
+    if (!s) {
+        fprintf(stderr, "Couldn't create surface: %s\n", SDL_GetError());
+        exit(1);
+    }
+    return s;
+}
+
+static void setRect(SDL_Rect *r, int x, int y, int w, int h)
+{
+    r->x = x;
+    r->y = y;
+    r->w = w;
+    r->h = h;
+}
+
+static void makeImagePath(char *path, size_t size, const char *name)
+{
+    snprintf(path, size, "%simages/%s", datapath, name);
+}
+
+// Loads a bitmap from the data directory; NULL when it cannot be read.
+static SDL_Surface *loadImage(const char *path)
+{
+    return SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+}
+
+static void loadSprites(void)
+{
+    char path[DATAPATH_MAX + 64];
+    for (int i = 0; i < SPRITE_NUM; i++) {
+        makeImagePath(path, sizeof(path), spriteFile[i]);
+        SDL_Surface *img = loadImage(path);
+        if (!img) {
+            printf("Error 1: %s\n", SDL_GetError());
+            fflush(stdout);
+            fprintf(stderr, "Unable to load: %s\n", path);
+            SDL_Quit();
+            exit(1);
+        }
+        sprite[i] = SDL_ConvertSurface(img, video->format, SDL_SRCCOLORKEY | SDL_HWSURFACE);
+        SDL_FreeSurface(img);
+        // A bitmap that loads but cannot be converted is as unusable as a
+        // missing one; the title would draw through a null surface.
+        if (!sprite[i]) {
+            printf("Error 1: %s\n", SDL_GetError());
+            fflush(stdout);
+            fprintf(stderr, "Unable to load: %s\n", path);
+            SDL_Quit();
+            exit(1);
+        }
+        SDL_SetColorKey(sprite[i], SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    }
+}
+
+static void loadLogo(void)
+{
+    char path[DATAPATH_MAX + 64];
+    makeImagePath(path, sizeof(path), teskLogo_filename);
+    SDL_Surface *img = loadImage(path);
+    if (img) {
+        teskLogo = SDL_DisplayFormat(img);
+        SDL_FreeSurface(img);
+    }
+    if (!img || !teskLogo) {
+        fprintf(stderr, "Unable to load: %s\n", path);
+        SDL_Quit();
+        exit(1);
+    }
+}
+
+// Palette index to display pixel, read from the shadow surface's palette.
+static void makePal16(void)
+{
+    for (int i = 0; i < 256; i++) {
+        Uint8 r, g, b;
+        SDL_GetRGB(i, video->format, &r, &g, &b);
+        pal16[i] = (Uint16)SDL_MapRGB(real_video->format, r, g, b);
+    }
+}
+
+// Source pixel of the drifting layer for each pixel: a fixed wave of -1, 0
+// or +1 per column and per row. Sources off the layer read the zero byte
+// after pbuf's picture.
+static void makeSmokeBuf(void)
+{
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        int sy = y + sctbl[(8 * y) & 1023] / 128;
+        for (int x = 0; x < LAYER_WIDTH; x++) {
+            int sx = x + sctbl[(8 * x) & 1023] / 128;
+            if (sx >= 0 && sx < LAYER_WIDTH && sy >= 0 && sy < LAYER_HEIGHT)
+                smokeBuf[y * pitch + x] = &pbuf[sy * pitch + sx];
+            else
+                smokeBuf[y * pitch + x] = &pbuf[lyrSize];
+        }
+    }
+}
+
+static void allocBuffers(void)
+{
+    lyrSize = pitch * LAYER_HEIGHT;
+    smokeBuf = (unsigned char **)malloc(sizeof(unsigned char *) * lyrSize);
+    if (!smokeBuf) {
+        fputs("Couldn't malloc smokeBuf.", stderr);
+        exit(1);
+    }
+    pbuf = (unsigned char *)calloc(lyrSize + 1, 1);
     l1buf = (unsigned char *)calloc(lyrSize + 1, 1);
     l2buf = (unsigned char *)calloc(lyrSize + 1, 1);
-    pbuf = (unsigned char *)calloc(lyrSize + 1, 1);
+    if (!pbuf || !l1buf || !l2buf) {
+        fputs("Couldn't malloc buffer.", stderr);
+        exit(1);
+    }
+    pbuf[lyrSize] = 0;
+}
+
+static void showFadeIn(void);
+
+void initSDL(void)
+{
+    if (initted)
+        return;
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        exit(1);
+    }
+    atexit(SDL_Quit);
+
+    real_video = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE);
+    if (!real_video) {
+        fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
+        SDL_Quit();
+        exit(1);
+    }
+    video = SDL_CreateRGBSurface(0, SCREEN_WIDTH, SCREEN_HEIGHT, 8, 0, 0, 0, 0);
+    if (!video) {
+        fprintf(stderr, "Couldn't create surface: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_WM_SetCaption("Vortuxe", NULL);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    layer = makeSurface(LAYER_WIDTH, LAYER_HEIGHT, video->format);
+    lpanel = makeSurface(PANEL_WIDTH, PANEL_HEIGHT, video->format);
+    rpanel = makeSurface(PANEL_WIDTH, PANEL_HEIGHT, video->format);
+    setRect(&layerRect, PANEL_WIDTH, 0, LAYER_WIDTH, LAYER_HEIGHT);
+    setRect(&lpanelRect, 0, 0, PANEL_WIDTH, PANEL_HEIGHT);
+    setRect(&rpanelRect, PANEL_WIDTH + LAYER_WIDTH, 0, PANEL_WIDTH, PANEL_HEIGHT);
+    setRect(&panelClearRect, 0, 0, PANEL_WIDTH, PANEL_HEIGHT);
+    buf = (unsigned char *)layer->pixels;
+    pitch = layer->pitch;
+    lpbuf = (unsigned char *)lpanel->pixels;
+    rpbuf = (unsigned char *)rpanel->pixels;
+
+    for (int i = 0; i < 256; i++) {
+        color[i].r = color[i].r * brightness / 256;
+        color[i].g = color[i].g * brightness / 256;
+        color[i].b = color[i].b * brightness / 256;
+    }
+    SDL_SetColors(video, color, 0, 256);
+    SDL_SetColors(layer, color, 0, 256);
+    SDL_SetColors(lpanel, color, 0, 256);
+    SDL_SetColors(rpanel, color, 0, 256);
+
+    allocBuffers();
+    makeSmokeBuf();
+    clearLPanel();
+    clearRPanel();
+
+    color[0] = SPRITE_KEY_COLOR;
+    SDL_SetColors(video, color, 0, 1);
+    loadSprites();
+    color[0] = WHITE;
+    SDL_SetColors(video, color, 0, 1);
+    loadLogo();
+    makePal16();
+
+    SDL_JoystickEventState(SDL_ENABLE);
+    stick = SDL_JoystickOpen(0);
+
+    showFadeIn();
     initted = 1;
 }
-void flipScreen(void) { SDL_Flip(real_video); }
-void clearLPanel(void) {}
-void clearRPanel(void) {}
-void closeSDL(void) {}
-void smokeScreen(void) {}
-void blendScreen(void) {}
-int getPadState(void) { return 0; }
-int getButtonState(void) { return 0; }
-void showIntro_RGB(int, int, int) {}
-void showIntro(int, int) {}
-void drawLine(int, int, int, int, unsigned char, int, unsigned char *) {}
-void drawThickLine(int, int, int, int, unsigned char, unsigned char, int) {}
-void drawBox(int, int, int, int, unsigned char, unsigned char, unsigned char *) {}
-void drawBoxPanel(int, int, int, int, unsigned char, unsigned char, unsigned char *) {}
-void drawSprite(int, int, int) {}
+
+// Converts the whole shadow surface into the display and shows it.
+static void presentVideo(void)
+{
+    if (SDL_MUSTLOCK(real_video) && SDL_LockSurface(real_video) < 0)
+        return;
+    const Uint8 *src = (const Uint8 *)video->pixels;
+    Uint8 *dst = (Uint8 *)real_video->pixels;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        Uint16 *d = (Uint16 *)dst;
+        for (int x = 0; x < SCREEN_WIDTH; x++)
+            d[x] = pal16[src[x]];
+        src += video->pitch;
+        dst += real_video->pitch;
+    }
+    if (SDL_MUSTLOCK(real_video))
+        SDL_UnlockSurface(real_video);
+    SDL_Flip(real_video);
+}
+
+void flipScreen(void)
+{
+    SDL_UpperBlit(layer, NULL, video, &layerRect);
+    SDL_UpperBlit(lpanel, NULL, video, &lpanelRect);
+    SDL_UpperBlit(rpanel, NULL, video, &rpanelRect);
+    if (status == TITLE)
+        drawTitle();
+    presentVideo();
+}
+
+void clearLPanel(void)
+{
+    SDL_FillRect(lpanel, &panelClearRect, 0);
+}
+
+void clearRPanel(void)
+{
+    SDL_FillRect(rpanel, &panelClearRect, 0);
+}
+
+void closeSDL(void)
+{
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// ---- trail layers ---------------------------------------------------------
+
+void smokeScreen(void)
+{
+    memcpy(pbuf, l2buf, lyrSize);
+    for (int i = lyrSize - 1; i >= 0; i--) {
+        l1buf[i] = colorDfs[l1buf[i]];
+        l2buf[i] = colorDfs[*smokeBuf[i]];
+    }
+}
+
+void blendScreen(void)
+{
+    for (int i = lyrSize - 1; i >= 0; i--)
+        buf[i] = colorAlp[l1buf[i]][l2buf[i]];
+}
+
+// ---- input ------------------------------------------------------------------
+
+// Until the main loop has read the keyboard no key is down.
+static int keyDown(int k)
+{
+    return keys && keys[k] == 1;
+}
+
+int getPadState(void)
+{
+    int x = 0, y = 0, pad = 0;
+    if (stick) {
+        x = SDL_JoystickGetAxis(stick, 0);
+        y = SDL_JoystickGetAxis(stick, 1);
+    }
+    if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
+        pad |= PAD_RIGHT;
+    if (keyDown(SDLK_LEFT) || keyDown(SDLK_KP4) || x < -JOY_DEAD)
+        pad |= PAD_LEFT;
+    if (keyDown(SDLK_DOWN) || keyDown(SDLK_KP2) || y > JOY_DEAD)
+        pad |= PAD_DOWN;
+    if (keyDown(SDLK_UP) || keyDown(SDLK_KP8) || y < -JOY_DEAD)
+        pad |= PAD_UP;
+    return pad;
+}
+
+int getButtonState(void)
+{
+    int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
+    if (stick) {
+        b0 = SDL_JoystickGetButton(stick, 0);
+        b1 = SDL_JoystickGetButton(stick, 1);
+        b2 = SDL_JoystickGetButton(stick, 2);
+        b3 = SDL_JoystickGetButton(stick, 3);
+    }
+    if (keyDown(SDLK_LCTRL) || b0 || b3)
+        btn |= PAD_BUTTON1;
+    if (keyDown(SDLK_LALT) || b1 || b2)
+        btn |= PAD_BUTTON2;
+    return btn;
+}
+
+// ---- start-up logo ------------------------------------------------------------
+
+static Uint32 shadowGrey(int grey)
+{
+    Uint8 g = (Uint8)grey;
+    return SDL_MapRGB(video->format, g, g, g);
+}
+
+static void fillShadow(int x, int y, int w, int h, Uint32 c)
+{
+    SDL_Rect r;
+    setRect(&r, x, y, w, h);
+    SDL_FillRect(video, &r, c);
+}
+
+// One frame of the start-up screen: the title letters in a centred row, the
+// logo under them and a progress bar filled to n / max.
+void showIntro_RGB(int n, int max, int grey)
+{
+    SDL_Rect r;
+    int x, total = 0;
+    for (int i = 0; i < SPRITE_NUM; i++)
+        total += sprite[i]->w + INTRO_LETTER_GAP;
+    x = (video->w - total) / 2;
+
+    SDL_FillRect(video, NULL, shadowGrey(grey));
+    for (int i = 0; i < SPRITE_NUM; i++) {
+        setRect(&r, x, INTRO_LETTER_Y, 0, 0);
+        SDL_UpperBlit(sprite[i], NULL, video, &r);
+        x += sprite[i]->w + INTRO_LETTER_GAP;
+    }
+    int h0 = sprite[0]->h, lh = teskLogo->h;
+    setRect(&r, (video->w - teskLogo->w) / 2, h0 + 96, 0, 0);
+    SDL_UpperBlit(teskLogo, NULL, video, &r);
+
+    fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
+    // The bar stays inside its frame whatever the caller passes.
+    if (max > 0) {
+        if (n > max)
+            n = max;
+        if (n > 0)
+            fillShadow(16, h0 + lh + 144, n * (video->w - 32) / max, 16, shadowGrey(200));
+    }
+    presentVideo();
+    sysDelay(INTRO_DELAY);
+}
+
+void showIntro(int n, int max)
+{
+    showIntro_RGB(n, max, 255);
+}
+
+// Black to mid grey on the bare display, then the letters and the logo on
+// a background brightening to white.
+static void showFadeIn(void)
+{
+    for (int g = 0; g < 128; g += 2) {
+        SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
+        SDL_Flip(real_video);
+        sysDelay(INTRO_DELAY);
+    }
+    for (int g = 128; g < 256; g += 2)
+        showIntro_RGB(0, 100, g);
+}
+
+// ---- drawing primitives ---------------------------------------------------------
+
+// Outlined box centred at (x, y) in a buffer of the given width and 240
+// rows. A box cut by an edge is outlined along that edge.
+static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
+                      unsigned char color2, unsigned char *buffer, int bw)
+{
+    int left = x - (width >> 1), top = y - (height >> 1);
+    int w = width, h = height;
+    if (left < 0) {
+        w += left;
+        left = 0;
+    }
+    if (left + w >= bw)
+        w = bw - left;
+    if (w < 2)
+        return;
+    if (top < 0) {
+        h += top;
+        top = 0;
+    }
+    if (top + h > LAYER_HEIGHT)
+        h = LAYER_HEIGHT - top;
+    if (h < 2)
+        return;
+
+    unsigned char *p = buffer + top * bw + left;
+    memset(p, color2, w);
+    p += bw;
+    if (h == 2) {
+        memset(p, color2, w);
+        return;
+    }
+    for (int j = h - 2; j > 0; j--, p += bw) {
+        p[0] = color2;
+        memset(p + 1, color1, w - 2);
+        p[w - 1] = color2;
+    }
+    memset(p, color2, w);
+}
+
+void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
+             unsigned char *buffer)
+{
+    drawBoxIn(x, y, width, height, color1, color2, buffer, LAYER_WIDTH);
+}
+
+void drawBoxPanel(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
+                  unsigned char *buffer)
+{
+    drawBoxIn(x, y, width, height, color1, color2, buffer, PANEL_WIDTH);
+}
+
+// A segment ready to draw: start, step along the major axis, the minor
+// coordinate in 8.8 fixed point and its increment.
+typedef struct {
+    int xMajor;
+    int major, step, count;
+    int minor, minorStep;
+} LineWalk;
+
+// (a - b) * c / d with a 64-bit product, so that far-off points cannot
+// overflow while they are clipped.
+static int clipCoord(int base, int a, int b, int c, int d)
+{
+    return base + (int)((long long)(a - b) * c / d);
+}
+
+// Centres the runs of width w on the line, clips it against 0 … maxX and
+// 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
+static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
+{
+    int half = w >> 1;
+    if (abs(x2 - x1) < abs(y2 - y1)) {
+        x1 -= half;
+        x2 -= half;
+    } else {
+        y1 -= half;
+        y2 -= half;
+    }
+
+    if (x1 < 0) {
+        if (x2 < 0)
+            return 0;
+        y1 = clipCoord(y2, y1, y2, x2, x2 - x1);
+        x1 = 0;
+    } else if (x2 < 0) {
+        y2 = clipCoord(y1, y2, y1, x1, x1 - x2);
+        x2 = 0;
+    }
+    if (x1 > maxX) {
+        if (x2 > maxX)
+            return 0;
+        y1 = clipCoord(y2, x2, maxX, y1 - y2, x2 - x1);
+        x1 = maxX;
+    } else if (x2 > maxX) {
+        y2 = clipCoord(y1, x1, maxX, y2 - y1, x1 - x2);
+        x2 = maxX;
+    }
+    if (y1 < 0) {
+        if (y2 < 0)
+            return 0;
+        x1 = clipCoord(x2, x1, x2, y2, y2 - y1);
+        y1 = 0;
+    } else if (y2 < 0) {
+        x2 = clipCoord(x1, x2, x1, y1, y1 - y2);
+        y2 = 0;
+    }
+    if (y1 > maxY) {
+        if (y2 > maxY)
+            return 0;
+        x1 = clipCoord(x2, y2, maxY, x1 - x2, y2 - y1);
+        y1 = maxY;
+    } else if (y2 > maxY) {
+        x2 = clipCoord(x1, y1, maxY, x2 - x1, y1 - y2);
+        y2 = maxY;
+    }
+
+    int ex = x2 - x1, ey = y2 - y1, md, nd;
+    lw->xMajor = abs(ex) >= abs(ey);
+    if (lw->xMajor) {
+        md = ex;
+        nd = ey;
+        lw->major = x1;
+        lw->minor = y1 * 256;
+    } else {
+        md = ey;
+        nd = ex;
+        lw->major = y1;
+        lw->minor = x1 * 256;
+    }
+    lw->step = md < 0 ? -1 : 1;
+    lw->count = md ? abs(md) : 1;
+    lw->minorStep = nd * 256 / lw->count;
+    return 1;
+}
+
+// Solid line: at every step a run of width pixels across the line.
+void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
+{
+    LineWalk lw;
+    if (width <= 0)
+        return;
+    if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
+        return;
+    for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
+        int m = lw.minor >> 8;
+        if (lw.xMajor) {
+            unsigned char *p = buffer + m * pitch + lw.major;
+            for (int j = 0; j < width; j++, p += pitch)
+                *p = color;
+        } else {
+            memset(buffer + lw.major * pitch + m, color, width);
+        }
+    }
+}
+
+// One run across a thick line: a cap of border colour without its two end
+// pixels, or border, interior, border.
+static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned char color1,
+                     unsigned char color2)
+{
+    if (cap) {
+        for (int j = 1; j < width - 1; j++)
+            p[j * stride] = color2;
+        return;
+    }
+    p[0] = color2;
+    for (int j = 1; j < width - 1; j++)
+        p[j * stride] = color1;
+    p[(width - 1) * stride] = color2;
+}
+
+// Outlined band of the given width into buf, closed by caps at both ends.
+void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
+{
+    LineWalk lw;
+    // A band needs its two border lines; narrower widths would write
+    // outside the layer.
+    if (width < 2)
+        return;
+    if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
+        return;
+    int last = lw.count >= 2 ? lw.count - 1 : 1;
+    for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
+        int m = lw.minor >> 8, cap = k == 0 || k == last;
+        if (lw.xMajor)
+            thickRun(buf + m * pitch + lw.major, pitch, width, cap, color1, color2);
+        else
+            thickRun(buf + lw.major * pitch + m, 1, width, cap, color1, color2);
+    }
+}
+
+void drawSprite(int n, int x, int y)
+{
+    SDL_Rect r;
+    if (n < 0 || n >= SPRITE_NUM || !sprite[n])
+        return;
+    setRect(&r, x, y, 0, 0);
+    SDL_UpperBlit(sprite[n], NULL, video, &r);
+}
