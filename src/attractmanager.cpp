@@ -1,34 +1,528 @@
-// STUB: replaced by the game-state work.
+// Game state and attract: the running score, ships left and extra ships,
+// the two side panels, the preference file with the best scores, the title
+// menu, and the pause, stage-clear and game-over screens.
 #include "attractmanager.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "barragemanager.h"
+#include "bonus.h"
+#include "degutil.h"
+#include "letterrender.h"
+#include "screen.h"
+#include "soundmanager.h"
+#include "vortuxe.h"
+
+// ---- tables ----------------------------------------------------------------
+
+#define FIRST_EXTEND 200000
+#define FIRST_EXTEND_ADD 300000
+#define EXTEND_ADD 500000
+#define START_LEFT 2
+#define LEFT_MAX 9
+#define LEFT_BONUS 100000
+#define NO_EXTEND 999999999
+#define SCORE_CAP 999999999
+
+#define DEFAULT_TOTAL 100000
+#define DEFAULT_SCENE 10000
+#define GAME_CELLS 14  // the cells that start a game; 14 quits
+#define QUIT_CELL 14
+#define SCENE_BEST 14  // hiScore index of stage 0, scene 0
+
+#define SLIDE_STEPS 128
+#define AUTO_END_STEPS 900
+
+// Letter codes of the font.
+#define GLYPH_E 14
+#define GLYPH_H 17
+#define GLYPH_I 18
+#define GLYPH_Q 26
+#define GLYPH_MINUS 38
+#define GLYPH_PLUS 39
+
+static const char PREF_FILE[] = "vortuxe.prf";
+static const char PREF_TEMP[] = "vortuxe.prf.tmp";
+
+// Cursor moves per cell: up, right, down, left.
+const int stgMv[MENU_CELLS][4] = {
+    {0, 0, 1, 0},   {-1, 1, 2, 0},  {0, 0, 2, -1},  {-2, 1, 3, 0},  {-2, 1, 3, -1},
+    {0, 0, 3, -1},  {-3, 1, 4, 0},  {-3, 1, 4, -1}, {-3, 1, 4, -1}, {0, 0, 3, -1},
+    {-4, 1, 4, 0},  {-4, 1, 3, -1}, {-4, 1, 2, -1}, {0, 0, 1, -1},  {-4, 0, 0, 0},
+};
+
+// Header of the selected cell: up to two words and their x; stages add the
+// stage number after "STAGE".
+typedef struct {
+    const char *word[2];
+    int x[2];
+} MenuHeader;
+
+static const MenuHeader stageHeader = {{"STAGE", NULL}, {90, 0}};
+static const MenuHeader modeHeader[MENU_CELLS - STAGE_NUM] = {
+    {{"ENDLESS", NULL}, {94, 0}},
+    {{"ENDLESS", "HARD"}, {46, 124}},
+    {{"ENDLESS", "EXTREME"}, {18, 95}},
+    {{"ENDLESS", "INSANE"}, {28, 105}},
+    {{"QUIT", NULL}, {115, 0}},
+};
+
+// Second glyph of the endless cells' labels (the first is E).
+static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
+
+// ---- state -----------------------------------------------------------------
+
 int score, left, stage, nextExtend, neAdd, ssSc;
 int hsScene = -1, hsScSc, hsOfs, dsc = -1;
 int hiScore[HISCORE_NUM];
 int stageX[MENU_CELLS], stageY[MENU_CELLS];
-const int stgMv[MENU_CELLS][4] = {};
 int slcStg, titleCnt, mnp;
 int psCnt, scCnt, goCnt;
-void initGameState(int) {}
-void addScore(int) {}
-int extendShip(void) { return 0; }
-int decrementShip(void) { return 0; }
-void addLeftBonus(void) {}
-void setClearScore(void) {}
-void setHiScore(void) {}
-void showScore(void) {}
-void drawScore(void) {}
-void drawRPanel(void) {}
-void loadPreference(void) {}
-void savePreference(void) {}
-void initAttractManager(void) {}
-int initTitleAtr(void) { return 0; }
-void moveTitleMenu(void) {}
-void drawTitleMenu(void) {}
-void drawTitle(void) {}
-void movePause(void) {}
-void drawPause(void) {}
-void initStageClearAtr(void) {}
-void moveStageClear(void) {}
-void drawStageClear(void) {}
-void initGameoverAtr(void) {}
-void moveGameover(void) {}
-void drawGameover(void) {}
+
+// ---- score, ships, extends -------------------------------------------------
+
+void initGameState(int cell)
+{
+    nextExtend = FIRST_EXTEND;
+    neAdd = FIRST_EXTEND_ADD;
+    left = START_LEFT;
+    hiScore[HISCORE_LAST_CELL] = cell;
+    hsScene = -1;
+    score = 0;
+    ssSc = 0;
+    dsc = -1;
+    stage = cell;
+    drawRPanel();
+}
+
+int extendShip(void)
+{
+    if (left >= LEFT_MAX)
+        return 0;
+    left++;
+    drawRPanel();
+    return 1;
+}
+
+// At most one ship per call, even when the points cross two thresholds.
+void addScore(int s)
+{
+    score += s;
+    if (score >= nextExtend) {
+        nextExtend += neAdd;
+        neAdd = EXTEND_ADD;
+        if (extendShip())
+            playChunk(6);
+    }
+}
+
+int decrementShip(void)
+{
+    left--;
+    drawRPanel();
+    return left < 0;
+}
+
+// The ships in reserve pay out at the boss; no extra ship is given in the
+// stage-clear screen that follows.
+void addLeftBonus(void)
+{
+    score += left * LEFT_BONUS;
+    nextExtend = NO_EXTEND;
+    if (score >= NO_EXTEND) {
+        nextExtend = neAdd + NO_EXTEND;
+        neAdd = EXTEND_ADD;
+        if (extendShip())
+            playChunk(6);
+    }
+}
+
+static int clampScore(long long v)
+{
+    if (v > SCORE_CAP)
+        return SCORE_CAP;
+    if (v < -SCORE_CAP)
+        return -SCORE_CAP;
+    return (int)v;
+}
+
+// Books the scene just finished against its best. Scene bests exist only for
+// scenes 0..9 of stages 0..9; a boss that outlives its scene runs into scenes
+// without a record, which leave the bests and the summary alone.
+void setClearScore(void)
+{
+    int points = score - ssSc;
+    if (stage < 0 || stage >= STAGE_NUM || scene < 0 || scene >= SCENE_NUM) {
+        ssSc = score;
+        return;
+    }
+    int *best = &hiScore[SCENE_BEST + STAGE_NUM * stage + scene];
+    hsScene = scene;
+    hsOfs = clampScore((long long)points - *best);
+    hsScSc = points;
+    if (*best < points)
+        *best = points;
+    drawRPanel();
+    ssSc = score;
+}
+
+void setHiScore(void)
+{
+    if (stage < 0 || stage >= GAME_CELLS)
+        return;
+    if (hiScore[stage] < score)
+        hiScore[stage] = score;
+}
+
+void showScore(void)
+{
+    dsc = -1;
+}
+
+void drawScore(void)
+{
+    if (score == dsc)
+        return;
+    dsc = score;
+    clearLPanel();
+    drawNum(score, 59, 12, 28, 4, 13);
+    drawNum(bonusScore, 12, 7, 16, 4, 13);
+}
+
+// The scene summary is drawn at size 4, where the font leaves no pixels.
+static void drawSceneSummary(void)
+{
+    int y = drawNumRight(stage + 1, 38, 4, 4, 4, 13);
+    drawLetter(GLYPH_MINUS, 38, y, 4, 3, 4, 13, rpbuf);
+    y = (int)(y + 6.8f);
+    y = drawNumRight(hsScene + 1, 38, y, 4, 4, 13);
+    y = (int)(y + 13.6f);
+    y = drawNumRight(hsScSc, 38, y, 4, 4, 13);
+    y = (int)(y + 6.8f);
+    if (hsOfs >= 0) {
+        drawLetter(GLYPH_PLUS, 38, y, 4, 3, 20, 29, rpbuf);
+        y = (int)(y + 6.8f);
+        drawNumRight(hsOfs, 38, y, 4, 20, 29);
+    } else {
+        drawLetter(GLYPH_MINUS, 38, y, 4, 3, 52, 61, rpbuf);
+        y = (int)(y + 6.8f);
+        drawNumRight(-hsOfs, 38, y, 4, 52, 61);
+    }
+}
+
+void drawRPanel(void)
+{
+    int y;
+    clearRPanel();
+    if (left >= 0) {
+        drawString("LEFT", 17, 136, 24, 3, 4, 13, rpbuf);
+        drawLetter(left, 17, 225, 24, 3, 22, 31, rpbuf);
+    }
+    if (endless) {
+        drawNumRight(scene + 1, 62, 12, 24, 4, 13);
+    } else {
+        y = drawNumRight(stage + 1, 62, 12, 24, 4, 13);
+        drawLetter(GLYPH_MINUS, 62, y, 24, 3, 4, 13, rpbuf);
+        y = (int)(y + 20.4f);
+        if (scene > 9) {
+            drawLetter(GLYPH_E, 62, y, 24, 3, 4, 13, rpbuf);
+            return;
+        }
+        drawNumRight(scene + 1, 62, y, 24, 4, 13);
+    }
+    if (hsScene >= 0)
+        drawSceneSummary();
+}
+
+// ---- preference file -------------------------------------------------------
+
+// File word order: per stage its total then its ten scene bests, then the
+// four endless totals, then the last cell. Maps file word 1.. to hiScore.
+static int prefIndex(int word)
+{
+    int w = word - 1;
+    if (w < STAGE_NUM * (SCENE_NUM + 1)) {
+        int s = w / (SCENE_NUM + 1), n = w % (SCENE_NUM + 1);
+        return n == 0 ? s : SCENE_BEST + STAGE_NUM * s + (n - 1);
+    }
+    return STAGE_NUM + (w - STAGE_NUM * (SCENE_NUM + 1));
+}
+
+static void prefPath(char *out, size_t size, const char *name)
+{
+    snprintf(out, size, "%s%s", datapath, name);
+}
+
+static void setDefaultPreference(void)
+{
+    for (int i = 0; i < GAME_CELLS; i++)
+        hiScore[i] = DEFAULT_TOTAL;
+    for (int i = GAME_CELLS; i < HISCORE_LAST_CELL; i++)
+        hiScore[i] = DEFAULT_SCENE;
+    hiScore[HISCORE_LAST_CELL] = 0;
+}
+
+// A missing file, another version or a short file gives the defaults; a
+// last cell outside the game cells starts the menu on cell 0.
+void loadPreference(void)
+{
+    char path[DATAPATH_MAX + sizeof(PREF_FILE)];
+    int words[HISCORE_NUM];
+    FILE *f;
+
+    prefPath(path, sizeof(path), PREF_FILE);
+    f = fopen(path, "rb");
+    if (!f) {
+        setDefaultPreference();
+        return;
+    }
+    int version = getw(f);
+    for (int i = 0; i < HISCORE_NUM; i++)
+        words[i] = getw(f);
+    int whole = !ferror(f) && !feof(f);
+    fclose(f);
+    if (version != PREF_VERSION || !whole) {
+        setDefaultPreference();
+        return;
+    }
+    for (int w = 1; w < PREF_WORDS; w++)
+        hiScore[prefIndex(w)] = words[w - 1];
+    int cell = hiScore[HISCORE_LAST_CELL];
+    if (cell < 0 || cell >= GAME_CELLS)
+        hiScore[HISCORE_LAST_CELL] = 0;
+}
+
+// Flushes the directory entry so a rename survives a power loss.
+static void syncDir(void)
+{
+    char dir[DATAPATH_MAX + 2];
+    snprintf(dir, sizeof(dir), "%s", datapath[0] ? datapath : "./");
+    int fd = open(dir, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// Writes a temporary file beside the preference file and renames it over
+// the old one, so a failed or interrupted save leaves the old file whole.
+// Failures are silent; the game goes on with the values in memory.
+void savePreference(void)
+{
+    char path[DATAPATH_MAX + sizeof(PREF_FILE)];
+    char temp[DATAPATH_MAX + sizeof(PREF_TEMP)];
+    FILE *f;
+    int ok;
+
+    prefPath(path, sizeof(path), PREF_FILE);
+    prefPath(temp, sizeof(temp), PREF_TEMP);
+    f = fopen(temp, "wb");
+    if (!f)
+        return;
+    putw(PREF_VERSION, f);
+    for (int w = 1; w < PREF_WORDS; w++)
+        putw(hiScore[prefIndex(w)], f);
+    ok = fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;
+    if (fclose(f) != 0)
+        ok = 0;
+    if (!ok || rename(temp, path) != 0) {
+        remove(temp);
+        return;
+    }
+    syncDir();
+}
+
+// ---- title menu ------------------------------------------------------------
+
+void initAttractManager(void)
+{
+    static const int rowX[4] = {20, 44, 68, 92};
+    int c = 0;
+    for (int r = 0; r < 4; r++)
+        for (int i = 0; i <= r; i++, c++) {
+            stageX[c] = rowX[i];
+            stageY[c] = 90 + 24 * r;
+        }
+    for (int i = 0; i < 4; i++, c++) {
+        stageX[c] = i < 3 ? rowX[i] : 116;
+        stageY[c] = 186;
+    }
+    stageX[c] = 20;
+    stageY[c] = 216;
+}
+
+int initTitleAtr(void)
+{
+    stopMusic();
+    slcStg = hiScore[HISCORE_LAST_CELL];
+    if (slcStg < 0 || slcStg >= GAME_CELLS)
+        slcStg = 0;
+    titleCnt = 0;
+    mnp = 0;
+    return slcStg;
+}
+
+// Direction column of stgMv: down wins over up, up over the sideways ones.
+static int padColumn(int pad)
+{
+    if (pad & PAD_DOWN)
+        return 2;
+    if (pad & PAD_UP)
+        return 0;
+    if (pad & PAD_RIGHT)
+        return 1;
+    if (pad & PAD_LEFT)
+        return 3;
+    return -1;
+}
+
+// One press acts once: after a move or a start everything must be released
+// before the next action is taken.
+void moveTitleMenuInput(int pad, int btn)
+{
+    int col = padColumn(pad);
+    if (col < 0 && btn == 0) {
+        mnp = 1;
+    } else if (mnp) {
+        if (col >= 0) {
+            int d = stgMv[slcStg][col];
+            mnp = 0;
+            slcStg += d;
+            if (d != 0)
+                initTitleStage(slcStg);
+            titleCnt = 16;
+        } else if (btn & PAD_BUTTON1) {
+            if (slcStg == QUIT_CELL) {
+                quitLast();
+                return;
+            }
+            hiScore[HISCORE_LAST_CELL] = slcStg;
+            initGame(slcStg);
+        }
+    }
+    titleCnt++;
+}
+
+void moveTitleMenu(void)
+{
+    moveTitleMenuInput(getPadState(), getButtonState());
+}
+
+// Side of the cursor box: 18 to 28 pixels, pulsing with a period of 64 steps.
+static int cursorSize(int cnt)
+{
+    return ((sctbl[(cnt * 16) & 1008] / 24 + 6) / 2) + 20;
+}
+
+static void drawMenuHeader(int cell)
+{
+    const MenuHeader *h = cell < STAGE_NUM ? &stageHeader : &modeHeader[cell - STAGE_NUM];
+    for (int i = 0; i < 2 && h->word[i]; i++)
+        drawStringBuf(h->word[i], h->x[i], 40, 12, 2, 2, 14, buf, 0);
+    if (cell < STAGE_NUM)
+        drawNumCenter(cell + 1, 154, 40, 12, 2, 14);
+    if (cell < GAME_CELLS)
+        drawNumCenter(hiScore[cell], 154, 60, 12, 2, 14);
+}
+
+static void drawCellLabel(int cell)
+{
+    int x = stageX[cell], y = stageY[cell];
+    if (cell < 9) {
+        drawNumCenter(cell + 1, x, y, 12, 0, 15);
+    } else if (cell == 9) {
+        drawNumCenter(10, x + 4, y, 12, 0, 15);
+    } else if (cell == 10) {
+        drawLetterBuf(GLYPH_E, x, y, 12, 2, 0, 15, buf, 0);
+    } else if (cell < QUIT_CELL) {
+        drawLetterBuf(GLYPH_E, x - 4, y, 12, 2, 0, 15, buf, 0);
+        drawLetterBuf(modeGlyph[cell - 10], x + 4, y, 12, 2, 0, 15, buf, 0);
+    } else {
+        drawLetterBuf(GLYPH_Q, x, y, 12, 2, 0, 15, buf, 0);
+    }
+}
+
+void drawTitleMenu(void)
+{
+    for (int c = 0; c < MENU_CELLS; c++) {
+        if (c == slcStg) {
+            int s = cursorSize(titleCnt);
+            drawBox(stageX[c], stageY[c], s, s, 18, 29, buf);
+            drawMenuHeader(c);
+        }
+        drawBox(stageX[c], stageY[c], 20, 20, 2, 13, buf);
+        drawCellLabel(c);
+    }
+}
+
+void drawTitle(void)
+{
+    for (int n = 0; n < SPRITE_NUM; n++)
+        drawSprite(n, 81 + 23 * n, 8);
+}
+
+// ---- pause, stage clear, game over -----------------------------------------
+
+void movePause(void)
+{
+    psCnt++;
+}
+
+void drawPause(void)
+{
+    if ((psCnt & 63) < 32)
+        drawStringBuf("PAUSE", 46, 80, 20, 2, 22, 15, buf, 0);
+}
+
+void initStageClearAtr(void)
+{
+    scCnt = 0;
+    mnp = 0;
+    fadeMusic();
+}
+
+void initGameoverAtr(void)
+{
+    goCnt = 0;
+    mnp = 0;
+    fadeMusic();
+}
+
+// The end screens leave for the title after a while, or on fire pressed
+// after the caption has settled, once every button was released.
+void moveEndScreenInput(int *cnt, int btn)
+{
+    if (*cnt > AUTO_END_STEPS || (*cnt > SLIDE_STEPS && mnp && (btn & PAD_BUTTON1))) {
+        setHiScore();
+        initTitle();
+        return;
+    }
+    if (btn == 0)
+        mnp = 1;
+    (*cnt)++;
+}
+
+void moveStageClear(void)
+{
+    moveEndScreenInput(&scCnt, getButtonState());
+}
+
+void moveGameover(void)
+{
+    moveEndScreenInput(&goCnt, getButtonState());
+}
+
+void drawStageClear(void)
+{
+    int y = scCnt >= SLIDE_STEPS ? 80 : 240 - (scCnt * 160) / SLIDE_STEPS;
+    drawStringBuf("STAGE CLEAR", 12, y, 16, 2, 38, 15, buf, 0);
+}
+
+void drawGameover(void)
+{
+    int y = goCnt >= SLIDE_STEPS ? 80 : (goCnt * 80) / SLIDE_STEPS;
+    drawStringBuf("GAME OVER", 12, y, 20, 2, 54, 15, buf, 0);
+}
