@@ -1,22 +1,451 @@
-// STUB: replaced by the foe work.
+// The pool of enemies and bullets. Every enemy, boss emitter and active
+// bullet carries a FoeCommand that steers it; moveFoes runs them, moves the
+// records, tests shots against enemies and bullets against the ship, and
+// slows the game down when the field gets crowded.
 #include "foe.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <exception>
+
+#include <bulletml/bulletmlparser.h>
+#include <bulletml/bulletmlrunner.h>
+
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "bonus.h"
+#include "degutil.h"
+#include "foecommand.h"
+#include "frag.h"
+#include "screen.h"
+#include "ship.h"
+#include "shot.h"
+#include "soundmanager.h"
+#include "vortuxe.h"
+
 struct foe foe[FOE_MAX];
+
+// By size class: small, middle, large, boss.
 const int foeSize[FOE_TYPE_NUM] = {15, 20, 28, 48};
-int foeScanSize[FOE_TYPE_NUM];
+// Three quarters of the box, in 1/256 pixel: the reach of a shot.
+int foeScanSize[FOE_TYPE_NUM] = {15 * 192, 20 * 192, 28 * 192, 48 * 192};
 const int enemyScore[FOE_TYPE_NUM] = {500, 1000, 5000, 50000};
 const unsigned char foeColor[FOE_TYPE_NUM][2] = {{63, 153}, {31, 121}, {95, 185}, {5, 12}};
+// By bullet generation mod 3.
 const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
+
 int enNum[FOE_TYPE_NUM];
 int processSpeedDownBulletsNum = 100;
-void initFoes(void) {}
-struct foe *addFoe(int, int, double, int, int, int, int, BulletMLParser *) { return 0; }
-struct foe *addFoeBossActiveBullet(int, int, double, int, int, BulletMLParser *) { return 0; }
-void addFoeActiveBullet(Vector *, double, int, int, int, BulletMLState *) {}
-void addFoeNormalBullet(Vector *, double, int, int, int) {}
-void removeFoe(struct foe *) {}
-void moveFoes(void) {}
-void clearFoes(void) {}
-void clearFoesZako(void) {}
-void drawFoes(void) {}
-void drawBulletsWake(void) {}
-void drawBullets(void) {}
+
+#define FIELD_MAX_X 40959
+#define FIELD_MAX_Y 61439
+#define SHOT_REACH_Y 1536       // six pixels of shot length
+#define SHIP_HIT_DIST2 262144.0f
+#define BONUS_RADIUS 7200
+#define HIT_COLOR 47
+#define BASE_INTERVAL 16
+#define MAX_INTERVAL 32
+
+// ---------------------------------------------------------------------------
+// Faulty patterns. A script error must not end the game: the runner that met
+// it is dropped and the pattern is named once on standard error.
+
+#define REPORTED_MAX 64
+
+static BulletMLParser *reported[REPORTED_MAX];
+static int reportedNum;
+
+static void reportPattern(BulletMLParser *p, const char *what)
+{
+    int i;
+    for (i = 0; i < reportedNum; i++)
+        if (reported[i] == p)
+            return;
+    if (reportedNum < REPORTED_MAX)
+        reported[reportedNum++] = p;
+    fprintf(stderr, "BulletML pattern dropped: %s\n", what);
+}
+
+// A runner for a parser, or null when the library refuses it.
+static FoeCommand *startRunner(BulletMLParser *p, struct foe *f)
+{
+    if (!p)
+        return NULL;
+    try {
+        return new FoeCommand(p, f);
+    } catch (std::exception &e) {
+        reportPattern(p, e.what());
+    }
+    return NULL;
+}
+
+// ---------------------------------------------------------------------------
+// Allocation
+
+// A free record still holding a runner is the one whose runner is running
+// right now after a vanish; it must not be handed out before moveFoes has
+// deleted that runner.
+static struct foe *takeFoe(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++)
+        if (foe[i].kind == NOT_EXIST && !foe[i].runner)
+            return &foe[i];
+    return NULL;
+}
+
+static void placeFoe(struct foe *f, Vector *p, double rank, int dir, int speed, int kind)
+{
+    f->pos = *p;
+    f->tail = *p;
+    f->origin = *p;
+    f->vel.x = f->vel.y = 0;
+    f->accel.x = f->accel.y = 0;
+    f->dir = dir & 1023;
+    f->speed = speed;
+    f->rank = rank;
+    f->kind = kind;
+    f->cnt = 0;
+    f->runner = NULL;
+}
+
+static void releaseFoe(struct foe *f)
+{
+    if (f->kind == KIND_ENEMY)
+        enNum[f->type]--;
+    f->kind = NOT_EXIST;
+    if (f->runner) {
+        delete f->runner;
+        f->runner = NULL;
+    }
+}
+
+void initFoes(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++)
+        releaseFoe(&foe[i]);
+    for (i = 0; i < FOE_TYPE_NUM; i++)
+        enNum[i] = 0;
+}
+
+struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield,
+                   BulletMLParser *script)
+{
+    struct foe *f = takeFoe();
+    Vector p = {x, y};
+    if (!f)
+        return NULL;
+    placeFoe(f, &p, rank, dir, speed, KIND_ENEMY);
+    f->type = type;
+    f->shield = shield;
+    f->generation = 0;
+    f->wasHit = 0;
+    f->script = script;
+    enNum[type]++;
+    f->runner = startRunner(script, f);
+    if (!f->runner && script && type != 3) {
+        releaseFoe(f);
+        return NULL;
+    }
+    return f;
+}
+
+struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed,
+                                   BulletMLParser *script)
+{
+    struct foe *f = takeFoe();
+    Vector p = {x, y};
+    if (!f)
+        return NULL;
+    placeFoe(f, &p, rank, dir, speed, KIND_BOSS_ACTIVE_BULLET);
+    f->type = 3;
+    f->shield = 0;
+    f->generation = 0;
+    f->wasHit = 0;
+    f->script = script;
+    f->runner = startRunner(script, f);
+    return f;
+}
+
+// The runner takes the state over; with no record free nobody would, so it
+// is released here.
+void addFoeActiveBullet(Vector *pos, double rank, int dir, int speed, int generation,
+                        BulletMLState *state)
+{
+    struct foe *f = takeFoe();
+    if (!f) {
+        delete state;
+        return;
+    }
+    placeFoe(f, pos, rank, dir, speed, KIND_ACTIVE_BULLET);
+    f->type = 0;
+    f->generation = generation;
+    f->script = state->getBulletML();
+    try {
+        f->runner = new FoeCommand(state, f);
+    } catch (std::exception &e) {
+        reportPattern(f->script, e.what());
+        f->runner = NULL;
+        releaseFoe(f);
+    }
+}
+
+void addFoeNormalBullet(Vector *pos, double rank, int dir, int speed, int generation)
+{
+    struct foe *f = takeFoe();
+    if (!f)
+        return;
+    placeFoe(f, pos, rank, dir, speed, KIND_NORMAL_BULLET);
+    f->type = 0;
+    f->generation = generation;
+}
+
+// Called from inside the record's own run: the runner is deleted by
+// moveFoes once run returns. The boss and its emitters never vanish.
+void removeFoe(struct foe *f)
+{
+    if (f->type == 3)
+        return;
+    if (f->kind == KIND_ENEMY)
+        enNum[f->type]--;
+    f->kind = NOT_EXIST;
+}
+
+// ---------------------------------------------------------------------------
+// One step
+
+// Runs the record's script once. Returns 0 when the record is gone.
+static int runFoe(struct foe *f)
+{
+    try {
+        // The boss's patterns loop: an ended one starts again.
+        if (f->type == 3 && f->runner->isEnd()) {
+            delete f->runner;
+            f->runner = NULL;
+            f->runner = new FoeCommand(f->script, f);
+        }
+        f->runner->run();
+    } catch (std::exception &e) {
+        reportPattern(f->script, e.what());
+        delete f->runner;
+        f->runner = NULL;
+        if (f->type == 3)
+            return 1;   // the boss stays, so the stage can still be cleared
+        releaseFoe(f);
+        return 0;
+    }
+    if (f->kind == NOT_EXIST) {
+        delete f->runner;
+        f->runner = NULL;
+        return 0;
+    }
+    return 1;
+}
+
+static void moveFoe(struct foe *f)
+{
+    int s;
+    f->vel.x = f->accel.x + ((f->speed * sctbl[f->dir]) >> 8);
+    f->vel.y = f->accel.y - ((f->speed * sctbl[f->dir + 256]) >> 8);
+    f->pos.x += f->vel.x;
+    f->pos.y += f->vel.y;
+    // The streak grows from one to four steps of movement.
+    s = f->cnt < 4 ? 1 : f->cnt < 8 ? 2 : 4;
+    f->tail.x = f->pos.x - f->vel.x * s;
+    f->tail.y = f->pos.y - f->vel.y * s;
+    f->cnt++;
+}
+
+static void destroyFoe(struct foe *e)
+{
+    int i, r = BONUS_RADIUS * (e->type + 1);
+    Vector v = e->vel;
+
+    addScore(enemyScore[e->type]);
+    for (i = 0; i < FOE_MAX; i++) {
+        struct foe *k = &foe[i];
+        if (k->kind != KIND_ACTIVE_BULLET && k->kind != KIND_NORMAL_BULLET)
+            continue;
+        if (vctDist(&e->pos, &k->pos) < r) {
+            addBonus(&k->pos, &k->vel);
+            releaseFoe(k);
+        }
+    }
+    addEnemyFrag(&e->pos, v.x, v.y, e->type);
+    if (e->type == 3) {
+        bossDestroied();
+        playChunk(3);
+    } else {
+        playChunk(2);
+    }
+    if (e->kind != NOT_EXIST)
+        releaseFoe(e);
+}
+
+static void hitByShots(struct foe *f)
+{
+    int j, s = foeScanSize[f->type];
+    f->wasHit = 0;
+    for (j = 0; j < SHOT_MAX; j++) {
+        if (shot[j].cnt == NOT_EXIST)
+            continue;
+        if (abs(f->pos.x - shot[j].pos.x) >= s || abs(f->pos.y - shot[j].pos.y) >= s + SHOT_REACH_Y)
+            continue;
+        f->shield--;
+        shot[j].cnt = NOT_EXIST;
+        f->wasHit = 1;
+        addShotFrag(&shot[j].pos);
+        if (f->shield > 0) {
+            playChunk(1);
+            continue;
+        }
+        destroyFoe(f);
+        return;
+    }
+}
+
+// The streak from tail to pos against the ship's centre.
+static void hitShip(struct foe *b)
+{
+    Vector seg = b->pos, w = ship.pos;
+    float ll, dot, t, d2;
+
+    vctSub(&seg, &b->tail);
+    ll = vctInnerProduct(&seg, &seg);
+    if (!(ll > 1.0f))
+        return;
+    vctSub(&w, &b->tail);
+    dot = vctInnerProduct(&seg, &w);
+    t = dot / ll;
+    if (!(t > 0.0f && t < 1.0f))
+        return;
+    d2 = vctInnerProduct(&w, &w) - (dot * dot) / ll;
+    if (d2 >= 0.0f && d2 < SHIP_HIT_DIST2)
+        destroyShip();
+}
+
+// A crowded field lengthens the step, up to half speed.
+static void setSlowdown(int count)
+{
+    int p = processSpeedDownBulletsNum;
+    interval = BASE_INTERVAL;
+    if (insane || p <= 0 || count <= p)
+        return;
+    interval = BASE_INTERVAL + (BASE_INTERVAL * (count - p)) / p;
+    if (interval > MAX_INTERVAL)
+        interval = MAX_INTERVAL;
+}
+
+void moveFoes(void)
+{
+    int i, count = 0;
+    for (i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST)
+            continue;
+        if (f->runner && !runFoe(f))
+            continue;
+        moveFoe(f);
+        if (f->kind == KIND_ENEMY)
+            hitByShots(f);
+        else
+            hitShip(f);
+        if (f->tail.x < 0 || f->tail.x > FIELD_MAX_X || f->tail.y < 0 || f->tail.y > FIELD_MAX_Y) {
+            if (f->kind != NOT_EXIST)
+                releaseFoe(f);
+        } else {
+            count++;
+        }
+    }
+    setSlowdown(count);
+}
+
+void clearFoes(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++) {
+        if (foe[i].kind == NOT_EXIST)
+            continue;
+        addClearFrag(&foe[i].pos, &foe[i].vel);
+        releaseFoe(&foe[i]);
+    }
+}
+
+// Everything but the boss and its emitters.
+void clearFoesZako(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++) {
+        if (foe[i].kind == NOT_EXIST || foe[i].type == 3 || foe[i].kind == KIND_BOSS_ACTIVE_BULLET)
+            continue;
+        addClearFrag(&foe[i].pos, &foe[i].vel);
+        releaseFoe(&foe[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+static int pixelX(int x)
+{
+    return ((x / 160) * 160) >> 8;
+}
+
+static int pixelY(int y)
+{
+    return ((y / 240) * 240) >> 8;
+}
+
+// Boxes that grow in over 16 steps, flash when hit and carry a turning ring
+// of small boxes, one per hit left.
+void drawFoes(void)
+{
+    int i, k;
+    for (i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind != KIND_ENEMY)
+            continue;
+        int t = f->type;
+        int px = pixelX(f->pos.x), py = pixelY(f->pos.y);
+        int size = f->cnt < 16 ? (f->cnt * foeSize[t]) >> 4 : foeSize[t];
+        unsigned char c1 = f->wasHit ? HIT_COLOR : foeColor[t][0];
+        unsigned char c2 = foeColor[t][1];
+        drawBox(px, py, size, size, c1, c2, l1buf);
+        if (f->shield < 1)
+            continue;
+        int o = size / 3;
+        int step = 16384 / f->shield;
+        for (k = 0; k < f->shield; k++) {
+            int a = ((f->cnt * 128 + k * step) >> 4) & 1023;
+            drawBox(px + ((o * sctbl[a]) >> 7), py + ((o * sctbl[a + 256]) >> 7), o, o, c1, c2, l1buf);
+        }
+    }
+}
+
+// A fading line from each young bullet back to where it was fired.
+void drawBulletsWake(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
+            continue;
+        drawLine(pixelX(f->pos.x), pixelY(f->pos.y), pixelX(f->origin.x), pixelY(f->origin.y),
+                 13 - f->cnt / 5, 1, l1buf);
+    }
+}
+
+void drawBullets(void)
+{
+    int i;
+    for (i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
+            continue;
+        int g = f->generation % 3;
+        drawThickLine(pixelX(f->pos.x), pixelY(f->pos.y), pixelX(f->tail.x), pixelY(f->tail.y),
+                      bulletColor[g][0], bulletColor[g][1], 3);
+    }
+}

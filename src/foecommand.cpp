@@ -1,20 +1,135 @@
-// STUB: replaced by the foe work.
+// The BulletML runner of one foe record. The library speaks degrees and
+// BulletML speeds in doubles; the record keeps 1024-step angles and 1/256
+// pixel per step in ints.
 #include "foecommand.h"
-FoeCommand::FoeCommand(BulletMLParser *p, struct foe *f) : BulletMLRunner(p), owner(f) {}
-FoeCommand::FoeCommand(BulletMLState *s, struct foe *f) : BulletMLRunner(s), owner(f) {}
-FoeCommand::~FoeCommand() {}
-double FoeCommand::getBulletDirection() { return 0; }
-double FoeCommand::getAimDirection() { return 0; }
-double FoeCommand::getBulletSpeed() { return 0; }
-double FoeCommand::getDefaultSpeed() { return 1; }
-double FoeCommand::getRank() { return 0; }
-void FoeCommand::createSimpleBullet(double, double) {}
-void FoeCommand::createBullet(BulletMLState *s, double, double) { delete s; }
-int FoeCommand::getTurn() { return 0; }
-void FoeCommand::doVanish() {}
-void FoeCommand::doChangeDirection(double) {}
-void FoeCommand::doChangeSpeed(double) {}
-void FoeCommand::doAccelX(double) {}
-void FoeCommand::doAccelY(double) {}
-double FoeCommand::getBulletSpeedX() { return 0; }
-double FoeCommand::getBulletSpeedY() { return 0; }
+
+#include <math.h>
+
+#include "foe.h"
+#include "ship.h"
+#include "vortuxe.h"
+
+#define DEG_TO_DIR 2.8444444444444446   // 1024 / 360
+#define DIR_TO_DEG 0.3515625            // 360 / 1024
+#define SPEED_TO_INT 800.0
+#define INT_TO_SPEED 0.00125
+
+// Scripts can compute anything. Speeds and speed components saturate at 256
+// pixels per step, more than the field is tall, so whatever goes faster is
+// gone in a step or two and the movement arithmetic never overflows.
+#define SPEED_LIMIT 65536
+
+// Degrees to a heading in 0..1023: the truncated step count masked to the
+// circle, also for values beyond the int range; NaN and infinities give 0.
+static int toDir(double d)
+{
+    double v = d * DEG_TO_DIR;
+    if (!isfinite(v))
+        return 0;
+    if (v >= 2147483647.0 || v <= -2147483648.0)
+        v = fmod(v, 1024.0);
+    return ((int)v) & 1023;
+}
+
+static int toSpeed(double s)
+{
+    double v = s * SPEED_TO_INT;
+    if (isnan(v))
+        return 0;
+    if (v >= SPEED_LIMIT)
+        return SPEED_LIMIT;
+    if (v <= -SPEED_LIMIT)
+        return -SPEED_LIMIT;
+    return (int)v;
+}
+
+FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f)
+    : BulletMLRunner(parser), owner(f)
+{
+}
+
+FoeCommand::FoeCommand(BulletMLState *state, struct foe *f)
+    : BulletMLRunner(state), owner(f)
+{
+}
+
+FoeCommand::~FoeCommand()
+{
+}
+
+double FoeCommand::getBulletDirection()
+{
+    return owner->dir * DIR_TO_DEG;
+}
+
+double FoeCommand::getAimDirection()
+{
+    return getPlayerDeg(owner->pos.x, owner->pos.y) * DIR_TO_DEG;
+}
+
+double FoeCommand::getBulletSpeed()
+{
+    return owner->speed * INT_TO_SPEED;
+}
+
+double FoeCommand::getDefaultSpeed()
+{
+    return 1.0;
+}
+
+double FoeCommand::getRank()
+{
+    return owner->rank;
+}
+
+void FoeCommand::createSimpleBullet(double direction, double speed)
+{
+    addFoeNormalBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
+                       owner->generation + 1);
+}
+
+void FoeCommand::createBullet(BulletMLState *state, double direction, double speed)
+{
+    addFoeActiveBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
+                       owner->generation + 1, state);
+}
+
+int FoeCommand::getTurn()
+{
+    return tick;
+}
+
+void FoeCommand::doVanish()
+{
+    removeFoe(owner);
+}
+
+void FoeCommand::doChangeDirection(double d)
+{
+    owner->dir = toDir(d);
+}
+
+void FoeCommand::doChangeSpeed(double s)
+{
+    owner->speed = toSpeed(s);
+}
+
+void FoeCommand::doAccelX(double sx)
+{
+    owner->accel.x = toSpeed(sx);
+}
+
+void FoeCommand::doAccelY(double sy)
+{
+    owner->accel.y = toSpeed(sy);
+}
+
+double FoeCommand::getBulletSpeedX()
+{
+    return owner->accel.x * INT_TO_SPEED;
+}
+
+double FoeCommand::getBulletSpeedY()
+{
+    return owner->accel.y * INT_TO_SPEED;
+}
