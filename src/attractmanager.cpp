@@ -248,7 +248,8 @@ static int prefIndex(int word)
         int s = w / (SCENE_NUM + 1), n = w % (SCENE_NUM + 1);
         return n == 0 ? s : SCENE_BEST + STAGE_NUM * s + (n - 1);
     }
-    return STAGE_NUM + (w - STAGE_NUM * (SCENE_NUM + 1));
+    w -= STAGE_NUM * (SCENE_NUM + 1);
+    return w < GAME_CELLS - STAGE_NUM ? STAGE_NUM + w : HISCORE_LAST_CELL;
 }
 
 static void prefPath(char *out, size_t size, const char *name)

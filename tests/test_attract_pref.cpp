@@ -1,0 +1,210 @@
+// The preference file: its interleaved word order, the defaults, damaged
+// files, failed saves and the save that never truncates the old file.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "attractmanager.h"
+#include "vortuxe.h"
+
+namespace fs = std::filesystem;
+
+class Pref : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vortuxe-pref-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        useDir(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void useDir(const fs::path &d) { ASSERT_EQ(setDataDir(d.c_str()), 0); }
+    fs::path file() const { return dir / "vortuxe.prf"; }
+
+    void writeWords(const std::vector<int> &w)
+    {
+        FILE *f = fopen(file().c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(w.data(), sizeof(int), w.size(), f);
+        fclose(f);
+    }
+    std::vector<int> readWords()
+    {
+        std::ifstream in(file(), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int> w(bytes.size() / sizeof(int));
+        memcpy(w.data(), bytes.data(), w.size() * sizeof(int));
+        return w;
+    }
+    // A valid file whose values tell their index apart from the defaults.
+    static std::vector<int> validWords(int lastCell)
+    {
+        for (int i = 0; i < HISCORE_NUM; i++)
+            hiScore[i] = 7000 + i;
+        hiScore[HISCORE_LAST_CELL] = lastCell;
+        std::vector<int> w;
+        w.push_back(PREF_VERSION);
+        for (int s = 0; s < 10; s++) {
+            w.push_back(hiScore[s]);
+            for (int n = 0; n < 10; n++)
+                w.push_back(hiScore[14 + 10 * s + n]);
+        }
+        for (int i = 10; i < 14; i++)
+            w.push_back(hiScore[i]);
+        w.push_back(lastCell);
+        return w;
+    }
+    static void expectDefaults()
+    {
+        for (int i = 0; i < 14; i++)
+            EXPECT_EQ(hiScore[i], 100000) << i;
+        for (int i = 14; i < 114; i++)
+            EXPECT_EQ(hiScore[i], 10000) << i;
+        EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 0);
+    }
+    static void scramble()
+    {
+        for (int i = 0; i < HISCORE_NUM; i++)
+            hiScore[i] = -5;
+    }
+};
+
+TEST_F(Pref, SaveWritesTheInterleavedOrderAndLoadRestoresIt)
+{
+    std::vector<int> want = validWords(9);  // also fills hiScore
+    savePreference();
+    EXPECT_EQ(fs::file_size(file()), 464u);
+    EXPECT_EQ(readWords(), want);
+    EXPECT_FALSE(fs::exists(dir / "vortuxe.prf.tmp"));
+
+    scramble();
+    loadPreference();
+    for (int i = 0; i < HISCORE_NUM; i++)
+        EXPECT_EQ(hiScore[i], i == HISCORE_LAST_CELL ? 9 : 7000 + i) << i;
+}
+
+TEST_F(Pref, MissingFileGivesDefaultsAndIsNotCreatedByLoading)
+{
+    scramble();
+    loadPreference();
+    expectDefaults();
+    EXPECT_FALSE(fs::exists(file()));
+    savePreference();
+    std::vector<int> w = readWords();
+    ASSERT_EQ(w.size(), 116u);
+    EXPECT_EQ(w[0], 50);
+}
+
+TEST_F(Pref, DamagedFilesGiveDefaults)
+{
+    struct {
+        const char *what;
+        std::vector<int> words;
+    } cases[] = {
+        {"version 49", {}},
+        {"empty", {}},
+        {"only the version", {PREF_VERSION}},
+        {"60 words", {}},
+        {"one word short", {}},
+    };
+    cases[0].words = validWords(3);
+    cases[0].words[0] = 49;
+    cases[3].words = validWords(3);
+    cases[3].words.resize(60);
+    cases[4].words = validWords(3);
+    cases[4].words.pop_back();
+    for (auto &c : cases) {
+        writeWords(c.words);
+        scramble();
+        loadPreference();
+        SCOPED_TRACE(c.what);
+        expectDefaults();
+    }
+    // The next save replaces the ignored file with the defaults.
+    savePreference();
+    std::vector<int> w = readWords();
+    ASSERT_EQ(w.size(), 116u);
+    EXPECT_EQ(w[0], 50);
+    EXPECT_EQ(w[1], 100000);
+    EXPECT_EQ(w[2], 10000);
+}
+
+TEST_F(Pref, LastCellOutsideTheGameCellsStartsOnCellZero)
+{
+    for (int cell : {14, 15, -1, 99999}) {
+        writeWords(validWords(cell));
+        scramble();
+        loadPreference();
+        EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 0) << cell;
+        EXPECT_EQ(hiScore[5], 7005) << "the bests are kept";
+        EXPECT_EQ(hiScore[113], 7113);
+    }
+    writeWords(validWords(13));
+    loadPreference();
+    EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 13);
+}
+
+TEST_F(Pref, UnwritablePlacesFailSilently)
+{
+    // No such directory: nothing is written anywhere, memory stays.
+    validWords(4);
+    useDir(dir / "missing");
+    savePreference();
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 4);
+
+    // A directory where the file should be: left alone, no stray temp file,
+    // and loading from it gives the defaults.
+    useDir(dir);
+    fs::create_directory(file());
+    savePreference();
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_FALSE(fs::exists(dir / "vortuxe.prf.tmp"));
+    loadPreference();
+    expectDefaults();
+}
+
+TEST_F(Pref, FailedSaveLeavesTheOldFileWhole)
+{
+    std::vector<int> old = validWords(6);
+    savePreference();
+    // The temporary file cannot be made: the stored bests survive.
+    fs::create_directory(dir / "vortuxe.prf.tmp");
+    for (int i = 0; i < HISCORE_NUM; i++)
+        hiScore[i] = 1;
+    savePreference();
+    EXPECT_EQ(readWords(), old);
+    fs::remove(dir / "vortuxe.prf.tmp");
+    savePreference();
+    EXPECT_EQ(readWords()[1], 1);
+}
+
+TEST_F(Pref, LongDataPath)
+{
+    // Near the 255 characters that datapath holds.
+    fs::path deep = dir;
+    while (deep.string().size() < 200)
+        deep /= std::string(40, 'd');
+    deep /= std::string(240 - deep.string().size() - 1, 'e');
+    fs::create_directories(deep);
+    useDir(deep);
+    ASSERT_GT(strlen(datapath), 200u);
+    std::vector<int> want = validWords(11);
+    savePreference();
+    ASSERT_TRUE(fs::exists(deep / "vortuxe.prf"));
+    scramble();
+    loadPreference();
+    EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 11);
+    EXPECT_EQ(hiScore[50], 7050);
+}
