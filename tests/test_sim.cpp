@@ -24,13 +24,30 @@ static std::string runSim(const std::string &args)
     return out;
 }
 
-// Counts pixels of the rectangle that differ from the given colour.
+// Loads a dumped frame as 32-bit pixels.
+static SDL_Surface *loadFrame(const std::string &path)
+{
+    SDL_Surface *bmp = SDL_LoadBMP(path.c_str());
+    if (!bmp)
+        return NULL;
+    SDL_Surface *fmt = SDL_CreateRGBSurface(0, 1, 1, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface *s = SDL_ConvertSurface(bmp, fmt->format, 0);
+    SDL_FreeSurface(fmt);
+    SDL_FreeSurface(bmp);
+    return s;
+}
+
+// Counts pixels of the rectangle that differ from the given colour as the
+// 16-bit display shows it (5-6-5 bits, dumped without the low bits).
 static int countOther(SDL_Surface *s, int x0, int y0, int w, int h, Uint8 r, Uint8 g, Uint8 b)
 {
     int n = 0;
+    r &= ~7;
+    g &= ~3;
+    b &= ~7;
     for (int y = y0; y < y0 + h; y++)
         for (int x = x0; x < x0 + w; x++) {
-            Uint16 px = ((Uint16 *)((Uint8 *)s->pixels + y * s->pitch))[x];
+            Uint32 px = ((Uint32 *)((Uint8 *)s->pixels + y * s->pitch))[x];
             Uint8 pr, pg, pb;
             SDL_GetRGB(px, s->format, &pr, &pg, &pb);
             if (pr != r || pg != g || pb != b)
@@ -48,10 +65,9 @@ TEST(Sim, StartUpFrameAndTitle)
     ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
     ASSERT_NE(out.find("status TITLE"), std::string::npos) << out;
 
-    SDL_Surface *s = SDL_LoadBMP(intro.c_str());
+    SDL_Surface *s = loadFrame(intro);
     ASSERT_TRUE(s) << out;
     ASSERT_EQ(s->w, 320);
-    ASSERT_EQ(s->format->BitsPerPixel, 16);
     // The loading screen is white with the letters at row 48 and the logo
     // further down; the full bar is light grey.
     EXPECT_GT(countOther(s, 0, 48, 320, 22, 255, 255, 255), 100) << "title letters";
@@ -59,7 +75,7 @@ TEST(Sim, StartUpFrameAndTitle)
     EXPECT_EQ(countOther(s, 0, 0, 320, 40, 255, 255, 255), 0) << "white above the letters";
     SDL_FreeSurface(s);
 
-    s = SDL_LoadBMP(title.c_str());
+    s = loadFrame(title);
     ASSERT_TRUE(s);
     // Letters sit at screen row 8 over the play field (x 80 ... 239).
     int letters = 0;
