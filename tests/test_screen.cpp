@@ -536,6 +536,35 @@ TEST(Primitives, ThickLineOutlineAndCaps)
         ASSERT_EQ(buf[i], 9);
 }
 
+// Random segments far beyond the field, every width the game could pass:
+// nothing lands outside the buffer, and drawLine keeps column 159 and row
+// 239 free. The guard bytes around the canvas catch stray writes.
+TEST(Primitives, ClippingHoldsForRandomSegments)
+{
+    bootDisplay();
+    const int GUARD = 4 * LAYER_WIDTH;
+    std::vector<unsigned char> mem(GUARD + LAYER_WIDTH * LAYER_HEIGHT + GUARD, 9);
+    unsigned char *canvas = mem.data() + GUARD;
+    unsigned int seed = 12345;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (int)((seed >> 8) % (unsigned)(hi - lo + 1));
+    };
+    for (int i = 0; i < 20000; i++) {
+        int x1 = next(-300, 460), y1 = next(-300, 540), x2 = next(-300, 460), y2 = next(-300, 540);
+        drawLine(x1, y1, x2, y2, 5, next(1, 6), canvas);
+        drawThickLine(x1, y1, x2, y2, 1, 2, next(2, 6));
+    }
+    for (int i = 0; i < GUARD; i++) {
+        ASSERT_EQ(mem[i], 9) << "before the canvas at " << i;
+        ASSERT_EQ(mem[mem.size() - 1 - i], 9) << "after the canvas at " << i;
+    }
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        ASSERT_EQ(canvas[y * LAYER_WIDTH + 159], 9) << "row " << y;
+    for (int x = 0; x < LAYER_WIDTH; x++)
+        ASSERT_EQ(canvas[239 * LAYER_WIDTH + x], 9) << "column " << x;
+}
+
 TEST(Primitives, SpriteBlitLeavesKeyedPixelsOut)
 {
     bootDisplay();
