@@ -382,7 +382,7 @@ static int padColumn(int pad)
 
 // One press acts once: after a move or a start everything must be released
 // before the next action is taken.
-void moveTitleMenuInput(int pad, int btn)
+static void moveTitleMenuInput(int pad, int btn)
 {
     int col = padColumn(pad);
     if (col < 0 && btn == 0) {
@@ -494,7 +494,7 @@ void initGameoverAtr(void)
 
 // The end screens leave for the title after a while, or on fire pressed
 // after the caption has settled, once every button was released.
-void moveEndScreenInput(int *cnt, int btn)
+static void moveEndScreenInput(int *cnt, int btn)
 {
     if (*cnt > AUTO_END_STEPS || (*cnt > SLIDE_STEPS && mnp && (btn & PAD_BUTTON1))) {
         setHiScore();

@@ -39,8 +39,6 @@ extern int slcStg, titleCnt, mnp;
 void initAttractManager(void);
 int initTitleAtr(void);   // returns the cell selected
 void moveTitleMenu(void);
-// One menu step on the given pad and button bits (moveTitleMenu reads them).
-void moveTitleMenuInput(int pad, int btn);
 void drawTitleMenu(void);
 void drawTitle(void);
 
@@ -55,8 +53,5 @@ void drawStageClear(void);
 void initGameoverAtr(void);
 void moveGameover(void);
 void drawGameover(void);
-// One step of an end screen on its counter and the button bits
-// (moveStageClear and moveGameover read the buttons).
-void moveEndScreenInput(int *cnt, int btn);
 
 #endif
