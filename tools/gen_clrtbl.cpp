@@ -2,7 +2,7 @@
 // layers as C source: gen_clrtbl src/clrtbl_data.inc
 // The handheld has no time to spare at start-up for a 64 KB nearest-colour
 // search, so the tables ship as data. Build it by hand when the palette
-// changes:  c++ -O2 -o gen_clrtbl tools/gen_clrtbl.cpp
+// changes (the build makes it as gen_clrtbl; a test checks the output).
 #include <stdio.h>
 #include <stdlib.h>
 
