@@ -1,0 +1,165 @@
+#!/bin/bash
+# The real program in a real X window (Xvfb): start-up to the title, real
+# key presses (Left Ctrl starts a game, arrows move, Return pauses, Escape
+# quits), exit status 1, a fresh 464-byte preference file, and a screenshot
+# of the window showing the title letters as the headless driver draws them.
+#
+# usage: e2e_xvfb.sh RUN_DIR SOURCE_DIR        (exit 77: no X server)
+# Set VORTUXE_E2E_KEEP=DIR to keep the screenshots in DIR.
+set -u
+RUN=$(cd "$1" && pwd)
+
+for tool in Xvfb xdotool import convert python3; do
+    if ! command -v $tool >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+
+TMP=$(mktemp -d /tmp/vortuxe-xvfb-XXXXXX)
+XPID=
+GPID=
+cleanup() {
+    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+SHOTS=${VORTUXE_E2E_KEEP:-$TMP}
+mkdir -p "$SHOTS"
+
+fails=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
+}
+
+# A free display number chosen by the server itself.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+XPID=$!
+for _ in $(seq 50); do
+    [ -s "$TMP/display" ] && break
+    kill -0 "$XPID" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$TMP/display" ]; then
+    echo "SKIP: Xvfb could not start an X server:"
+    cat "$TMP/xvfb.log"
+    exit 77
+fi
+export DISPLAY=:$(head -n1 "$TMP/display")
+echo "X server on $DISPLAY"
+
+# The game runs from a copy of the run directory, without any old
+# preference file, so what it writes is its own and stays out of the build.
+GAME=$TMP/game
+mkdir -p "$GAME"
+cp "$RUN/vortuxe.dge" "$GAME/"
+cp -rL "$RUN/data" "$GAME/data"
+rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"
+
+# The headless driver's title frame, for the letters.
+"$RUN/vortuxe-sim" --data "$GAME/data" --steps 300 --dump 300:"$TMP/sim-title.png" >/dev/null 2>&1
+rm -f "$GAME/data/vortuxe.prf"
+
+SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
+GPID=$!
+
+WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
+if [ -z "$WID" ]; then
+    echo "FAIL: no window named Vortuxe appeared"
+    cat "$TMP/game.log"
+    exit 1
+fi
+check "the window is 320 x 240" \
+    sh -c "xdotool getwindowgeometry '$WID' | grep -q 'Geometry: 320x240'"
+
+# About seven seconds of logo on the real clock, then the title.
+sleep 9
+check "the game is still running on the title" kill -0 "$GPID"
+import -window root -crop 320x240+0+0 +repage "$SHOTS/xvfb-title.png"
+
+# Letters at screen row 8, x 81 + 23 n: most of each letter's box must match
+# the headless frame (a few levels of rounding allowed between the 16-bit
+# picture and the 24-bit server).
+convert "$SHOTS/xvfb-title.png" -depth 8 rgb:"$TMP/x.rgb"
+convert "$TMP/sim-title.png" -depth 8 rgb:"$TMP/s.rgb"
+letters=$(python3 - "$TMP/x.rgb" "$TMP/s.rgb" <<'EOF'
+import sys
+a = open(sys.argv[1], "rb").read()
+b = open(sys.argv[2], "rb").read()
+def same(x, y):
+    i = (y * 320 + x) * 3
+    return all(abs(a[i + k] - b[i + k]) <= 8 for k in range(3))
+def dark(d, x, y):
+    i = (y * 320 + x) * 3
+    return sum(d[i:i + 3]) < 300
+good = 0
+for n in range(7):
+    box = [(x, y) for y in range(8, 30) for x in range(81 + 23 * n, 103 + 23 * n)]
+    match = sum(1 for x, y in box if same(x, y))
+    ink = sum(1 for x, y in box if dark(b, x, y))
+    if match >= 0.6 * len(box) and ink > 20:
+        good += 1
+print(good)
+EOF
+)
+check "the screenshot shows the seven title letters ($letters of 7)" [ "${letters:-0}" -eq 7 ]
+check "the title entry already wrote the preference file" [ -f "$GAME/data/vortuxe.prf" ]
+
+press() {  # press KEY SECONDS: held long enough for the game's loop to see it
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+    sleep 0.3
+}
+xdotool windowfocus --sync "$WID" 2>/dev/null
+press Control_L 0.3       # stage 1
+press Left 0.5
+press Up 0.3
+press Control_L 0.5       # a shot or two
+press Right 0.5
+press Return 0.2          # pause
+sleep 0.5
+import -window root -crop 320x240+0+0 +repage "$SHOTS/xvfb-pause.png"
+# "PAUSE" in the border colour of the title's cell labels ("1" of cell 0).
+convert "$SHOTS/xvfb-pause.png" -depth 8 rgb:"$TMP/p.rgb"
+caption=$(python3 - "$TMP/x.rgb" "$TMP/p.rgb" <<'EOF'
+import sys
+t = open(sys.argv[1], "rb").read()
+p = open(sys.argv[2], "rb").read()
+px = lambda d, x, y: d[(y * 320 + x) * 3:(y * 320 + x) * 3 + 3]
+c = px(t, 99, 85)
+print(sum(1 for y in range(65, 96) for x in range(110, 210) if px(p, x, y) == c))
+EOF
+)
+check "the real keys started a game and paused it ($caption caption pixels)" [ "${caption:-0}" -gt 100 ]
+press Return 0.2          # and on again
+press Escape 0.2
+
+rc=
+for _ in $(seq 100); do
+    if ! kill -0 "$GPID" 2>/dev/null; then
+        wait "$GPID"
+        rc=$?
+        GPID=
+        break
+    fi
+    sleep 0.1
+done
+check "Escape ends the game with exit status 1 (got ${rc:-still running})" [ "${rc:-0}" = 1 ]
+sed -n 1,5p "$TMP/game.log"
+
+P=$GAME/data/vortuxe.prf
+check "it wrote a 464-byte preference file" [ "$(stat -c %s "$P" 2>/dev/null)" = 464 ]
+if [ -f "$P" ]; then
+    words=$(python3 -c 'import struct,sys; w = struct.unpack("<116i", open(sys.argv[1], "rb").read()); print(w[0], w[115])' "$P")
+    check "version 50 and stage 1 as the last cell played ($words)" [ "$words" = "50 0" ]
+fi
+
+if [ "$fails" -ne 0 ]; then
+    echo "$fails check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
