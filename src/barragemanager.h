@@ -3,6 +3,8 @@
 #ifndef BARRAGEMANAGER_H
 #define BARRAGEMANAGER_H
 
+#include <stddef.h>
+
 class BulletMLParser;
 struct foe;
 
@@ -19,7 +21,12 @@ typedef struct {
     int category, frequency;
 } Barrage;
 
+#define BARRAGE_PATH_MAX 528
+
 extern const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM];
+// The file of each loaded pattern. The library keeps the path it was given
+// as the pattern's name, so the paths live as long as the parsers.
+extern char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX];
 extern Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 extern int barragePatternNum[BARRAGE_TYPE_NUM];
 
@@ -38,9 +45,21 @@ extern const int appFreq[BARRAGE_TYPE_NUM];
 void initBarragemanager(void);
 void closeBarragemanager(void);
 
-// Checks one BulletML file and parses it. On any fault prints one line naming
+// Checks one BulletML file and parses it; path must outlive the parser
+// (see barrageFile). On any fault prints one line naming
 // the file and the reason on standard error and returns 0.
 BulletMLParser *loadBarrage(const char *path);
+// The same without the message: the reason is written to reason instead.
+BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen);
+// Only the check, before the library sees the file: 1 if it is safe to
+// parse and run, else 0 with the reason.
+int checkBarrage(const char *path, char *reason, size_t reasonLen);
+
+// Loads the three directories with the progress bar, without the final
+// check that every category has a pattern (initBarragemanager does both).
+void loadBarrageLibrary(void);
+// The loading bar; showIntro unless a test or tool rebinds it.
+extern void (*barrageProgress)(int n, int max);
 
 void initBarrages(int seed, float level, float levelInc);
 void addBullets(void);
