@@ -36,7 +36,8 @@ protected:
     {
         FILE *f = fopen(file().c_str(), "wb");
         ASSERT_TRUE(f);
-        fwrite(w.data(), sizeof(int), w.size(), f);
+        if (!w.empty())
+            fwrite(w.data(), sizeof(int), w.size(), f);
         fclose(f);
     }
     std::vector<int> readWords()
