@@ -88,13 +88,14 @@ TEST(Frag, EnemyBurstGrowsWithSizeClassAndDriftsWithTheFoe)
     const int mx = 3, my = -10;
     for (int c = 0; c < 4; c++) {
         int e = 2 * c + 1, s = 2 * c + 3;
-        int minSparks = 1000, maxSparks = 0, minDebris = 1000, maxDebris = 0;
+        int minSparks = 1000, maxSparks = 0, minDebris = 1000, maxDebris = 0, sumSparks = 0;
         for (int seed = 1; seed <= 300; seed++) {
             srand(seed);
             initFrags();
             Vector pos = {40960, 25600}; // pixel (160, 99)
             addEnemyFrag(&pos, 1000, -2400, c);
             Census n = census();
+            sumSparks += n.sparks;
             minSparks = std::min(minSparks, n.sparks);
             maxSparks = std::max(maxSparks, n.sparks);
             minDebris = std::min(minDebris, n.debris);
@@ -114,6 +115,12 @@ TEST(Frag, EnemyBurstGrowsWithSizeClassAndDriftsWithTheFoe)
         EXPECT_LE(maxSparks, 3 * e - 1) << "class " << c;
         EXPECT_GE(minDebris, 2 * e) << "class " << c;
         EXPECT_LE(maxDebris, 3 * e - 1) << "class " << c;
+        // The bound is drawn again before every spark, so the counts lean
+        // low: for class 3 they average near 9.5, where one bound drawn
+        // up front would average 13.5.
+        if (c == 3) {
+            EXPECT_LT(sumSparks / 300.0, 11.5);
+        }
         if (c == 0) {
             EXPECT_EQ(minSparks, 1);
             EXPECT_EQ(maxSparks, 2);
