@@ -133,7 +133,7 @@ if [ -n "$over" ] && [ -n "$back" ]; then
         --dump 60:"$FRAMES/over-title.png" --dump 150:"$FRAMES/over-play.png" \
         --dump 240:"$FRAMES/over-pause.png" --dump 300:"$FRAMES/over-resumed.png" \
         --dump $((over + 200)):"$FRAMES/over-gameover.png" \
-        --dump $((back + 40)):"$FRAMES/over-title-after.png" >"$TMP/over2.txt" 2>&1
+        --dump $((back + 16)):"$FRAMES/over-title-after.png" >"$TMP/over2.txt" 2>&1
     check "a second run passes the same states at the same steps" \
         diff <(grep "^step\|^end" "$TMP/over1.txt") <(grep "^step\|^end" "$TMP/over2.txt")
     grep "^frame" "$TMP/over2.txt"
@@ -151,6 +151,14 @@ if [ -n "$over" ] && [ -n "$back" ]; then
     best1=$(count_colour "$T0" 170 31 "$FRAMES/over-title-after.png" 140 52 239 68)
     check "the title shows the new best ($best1 pixels of digits against $best0 for 1)" \
         [ "$best1" -gt $((best0 + 20)) ]
+    # The cursor: at step 60 a 25-pixel box round cell 0 (field 20, 90), its
+    # left side on screen column 88; 16 steps into the title after the game
+    # it is 28 pixels, its left side on column 86, round cell 0 and not
+    # round cell 5 (field 68, 138).
+    on0=$(count_colour "$T0" 88 90 "$FRAMES/over-title-after.png" 86 76 86 103)
+    on5=$(count_colour "$T0" 88 90 "$FRAMES/over-title-after.png" 134 124 134 151)
+    check "the cursor is back on the cell just played ($on0 against $on5 on cell 5)" \
+        [ "$on0" -ge 24 -a "$on5" -lt 5 ]
 fi
 
 # ---- stage clear -----------------------------------------------------------
