@@ -335,3 +335,388 @@ TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
     EXPECT_EQ(err, "Skipped BulletML file " + path + ": <direction>: \"1/0\" divides by zero\n");
     system(("rm -rf " + dir).c_str());
 }
+
+// ---------------------------------------------------------------------------
+// Stage composition, on a library made up in memory: n records per
+// category sharing one small real pattern per category.
+
+static BulletMLParser *zakoParser, *bossParser;
+
+static void fakeLibrary(int n0, int n1, int n2)
+{
+    int n[3] = {n0, n1, n2};
+    if (!zakoParser) {
+        zakoParser = loadBarrage((FIXTURES + "progress/zako/a.xml").c_str());
+        bossParser = loadBarrage((FIXTURES + "progress/boss/b1.xml").c_str());
+    }
+    memset(barragePattern, 0, sizeof(barragePattern));
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++) {
+        barragePatternNum[c] = n[c];
+        for (int k = 0; k < n[c]; k++) {
+            barragePattern[c][k].category = c;
+            barragePattern[c][k].parser = c == BARRAGE_BOSS ? bossParser : zakoParser;
+        }
+    }
+}
+
+static void setAllMaxRank(double m)
+{
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++)
+            barragePattern[c][k].maxRank = m;
+}
+
+static int liveFoes(int kind, int type)
+{
+    int n = 0;
+    for (int i = 0; i < FOE_MAX; i++)
+        if (foe[i].kind == kind && (type < 0 || foe[i].type == type))
+            n++;
+    return n;
+}
+
+// The limit of patterns the next normal scene draws first.
+static int nextLimit(void)
+{
+    unsigned int r = rnd;
+    return 4 + nextRandInt(&r) % 3;
+}
+
+static Uint32 fixedTicks(void)
+{
+    return 777;
+}
+
+class Stage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bootDisplay();
+        fakeLibrary(8, 8, 8);
+        initFoes();
+        status = IN_GAME;
+    }
+    void TearDown() override
+    {
+        initFoes();
+        memset(barragePattern, 0, sizeof(barragePattern));
+        memset(barragePatternNum, 0, sizeof(barragePatternNum));
+        sysTicks = NULL;
+        useVirtualClock(0);
+    }
+};
+
+TEST_F(Stage, SeedsChooseTheMode)
+{
+    struct {
+        int seed, endless, insane, slowdown;
+    } cases[] = {
+        {5, 0, 0, 100}, {0, 0, 0, 100}, {-1, 1, 0, 100}, {-2, 1, 1, 100},
+        {-3, 1, 0, 80}, {-4, 1, 0, 120}, {-7, 1, 0, 100},
+    };
+    sysTicks = fixedTicks;
+    initBarrages(777, 1.0f, 0.1f);
+    unsigned int fromTicks = rnd;
+    for (auto &c : cases) {
+        initBarrages(c.seed, 2.0f, 0.5f);
+        EXPECT_EQ(endless, c.endless) << c.seed;
+        EXPECT_EQ(insane, c.insane) << c.seed;
+        EXPECT_EQ(processSpeedDownBulletsNum, c.slowdown) << c.seed;
+        EXPECT_EQ(scene, -1);
+        EXPECT_EQ(sceneCnt, 0);
+        EXPECT_EQ(level, 2.0f);
+        // The endless modes start the generator from the tick count.
+        if (c.seed < 0)
+            EXPECT_EQ(rnd, fromTicks) << c.seed;
+    }
+}
+
+// The queues are permutations of the rows, every ceiling within 0.3 ... 0.99.
+TEST_F(Stage, ShuffleAndCeilings)
+{
+    fakeLibrary(8, 3, 1);
+    initBarrages(42, 1.0f, 0.1f);
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++) {
+        std::set<Barrage *> seen;
+        for (int k = 0; k < barragePatternNum[c]; k++) {
+            Barrage *b = barrageQueue[c][k];
+            seen.insert(b);
+            EXPECT_EQ(b->category, c);
+            EXPECT_GE(b->maxRank, 0.3 - 1e-6);
+            EXPECT_LE(b->maxRank, 0.99 + 1e-6);
+            EXPECT_EQ(b->frequency, 1);
+        }
+        EXPECT_EQ((int)seen.size(), barragePatternNum[c]);
+    }
+}
+
+// Choosing sinks the head to a depth of about n/2 ... n and moves the new
+// head's ceiling: 0.4 -> 0.8 -> 0.9 -> 0.4.
+TEST_F(Stage, ChoosingSinksAndMovesTheCeiling)
+{
+    initBarrages(3, 0.0f, 0.0f);
+    for (int round = 0; round < 20; round++) {
+        Barrage *head = barrageQueue[BARRAGE_ZAKO][0];
+        setBarrages(0.0f, 0, 0);
+        int k = 0;
+        while (barrageQueue[BARRAGE_ZAKO][k] != head)
+            k++;
+        EXPECT_GE(k, 3);
+        EXPECT_LE(k, 7);
+        EXPECT_EQ(barrage[0], barrageQueue[BARRAGE_ZAKO][0]);
+    }
+
+    fakeLibrary(1, 1, 1);
+    initBarrages(3, 0.0f, 0.0f);
+    barragePattern[BARRAGE_ZAKO][0].maxRank = 0.4;
+    for (double want : {0.8, 0.9, 0.4, 0.8}) {
+        setBarrages(0.0f, 0, 0);
+        EXPECT_NEAR(barrage[0]->maxRank, want, 1e-6);
+        EXPECT_EQ(barrageNum, 1);
+        EXPECT_EQ(barrage[0]->rank, 0.0);
+    }
+}
+
+// A budget below, at and above the first pattern's ceiling (every ceiling
+// is 0.75 once chosen), in normal and quick-middle scenes.
+TEST_F(Stage, SceneBudgets)
+{
+    struct {
+        float budget;
+        int quickMiddle;
+        std::vector<double> ranks;
+        std::vector<int> categories;
+    } cases[] = {
+        {-1.0f, 0, {}, {}},
+        {0.5f, 0, {0.5}, {0}},
+        {0.75f, 0, {0.75, 0.0}, {0, 1}},
+        {2.0f, 0, {0.75, 0.25}, {0, 1}},
+        {4.0f, 0, {0.75, 0.75, 0.5}, {0, 1, 2}},
+        {5.0f, 1, {0.75, 0.75, 0.75, 0.0}, {1, 2, 1, 2}},
+    };
+    for (auto &c : cases) {
+        initBarrages(11, 0.0f, 0.0f);
+        setAllMaxRank(0.375);
+        int before = scene;
+        setBarrages(c.budget, 0, c.quickMiddle);
+        ASSERT_EQ(barrageNum, (int)c.ranks.size()) << c.budget;
+        for (int i = 0; i < barrageNum; i++) {
+            EXPECT_FLOAT_EQ(barrage[i]->rank, c.ranks[i]) << c.budget << " #" << i;
+            EXPECT_EQ(barrage[i]->category, c.categories[i]) << c.budget << " #" << i;
+            EXPECT_EQ(barrage[i]->frequency, 1);
+        }
+        EXPECT_EQ(quickAppType, c.quickMiddle);
+        EXPECT_EQ(bossMode, 0);
+        EXPECT_EQ(scene, before + 1);
+        EXPECT_GE(pax, 6826);
+        EXPECT_LT(pax, 6826 + 27306);
+        EXPECT_GE(pay, 6144);
+        EXPECT_LT(pay, 6144 + 10240);
+    }
+}
+
+// Past the limit of patterns the budget raises their frequencies in turn:
+// each step costs rank + 1, and the one that overdraws is the last.
+TEST_F(Stage, RepeatPhaseRaisesFrequencies)
+{
+    initBarrages(11, 0.0f, 0.0f);
+    setAllMaxRank(0.375);
+    int limit = nextLimit();
+    setBarrages(100.0f, 0, 0);
+    ASSERT_EQ(barrageNum, limit);
+    int total = 0;
+    for (int i = 0; i < barrageNum; i++) {
+        EXPECT_EQ(barrage[i]->rank, 0.75);
+        EXPECT_EQ(barrage[i]->category, i % 3);
+        EXPECT_LE(barrage[i]->frequency, barrage[0]->frequency);
+        EXPECT_GE(barrage[i]->frequency, barrage[0]->frequency - 1);
+        total += barrage[i]->frequency;
+    }
+    // 1.75 * 57 = 99.75 still fits the budget of 100; the 58th step overdraws.
+    EXPECT_EQ(total, 58);
+}
+
+// A boss scene: the small-enemy pattern at its full ceiling for free, then
+// boss-category patterns at 6 M + 4 each, never more than 16 entries.
+TEST_F(Stage, BossSceneComposition)
+{
+    initBarrages(11, 0.0f, 0.0f);
+    setAllMaxRank(0.375);
+    setBarrages(1000.0f, 1, 0);
+    ASSERT_EQ(barrageNum, SCENE_BARRAGE_MAX);
+    EXPECT_EQ(bossMode, 1);
+    EXPECT_EQ(barrage[0]->category, BARRAGE_ZAKO);
+    for (int i = 1; i < barrageNum; i++)
+        EXPECT_EQ(barrage[i]->category, BARRAGE_BOSS);
+
+    initBarrages(11, 0.0f, 0.0f);
+    setAllMaxRank(0.375);
+    setBarrages(0.25f, 1, 0);
+    // The small pattern takes its ceiling although the budget is below it.
+    ASSERT_EQ(barrageNum, 2);
+    EXPECT_EQ(barrage[0]->rank, 0.75);
+    EXPECT_EQ(barrage[1]->rank, 0.25);
+
+    // A boss pattern at 0.75 costs 8.5: 9.0 leaves 0.5 for the next one.
+    initBarrages(11, 0.0f, 0.0f);
+    setAllMaxRank(0.375);
+    setBarrages(9.0f, 1, 0);
+    ASSERT_EQ(barrageNum, 3);
+    EXPECT_EQ(barrage[1]->rank, 0.75);
+    EXPECT_EQ(barrage[2]->rank, 0.5);
+}
+
+// The boss at (80, 48) pixels with 128 hits, the other boss-category
+// patterns as its emitters; with the pool full there is no boss.
+TEST_F(Stage, BossAndEmitters)
+{
+    initBarrages(11, 0.0f, 0.0f);
+    setAllMaxRank(0.375);
+    setBarrages(30.0f, 1, 0);
+    ASSERT_EQ(barrageNum, 6);   // the small pattern and five at 8.5 each (the last overdraws)
+    addBossBullet();
+    ASSERT_TRUE(bossBullet);
+    EXPECT_EQ(bossBullet->kind, KIND_ENEMY);
+    EXPECT_EQ(bossBullet->type, 3);
+    EXPECT_EQ(bossBullet->shield, 128);
+    EXPECT_EQ(bossBullet->pos.x, 20480);
+    EXPECT_EQ(bossBullet->pos.y, 12288);
+    EXPECT_EQ(bossBullet->script, barrage[1]->parser);
+    EXPECT_TRUE(bossBullet->runner);
+    EXPECT_EQ(liveFoes(KIND_BOSS_ACTIVE_BULLET, 3), 4);
+    EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 1);
+
+    // Normal stage: destroying the boss clears the field and the stage.
+    bossDestroied();
+    EXPECT_EQ(status, STAGE_CLEAR);
+    EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
+
+    // With the pool full nobody becomes the boss.
+    initFoes();
+    Vector p = {100, 100};
+    for (int i = 0; i < FOE_MAX; i++)
+        addFoeNormalBullet(&p, 0.0, 0, 0, 1);
+    addBossBullet();
+    EXPECT_EQ(bossBullet, nullptr);
+}
+
+// Scenes 4 and 14 bring middle enemies back at once, 9 and 19 are boss
+// scenes; the budget grows by levelInc per scene.
+TEST_F(Stage, SceneSequence)
+{
+    initBarrages(-1, 1.0f, 0.5f);
+    for (int s = 0; s < 21; s++) {
+        sceneCnt = 0;
+        addBullets();
+        ASSERT_EQ(scene, s);
+        EXPECT_EQ(bossMode, s % 10 == 9) << s;
+        EXPECT_EQ(quickAppType, s % 10 == 4) << s;
+        EXPECT_EQ(sceneCnt, s % 10 == 9 ? 999999 : 1000);
+        EXPECT_FLOAT_EQ(level, 1.0f + 0.5f * (s + 1));
+    }
+    // Off the game the scene just begun goes on.
+    status = TITLE;
+    initBarrages(2, 1.0f, 0.5f);
+    addBullets();
+    EXPECT_EQ(scene, 0);
+    EXPECT_EQ(sceneCnt, 999999);
+}
+
+// The scene clock: a normal scene lasts 1001 steps and lets nobody in
+// during its last 100, not even a quick appearance.
+TEST_F(Stage, NormalSceneClock)
+{
+    initBarrages(7, 3.0f, 0.2f);
+    addBullets();
+    ASSERT_EQ(scene, 0);
+    int steps = 1, entered = 0;
+    while (sceneCnt > 100) {
+        addBullets();
+        steps++;
+    }
+    entered = liveFoes(KIND_ENEMY, -1);
+    EXPECT_GT(entered, 0);
+    initFoes();   // leaves the quick category empty
+    for (int i = 0; i < 100; i++) {
+        addBullets();
+        steps++;
+        EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 0) << "sceneCnt " << sceneCnt;
+    }
+    EXPECT_EQ(scene, 0);
+    addBullets();
+    EXPECT_EQ(scene, 1);
+    EXPECT_EQ(steps, 1001);
+    // The empty quick category is refilled at once in the new scene.
+    EXPECT_GE(enNum[quickAppType], 1);
+}
+
+// Small enemies enter a boss scene for its first 1500 steps only; after an
+// endless boss the next scene begins 181 steps later, with nobody before.
+TEST_F(Stage, BossSceneClock)
+{
+    initBarrages(-1, 3.0f, 0.2f);
+    scene = 8;
+    sceneCnt = 0;
+    addBullets();
+    ASSERT_EQ(bossMode, 1);
+    ASSERT_TRUE(bossBullet);
+    for (int i = 1; i < 1500; i++)
+        addBullets();
+    EXPECT_EQ(zakoAppCnt, 0);
+    EXPECT_GT(liveFoes(KIND_ENEMY, 0), 0);
+    clearFoesZako();
+    for (int i = 0; i < 500; i++)
+        addBullets();
+    EXPECT_EQ(liveFoes(KIND_ENEMY, 0), 0);
+
+    bossDestroied();
+    EXPECT_EQ(status, IN_GAME);
+    EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
+    for (int i = 0; i < 180; i++) {
+        addBullets();
+        EXPECT_EQ(scene, 9);
+        EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 0);
+    }
+    addBullets();
+    EXPECT_EQ(scene, 10);
+}
+
+// The insane mode leaves the field as it is when a scene changes.
+TEST_F(Stage, InsaneKeepsTheField)
+{
+    for (int seed : {-1, -2}) {
+        initFoes();
+        initBarrages(seed, 1.0f, 0.1f);
+        addBullets();
+        addFoe(20000, 20000, 0.5, 512, 0, 0, 3, zakoParser);
+        int before = liveFoes(KIND_ENEMY, -1);
+        sceneCnt = 0;
+        addBullets();
+        EXPECT_EQ(liveFoes(KIND_ENEMY, -1) >= before, seed == -2) << seed;
+    }
+}
+
+// The same seed composes the same scenes and schedules the same entries.
+TEST_F(Stage, SameSeedSameStage)
+{
+    auto play = [](int seed) {
+        std::vector<long long> trace;
+        initFoes();
+        initBarrages(seed, 2.0f, 0.8f);
+        for (int step = 0; step < 3200; step++) {
+            addBullets();
+            long long h = scene * 1000003LL + barrageNum;
+            for (int i = 0; i < barrageNum; i++)
+                h = h * 31 + (barrage[i] - &barragePattern[0][0]) * 7 + barrage[i]->frequency +
+                    (long long)(barrage[i]->rank * 1e6);
+            for (int i = 0; i < FOE_MAX; i++)
+                if (foe[i].kind != NOT_EXIST)
+                    h = h * 131 + i * 17 + foe[i].pos.x * 3 + foe[i].pos.y + foe[i].type;
+            trace.push_back(h);
+        }
+        return trace;
+    };
+    std::vector<long long> a = play(9), b = play(9), c = play(10);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
