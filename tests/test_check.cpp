@@ -1,0 +1,71 @@
+// vortuxe-check on a handful of small patterns, one per verdict.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <string>
+
+static std::string run(const std::string &args, int *status)
+{
+    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+// The row of a file, role and rank ("" when there is none).
+static std::string rowOf(const std::string &out, const std::string &file, const std::string &role,
+                         const std::string &rank)
+{
+    size_t at = 0;
+    while ((at = out.find(file, at)) != std::string::npos) {
+        size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        at = end;
+        if (line.find(" " + role + " ") != std::string::npos && line.find(" " + rank + " ") != std::string::npos)
+            return line;
+    }
+    return "";
+}
+
+TEST(Check, VerdictPerPattern)
+{
+    const std::string fx = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/barrage/check/";
+    int status;
+    std::string out = run(fx + "zako " + fx + "boss", &status);
+    EXPECT_EQ(status, 1) << out;
+    struct {
+        const char *file, *role, *rank, *verdict;
+    } cases[] = {
+        {"zako/good.xml", "small", "0.3", "ok   fired 3 "},
+        {"zako/good.xml", "small", "1.0", "left"},
+        {"zako/broken.xml", "-", "-", "FAIL   -- <direction>: \"90/0\" divides by zero"},
+        {"zako/silent.xml", "small", "1.0", "-- fires nothing"},
+        {"zako/stays.xml", "small", "0.3", "-- never leaves nor ends in 3000 steps"},
+        {"boss/leaver.xml", "large", "1.0", "ok"},
+        {"boss/leaver.xml", "boss", "1.0", "-- the boss is gone"},
+        {"boss/flood.xml", "large", "0.3", "ok"},
+        {"boss/flood.xml", "boss", "1.0", "-- peak 1024 at rank 1.0 reaches the limit 900"},
+    };
+    for (auto &c : cases) {
+        std::string line = rowOf(out, c.file, c.role, c.rank);
+        EXPECT_NE(line.find(c.verdict), std::string::npos) << c.file << " " << c.role << " " << c.rank
+                                                           << ": " << line << "\n" << out;
+    }
+    EXPECT_NE(out.find("15 runs, 9 problems"), std::string::npos) << out;
+
+    out = run(fx + "zako/good.xml", &status);
+    EXPECT_EQ(status, 0) << out;
+    out = run("--category boss " + fx + "zako/good.xml", &status);
+    EXPECT_NE(out.find("zako/good.xml                    boss"), std::string::npos) << out;
+    out = run("/tmp", &status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find("cannot tell the category"), std::string::npos) << out;
+}
