@@ -60,10 +60,10 @@ cp -rL "$RUN/data" "$GAME/data"
 rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"
 
 # The headless driver's title frame, for the letters.
-"$RUN/vortuxe-sim" --data "$GAME/data" --steps 300 --dump 300:"$TMP/sim-title.png" >/dev/null 2>&1
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$RUN/vortuxe-sim" --data "$GAME/data" --steps 300 --dump 300:"$TMP/sim-title.png" >/dev/null 2>&1
 rm -f "$GAME/data/vortuxe.prf"
 
-SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
 GPID=$!
 
 WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
@@ -75,8 +75,15 @@ fi
 check "the window is 320 x 240" \
     sh -c "xdotool getwindowgeometry '$WID' | grep -q 'Geometry: 320x240'"
 
-# About seven seconds of logo on the real clock, then the title.
-sleep 9
+# About seven seconds of logo on the real clock, then the title, whose
+# entry writes the preference file.
+for _ in $(seq 300); do
+    [ -f "$GAME/data/vortuxe.prf" ] && break
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+check "the title entry wrote the preference file" [ -f "$GAME/data/vortuxe.prf" ]
+sleep 1
 check "the game is still running on the title" kill -0 "$GPID"
 import -window root -crop 320x240+0+0 +repage "$SHOTS/xvfb-title.png"
 
@@ -106,7 +113,6 @@ print(good)
 EOF
 )
 check "the screenshot shows the seven title letters ($letters of 7)" [ "${letters:-0}" -eq 7 ]
-check "the title entry already wrote the preference file" [ -f "$GAME/data/vortuxe.prf" ]
 
 press() {  # press KEY SECONDS: held long enough for the game's loop to see it
     xdotool keydown "$1"
