@@ -426,8 +426,9 @@ TEST_F(Stage, SeedsChooseTheMode)
         EXPECT_EQ(sceneCnt, 0);
         EXPECT_EQ(level, 2.0f);
         // The endless modes start the generator from the tick count.
-        if (c.seed < 0)
+        if (c.seed < 0) {
             EXPECT_EQ(rnd, fromTicks) << c.seed;
+        }
     }
 }
 
@@ -700,15 +701,15 @@ TEST_F(Stage, InsaneKeepsTheField)
 TEST_F(Stage, SameSeedSameStage)
 {
     auto play = [](int seed) {
-        std::vector<long long> trace;
+        std::vector<unsigned long long> trace;
         initFoes();
         initBarrages(seed, 2.0f, 0.8f);
         for (int step = 0; step < 3200; step++) {
             addBullets();
-            long long h = scene * 1000003LL + barrageNum;
+            unsigned long long h = scene * 1000003ULL + barrageNum;
             for (int i = 0; i < barrageNum; i++)
                 h = h * 31 + (barrage[i] - &barragePattern[0][0]) * 7 + barrage[i]->frequency +
-                    (long long)(barrage[i]->rank * 1e6);
+                    (unsigned long long)(barrage[i]->rank * 1e6);
             for (int i = 0; i < FOE_MAX; i++)
                 if (foe[i].kind != NOT_EXIST)
                     h = h * 131 + i * 17 + foe[i].pos.x * 3 + foe[i].pos.y + foe[i].type;
@@ -716,7 +717,7 @@ TEST_F(Stage, SameSeedSameStage)
         }
         return trace;
     };
-    std::vector<long long> a = play(9), b = play(9), c = play(10);
+    std::vector<unsigned long long> a = play(9), b = play(9), c = play(10);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 }
