@@ -229,6 +229,20 @@ static void moveScene(void)
     }
 }
 
+static void drawGame(void)
+{
+    drawBackground();
+    drawBonuses();
+    drawFoes();
+    drawBulletsWake();
+    drawFrags();
+    blendScreen();
+    drawShots();
+    drawShip();
+    drawBullets();
+    drawScore();
+}
+
 static void drawScene(void)
 {
     switch (status) {
@@ -242,16 +256,7 @@ static void drawScene(void)
         drawTitleMenu();
         break;
     case IN_GAME:
-        drawBackground();
-        drawBonuses();
-        drawFoes();
-        drawBulletsWake();
-        drawFrags();
-        blendScreen();
-        drawShots();
-        drawShip();
-        drawBullets();
-        drawScore();
+        drawGame();
         break;
     case GAMEOVER:
         drawBackground();
@@ -275,16 +280,8 @@ static void drawScene(void)
         drawStageClear();
         break;
     case PAUSE:
-        drawBackground();
-        drawBonuses();
-        drawFoes();
-        drawBulletsWake();
-        drawFrags();
-        blendScreen();
-        drawShots();
-        drawShip();
-        drawBullets();
-        drawScore();
+        // The frozen game, still redrawn so its trails go on fading.
+        drawGame();
         drawPause();
         break;
     }
