@@ -1164,3 +1164,12 @@ void bossDestroied(void)
     sceneCnt = AFTER_BOSS_STEPS;
     zakoAppCnt = 0;
 }
+
+const char *barrageName(BulletMLParser *p)
+{
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++)
+            if (p && barragePattern[c][k].parser == p)
+                return barrageFile[c][k];
+    return NULL;
+}

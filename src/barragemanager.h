@@ -58,6 +58,8 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen);
 // Loads the three directories with the progress bar, without the final
 // check that every category has a pattern (initBarragemanager does both).
 void loadBarrageLibrary(void);
+// The file a loaded pattern came from, or null for a parser made elsewhere.
+const char *barrageName(BulletMLParser *p);
 // The loading bar; showIntro unless a test or tool rebinds it.
 extern void (*barrageProgress)(int n, int max);
 

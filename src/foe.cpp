@@ -64,7 +64,11 @@ static void reportPattern(BulletMLParser *p, const char *what)
             return;
     if (reportedNum < REPORTED_MAX)
         reported[reportedNum++] = p;
-    fprintf(stderr, "BulletML pattern dropped: %s\n", what);
+    const char *name = barrageName(p);
+    if (name)
+        fprintf(stderr, "BulletML pattern dropped: %s: %s\n", name, what);
+    else
+        fprintf(stderr, "BulletML pattern dropped: %s\n", what);
 }
 
 // A runner for a parser, or null when the library refuses it.
