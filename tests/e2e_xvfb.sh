@@ -127,11 +127,15 @@ press Up 0.3
 press Control_L 0.5       # a shot or two
 press Right 0.5
 press Return 0.2          # pause
-sleep 0.5
-import -window root -crop 320x240+0+0 +repage "$SHOTS/xvfb-pause.png"
-# "PAUSE" in the border colour of the title's cell labels ("1" of cell 0).
-convert "$SHOTS/xvfb-pause.png" -depth 8 rgb:"$TMP/p.rgb"
-caption=$(python3 - "$TMP/x.rgb" "$TMP/p.rgb" <<'EOF'
+# "PAUSE" blinks (32 steps shown, 32 hidden, about half a second each): take
+# a few screenshots a quarter second apart and keep the best, so the check
+# does not hang on where in the blink the pause began.
+# The caption is in the border colour of the title's cell labels ("1" of cell 0).
+caption=0
+for i in 1 2 3 4 5 6; do
+    import -window root -crop 320x240+0+0 +repage "$SHOTS/xvfb-pause-$i.png"
+    convert "$SHOTS/xvfb-pause-$i.png" -depth 8 rgb:"$TMP/p.rgb"
+    n=$(python3 - "$TMP/x.rgb" "$TMP/p.rgb" <<'EOF'
 import sys
 t = open(sys.argv[1], "rb").read()
 p = open(sys.argv[2], "rb").read()
@@ -140,6 +144,9 @@ c = px(t, 99, 85)
 print(sum(1 for y in range(65, 96) for x in range(110, 210) if px(p, x, y) == c))
 EOF
 )
+    [ "${n:-0}" -gt "$caption" ] && caption=$n
+    sleep 0.25
+done
 check "the real keys started a game and paused it ($caption caption pixels)" [ "${caption:-0}" -gt 100 ]
 press Return 0.2          # and on again
 press Escape 0.2
