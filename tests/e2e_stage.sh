@@ -2,15 +2,8 @@
 # Stage 1 played headless with an invincible ship: the game loads every
 # pattern of its data without a complaint, composes scene 0 and then
 # scene 1, and enemies come onto the field.
-# Arguments: RUN_DIR SOURCE_DIR. Exit 77 (skipped) until every category
-# has a pattern.
+# Arguments: RUN_DIR SOURCE_DIR.
 RUN_DIR=$1
-for d in zako middle boss; do
-    if ! ls "$RUN_DIR/data/$d"/*.xml >/dev/null 2>&1; then
-        echo "no patterns in $RUN_DIR/data/$d yet: skipped"
-        exit 77
-    fi
-done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$RUN_DIR/vortuxe-sim" --start 0 --invincible --steps 1200 --trace >"$tmp/out" 2>"$tmp/err"

@@ -261,8 +261,7 @@ int main(int argc, char **argv)
     }
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (!getenv("SDL_AUDIODRIVER"))
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (dataDir ? setDataDir(dataDir) < 0 : setDataPath(argv[0]) < 0)
         die("data path too long", NULL);
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
