@@ -10,6 +10,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "patterncheck.h"
 #include "pngwrite.h"
 #include "screen.h"
 #include "ship.h"
