@@ -273,6 +273,7 @@ int main(int argc, char **argv)
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
     printf("DataPath is %s\n", datapath);
     setPrefFile(pref);  // never the player's file unless asked for
+    loadUserPatterns = 0;
     useVirtualClock((Uint32)seed);
     clearVirtualKeys();
     atexit(printEnd);
