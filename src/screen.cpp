@@ -14,6 +14,7 @@
 #include "clrtbl.h"
 #include "degutil.h"
 #include "vortuxe.h"
+#include "window.h"
 
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
@@ -177,7 +178,7 @@ void initSDL(void)
     }
     atexit(SDL_Quit);
 
-    real_video = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE);
+    real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
         SDL_Quit();
@@ -249,7 +250,7 @@ static void presentVideo(void)
     }
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
-    SDL_Flip(real_video);
+    showFrame();
 }
 
 void flipScreen(void)
@@ -394,7 +395,7 @@ static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
         SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        SDL_Flip(real_video);
+        showFrame();
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)
