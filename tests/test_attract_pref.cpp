@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "attractmanager.h"
+#include "savefile.h"
 #include "vortuxe.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +29,8 @@ protected:
         ASSERT_TRUE(mkdtemp(tmpl));
         dir = tmpl;
         useDir(dir);
+        setPrefFile(NULL);
+        setenv("HOME", (dir / "home").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(dir); }
     void useDir(const fs::path &d) { ASSERT_EQ(setDataDir(d.c_str()), 0); }
@@ -156,39 +160,49 @@ TEST_F(Pref, LastCellOutsideTheGameCellsStartsOnCellZero)
     EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 13);
 }
 
-TEST_F(Pref, UnwritablePlacesFailSilently)
+TEST_F(Pref, UnwritablePlacesSayWhyAndKeepMemory)
 {
-    // No such directory: nothing is written anywhere, memory stays.
+    // No data folder and no HOME: nothing is written anywhere, one line says
+    // so, and memory stays.
     validWords(4);
+    unsetenv("HOME");
     useDir(dir / "missing");
+    testing::internal::CaptureStderr();
     savePreference();
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("vortuxe.prf"), std::string::npos) << err;
     EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 4);
 
-    // A directory where the file should be: left alone, no stray temp file,
-    // and loading from it gives the defaults.
+    // A directory where the file should be: left alone, no stray temporary
+    // file, one line on stderr, and loading from it gives the defaults.
     useDir(dir);
     fs::create_directory(file());
+    testing::internal::CaptureStderr();
     savePreference();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(fs::is_directory(file()));
-    EXPECT_FALSE(fs::exists(dir / "vortuxe.prf.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     loadPreference();
     expectDefaults();
 }
 
-TEST_F(Pref, FailedSaveLeavesTheOldFileWhole)
+TEST_F(Pref, LeftoverTemporaryNamesDoNotStopSaves)
 {
-    std::vector<int> old = validWords(6);
+    validWords(6);
     savePreference();
-    // The temporary file cannot be made: the stored bests survive.
+    // A directory and a file at the names a save might pick.
     fs::create_directory(dir / "vortuxe.prf.tmp");
+    std::ofstream(dir / "vortuxe.prf.XXXXXX") << "x";
     for (int i = 0; i < HISCORE_NUM; i++)
         hiScore[i] = 1;
+    testing::internal::CaptureStderr();
     savePreference();
-    EXPECT_EQ(readWords(), old);
-    fs::remove(dir / "vortuxe.prf.tmp");
-    savePreference();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(readWords()[1], 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 TEST_F(Pref, LongDataPath)

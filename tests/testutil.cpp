@@ -3,12 +3,16 @@
 #include <stdlib.h>
 
 #include "degutil.h"
+#include "savefile.h"
 #include "screen.h"
 #include "vortuxe.h"
 
+// The run directory's data is the player's: tests read it but never write
+// its preference file.
 void useRunData(void)
 {
     setDataDir(VORTUXE_RUN_DATA);
+    setPrefFile("");
 }
 
 void bootDisplay(void)

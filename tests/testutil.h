@@ -5,7 +5,8 @@
 
 #include "virtualclock.h"
 
-// Points datapath at the run directory's data folder.
+// Points datapath at the run directory's data folder, with no preference
+// file (defaults, nothing written).
 void useRunData(void);
 // Angle tables and display on the dummy driver, virtual clock, run data.
 // Safe to call more than once.

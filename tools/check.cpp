@@ -16,6 +16,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
+#include "patterncheck.h"
 #include "ship.h"
 #include "shot.h"
 #include "vortuxe.h"

@@ -10,6 +10,8 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "patterncheck.h"
+#include "savefile.h"
 #include "screen.h"
 #include "screenshot.h"
 #include "ship.h"
@@ -197,7 +199,7 @@ int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
     double rank = 0.5;
-    const char *dataDir = NULL, *place = NULL;
+    const char *dataDir = NULL, *place = NULL, *pref = "";
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -247,6 +249,10 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--pref") {
+            pref = next();
+            if (!pref[0])
+                die("--pref wants a file name", NULL);
         } else {
             die("unknown option ", argv[i]);
         }
@@ -258,6 +264,7 @@ int main(int argc, char **argv)
         die("data path too long", NULL);
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
     printf("DataPath is %s\n", datapath);
+    setPrefFile(pref);  // never the player's file unless asked for
     useVirtualClock((Uint32)seed);
     clearVirtualKeys();
     atexit(printEnd);
