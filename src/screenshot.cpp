@@ -4,6 +4,7 @@
 #include "screenshot.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -11,9 +12,11 @@
 
 #include <png.h>
 
+#include "savefile.h"
 #include "screen.h"
 
 static const char SHOT_NAME[] = "vortuxe-%04d.png";
+static const char SHOT_DIR[] = "screenshots/";
 
 // The surface's pixels as 8-bit RGB rows.
 static void surfaceRgb(SDL_Surface *s, std::vector<unsigned char> &rgb)
@@ -92,4 +95,27 @@ int saveScreenshotIn(const char *dir, char *path, size_t size)
     }
     fprintf(stderr, "No free screenshot name left in %s\n", dir);
     return -1;
+}
+
+int saveScreenshot(void)
+{
+    const char *home = userDir();
+    if (!home) {
+        fprintf(stderr, "No screenshot: no usable HOME folder\n");
+        return -1;
+    }
+    char dir[PATH_MAX], path[PATH_MAX];
+    if ((size_t)snprintf(dir, sizeof(dir), "%s%s", home, SHOT_DIR) >= sizeof(dir)) {
+        fprintf(stderr, "Screenshot folder name too long: %s\n", home);
+        return -1;
+    }
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) {
+        fprintf(stderr, "Cannot make %s: %s\n", dir, strerror(errno));
+        return -1;
+    }
+    if (saveScreenshotIn(dir, path, sizeof(path)) != 0)
+        return -1;
+    printf("Screenshot %s\n", path);
+    fflush(stdout);
+    return 0;
 }

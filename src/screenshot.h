@@ -19,4 +19,9 @@ int writeSurfacePng(const char *path, SDL_Surface *s);
 // goes to path. Returns 0, or -1 with one line on stderr.
 int saveScreenshotIn(const char *dir, char *path, size_t size);
 
+// F12: saves real_video into the screenshots folder of the player's
+// folder, "$HOME/.vortuxe/screenshots/" (made on demand), and names the
+// file in one console line. Returns 0 or -1.
+int saveScreenshot(void);
+
 #endif

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "screen.h"
+#include "screenshot.h"
 
 int videoScale = 0;
 int fullScreen = 0;
@@ -166,6 +167,8 @@ void handleWindowEvent(const SDL_Event *event)
         return;
     if (event->key.keysym.sym == KEY_FULLSCREEN)
         toggleFullscreen();
+    else if (event->key.keysym.sym == KEY_SCREENSHOT)
+        saveScreenshot();
 }
 
 // One row of k-fold pixels; the factor is a constant in each copy so the

@@ -14,6 +14,7 @@
 #include "screen.h"
 #include "screenshot.h"
 #include "testutil.h"
+#include "window.h"
 
 namespace {
 
@@ -122,4 +123,31 @@ TEST(Screenshot, FailuresSayWhyAndLeaveNoFile)
 
     struct stat st;
     EXPECT_NE(stat((dir + "vortuxe-0001.png").c_str(), &st), 0);
+}
+
+TEST(Screenshot, F12SavesInThePlayersFolder)
+{
+    bootDisplay();
+    paintDisplay();
+    std::string home = tempDir();
+    setenv("HOME", home.c_str(), 1);
+    SDL_Event f12;
+    memset(&f12, 0, sizeof(f12));
+    f12.type = SDL_KEYDOWN;
+    f12.key.keysym.sym = KEY_SCREENSHOT;
+    testing::internal::CaptureStdout();
+    handleWindowEvent(&f12);
+    handleWindowEvent(&f12);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string dir = home + ".vortuxe/screenshots/";
+    EXPECT_EQ(out, "Screenshot " + dir + "vortuxe-0001.png\nScreenshot " + dir + "vortuxe-0002.png\n");
+    int w, h;
+    std::vector<unsigned char> rgb;
+    EXPECT_TRUE(readPng(dir + "vortuxe-0002.png", &w, &h, rgb));
+
+    // No usable home: one line, no file anywhere.
+    unsetenv("HOME");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(saveScreenshot(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No screenshot: no usable HOME folder\n");
 }
