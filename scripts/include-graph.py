@@ -18,8 +18,7 @@ import re
 import sys
 
 # The modules that stand between the game and SDL: display, window, pictures,
-# sound and
-# the main loop. Only these may include SDL.
+# sound and the main loop. Only these may include SDL.
 PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main'}
 
 LOCAL = re.compile(r'\s*#\s*include\s+"(?:[^"/]*/)*([^"/]+)\.(?:h|inc)"')
