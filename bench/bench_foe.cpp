@@ -18,9 +18,9 @@
 
 #define LIVE_TARGET 1000
 
-static Uint32 fakeNow;
-static Uint32 fakeTicks(void) { return fakeNow; }
-static void fakeDelay(Uint32 ms) { fakeNow += ms; }
+static uint32_t fakeNow;
+static uint32_t fakeTicks(void) { return fakeNow; }
+static void fakeDelay(uint32_t ms) { fakeNow += ms; }
 
 static BulletMLParser *pattern(const char *name)
 {

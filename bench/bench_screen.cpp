@@ -11,11 +11,12 @@
 
 #include "degutil.h"
 #include "screen.h"
+#include "video.h"
 #include "vortuxe.h"
 
 namespace {
 
-void noDelay(Uint32) {}
+void noDelay(uint32_t) {}
 
 // Opens the display once, without the start-up fades' sleeps, and fills
 // both trail layers with a busy picture.

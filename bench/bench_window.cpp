@@ -8,12 +8,13 @@
 
 #include "degutil.h"
 #include "screen.h"
+#include "video.h"
 #include "vortuxe.h"
 #include "window.h"
 
 namespace {
 
-void noDelay(Uint32) {}
+void noDelay(uint32_t) {}
 
 void bootOnce(void)
 {

@@ -19,7 +19,10 @@ import sys
 
 # The modules that stand between the game and SDL: display, window, pictures,
 # sound and the main loop. Only these may include SDL.
-PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main'}
+PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main', 'video'}
+# Tools that drive the platform itself: the headless driver reads the
+# presented surface for its frame hashes and dumps.
+DRIVERS = {'sim'}
 
 LOCAL = re.compile(r'\s*#\s*include\s+"(?:[^"/]*/)*([^"/]+)\.(?:h|inc)"')
 SDL = re.compile(r'\s*#\s*include\s+[<"]SDL')
@@ -132,7 +135,7 @@ def main():
             continue
         for f in sorted(os.listdir(d)):
             mod, ext = os.path.splitext(f)
-            if ext in ('.cpp', '.h') and not (d == args.src and mod in PLATFORM):
+            if ext in ('.cpp', '.h') and mod not in (PLATFORM if d == args.src else DRIVERS):
                 if sees_sdl(os.path.join(d, f), [args.src], memo):
                     others.append(os.path.relpath(os.path.join(d, f), os.path.join(args.src, '..')))
     print('headers including SDL: %s' % (' '.join(headers) or '-'))

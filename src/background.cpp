@@ -5,8 +5,8 @@
 // several times one period apart so the pattern never runs out.
 #include "background.h"
 
+#include "defs.h"
 #include "screen.h"
-#include "vortuxe.h"
 
 Board board[BOARD_MAX];
 int bdIdx;

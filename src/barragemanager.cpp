@@ -21,7 +21,6 @@
 #include "patterncheck.h"
 #include "rand.h"
 #include "savefile.h"
-#include "screen.h"
 #include "vortuxe.h"
 
 const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM] = {"zako", "middle", "boss"};
@@ -33,7 +32,9 @@ Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 int barragePatternNum[BARRAGE_TYPE_NUM];
 char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX];
 
-void (*barrageProgress)(int n, int max) = showIntro;
+// No bar until start-up binds the display's (showIntro).
+static void noProgress(int, int) {}
+void (*barrageProgress)(int n, int max) = noProgress;
 int loadUserPatterns = 1;
 
 unsigned int rnd;

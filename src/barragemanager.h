@@ -58,7 +58,8 @@ void closeBarragemanager(void);
 void loadBarrageLibrary(void);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
 const char *barrageName(BulletMLParser *p);
-// The loading bar; showIntro unless a test or tool rebinds it.
+// The loading bar: nothing until startUp binds it to the display's
+// showIntro; tests and tools may bind their own.
 extern void (*barrageProgress)(int n, int max);
 // 1 (the game): after the shipped patterns, also load the player's own from
 // $HOME/.vortuxe/zako, middle and boss. The headless driver turns it off so

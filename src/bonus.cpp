@@ -5,11 +5,11 @@
 #include "bonus.h"
 
 #include "attractmanager.h"
+#include "defs.h"
 #include "degutil.h"
 #include "screen.h"
 #include "ship.h"
 #include "soundmanager.h"
-#include "vortuxe.h"
 
 Bonus bonus[BONUS_MAX];
 int bonusScore = 10;

@@ -15,6 +15,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "bonus.h"
+#include "defs.h"
 #include "degutil.h"
 #include "foecommand.h"
 #include "frag.h"
@@ -22,7 +23,6 @@
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
-#include "vortuxe.h"
 
 struct foe foe[FOE_MAX];
 

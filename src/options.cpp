@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "vortuxe.h"
+#include "defs.h"
 #include "window.h"
 
 #ifndef VORTUXE_VERSION

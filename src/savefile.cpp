@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vortuxe.h"
+#include "defs.h"
 
 static const char USER_DIR_NAME[] = ".vortuxe/";
 static const char PREF_NAME[] = "vortuxe.prf";

@@ -10,10 +10,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "attractmanager.h"
 #include "clrtbl.h"
+#include "defs.h"
 #include "degutil.h"
-#include "vortuxe.h"
+#include "video.h"
 #include "window.h"
 
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
@@ -40,8 +40,13 @@ int initted = 0;
 // Colour of the title bitmaps' background while they are converted: the
 // shadow palette's entry 0 is set to it, so those pixels become index 0,
 // the colour key.
-static const SDL_Color SPRITE_KEY_COLOR = {100, 0, 0, 0};
-static const SDL_Color WHITE = {255, 255, 255, 0};
+static const PaletteColor SPRITE_KEY_COLOR = {100, 0, 0, 0};
+static const PaletteColor WHITE = {255, 255, 255, 0};
+
+static_assert(KEY_NUM == SDLK_LAST && KEY_PAUSE == SDLK_RETURN && KEY_QUIT == SDLK_ESCAPE &&
+                  KEY_UP == SDLK_UP && KEY_DOWN == SDLK_DOWN && KEY_RIGHT == SDLK_RIGHT &&
+                  KEY_LEFT == SDLK_LEFT && KEY_FIRE == SDLK_LCTRL && KEY_SLOW == SDLK_LALT,
+              "the key codes of screen.h are SDL's");
 
 #define JOY_DEAD 16384
 #define INTRO_DELAY 50
@@ -58,6 +63,20 @@ static SDL_Surface *makeSurface(int w, int h, SDL_PixelFormat *fmt)
         exit(1);
     }
     return s;
+}
+
+// Entries first .. first + n - 1 of the palette color into a surface's.
+static void setColors(SDL_Surface *s, int first, int n)
+{
+    SDL_Color c[256];
+    for (int i = 0; i < n; i++) {
+        const PaletteColor &p = color[first + i];
+        c[i].r = p.r;
+        c[i].g = p.g;
+        c[i].b = p.b;
+        c[i].unused = p.unused;
+    }
+    SDL_SetColors(s, c, first, n);
 }
 
 static void setRect(SDL_Rect *r, int x, int y, int w, int h)
@@ -211,10 +230,10 @@ void initSDL(void)
         color[i].g = color[i].g * brightness / 256;
         color[i].b = color[i].b * brightness / 256;
     }
-    SDL_SetColors(video, color, 0, 256);
-    SDL_SetColors(layer, color, 0, 256);
-    SDL_SetColors(lpanel, color, 0, 256);
-    SDL_SetColors(rpanel, color, 0, 256);
+    setColors(video, 0, 256);
+    setColors(layer, 0, 256);
+    setColors(lpanel, 0, 256);
+    setColors(rpanel, 0, 256);
 
     allocBuffers();
     makeSmokeBuf();
@@ -222,10 +241,10 @@ void initSDL(void)
     clearRPanel();
 
     color[0] = SPRITE_KEY_COLOR;
-    SDL_SetColors(video, color, 0, 1);
+    setColors(video, 0, 1);
     loadSprites();
     color[0] = WHITE;
-    SDL_SetColors(video, color, 0, 1);
+    setColors(video, 0, 1);
     loadLogo();
     makePal16();
 
@@ -260,14 +279,22 @@ static void presentVideo(void)
     showFrame();
 }
 
-void flipScreen(void)
+void copyScreen(void)
 {
     SDL_UpperBlit(layer, NULL, video, &layerRect);
     SDL_UpperBlit(lpanel, NULL, video, &lpanelRect);
     SDL_UpperBlit(rpanel, NULL, video, &rpanelRect);
-    if (status == TITLE)
-        drawTitle();
+}
+
+void presentScreen(void)
+{
     presentVideo();
+}
+
+void flipScreen(void)
+{
+    copyScreen();
+    presentScreen();
 }
 
 void clearLPanel(void)

@@ -1,12 +1,9 @@
 // Display: surfaces and presentation, trail-layer effects, input, the
-// start-up logo and the drawing primitives.
+// start-up logo and the drawing primitives. The SDL surfaces themselves are
+// in video.h, for the platform modules.
 #ifndef SCREEN_H
 #define SCREEN_H
 
-#include <SDL.h>
-
-#define SCREEN_WIDTH 320
-#define SCREEN_HEIGHT 240
 #define LAYER_WIDTH 160
 #define LAYER_HEIGHT 240
 #define PANEL_WIDTH 80
@@ -19,30 +16,40 @@
 #define PAD_BUTTON1 16
 #define PAD_BUTTON2 32
 
+// The keys the game reads, as SDL key codes (screen.cpp checks them against
+// SDL's names), so that drivers and tests can script them. The keypad's 8,
+// 2, 4 and 6 move too.
+#define KEY_PAUSE 13     // Return
+#define KEY_QUIT 27      // Escape
+#define KEY_UP 273
+#define KEY_DOWN 274
+#define KEY_RIGHT 275
+#define KEY_LEFT 276
+#define KEY_FIRE 306     // Left Ctrl
+#define KEY_SLOW 308     // Left Alt
+// Entries of the key state (SDL's SDLK_LAST): keys holds one per key code.
+#define KEY_NUM 323
+
 #define SPRITE_NUM 7
 
-extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
-extern SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 extern unsigned char *buf, *lpbuf, *rpbuf;
 extern unsigned char *l1buf, *l2buf, *pbuf;
 extern unsigned char **smokeBuf;
 extern int pitch, lyrSize;
 extern int brightness;
-extern Uint16 pal16[256];
+extern unsigned short pal16[256];   // palette index to display pixel
 extern const char *spriteFile[SPRITE_NUM];
-extern SDL_Surface *sprite[SPRITE_NUM];
 extern const char *teskLogo_filename;
-extern SDL_Surface *teskLogo;
-extern SDL_Joystick *stick;
-// Joystick reads, bound to SDL; a seam for tests, since SDL's dummy driver
-// has no device.
-extern Sint16 (*joyAxis)(SDL_Joystick *stick, int axis);
-extern Uint8 (*joyButton)(SDL_Joystick *stick, int button);
-extern Uint8 *keys;
+extern unsigned char *keys;   // key state of this pass, indexed by SDL key code
 extern int initted;
 
-// Video surfaces, palette and presentation.
+// Video surfaces, palette and presentation. A frame is shown in two halves,
+// so that the main loop can add the title letters in between: copyScreen
+// puts the play field and the panels on the screen, presentScreen converts
+// it to the display and flips. flipScreen does both.
 void initSDL(void);
+void copyScreen(void);
+void presentScreen(void);
 void flipScreen(void);
 void clearLPanel(void);
 void clearRPanel(void);

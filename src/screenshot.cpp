@@ -13,7 +13,7 @@
 #include <png.h>
 
 #include "savefile.h"
-#include "screen.h"
+#include "video.h"
 
 static const char SHOT_NAME[] = "vortuxe-%04d.png";
 static const char SHOT_DIR[] = "screenshots/";

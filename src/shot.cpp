@@ -2,10 +2,10 @@
 // Hits are decided by the foe code, which frees a shot by setting its cnt.
 #include "shot.h"
 
+#include "defs.h"
 #include "degutil.h"
 #include "screen.h"
 #include "soundmanager.h"
-#include "vortuxe.h"
 
 Shot shot[SHOT_MAX];
 

@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "vortuxe.h"
+#include "defs.h"
 
 #define MUSIC_NUM 8
 #define CD_MIN_TRACKS 4

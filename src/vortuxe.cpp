@@ -19,7 +19,7 @@
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
-#include "window.h"
+#include "video.h"
 
 char datapath[DATAPATH_MAX];
 int status;
@@ -39,8 +39,6 @@ const float stagePrm[STAGE_CELLS][3] = {
     {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
 };
 
-#define KEY_PAUSE 13
-#define KEY_QUIT 27
 #define MAX_STEPS_PER_PASS 5
 
 static const char EXE_NAME[] = "vortuxe.dge";
@@ -101,6 +99,7 @@ void startUp(void)
     initSound();
     loadPreference();
     srand(sysTicks());
+    barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
     loopRef = 0;
@@ -344,7 +343,10 @@ int mainLoopPass(void)
     }
     smokeScreen();
     drawScene();
-    flipScreen();
+    copyScreen();
+    if (status == TITLE)
+        drawTitle();
+    presentScreen();
     return quit;
 }
 

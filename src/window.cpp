@@ -9,8 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "screen.h"
 #include "screenshot.h"
+#include "video.h"
 
 int videoScale = 0;
 int fullScreen = 0;

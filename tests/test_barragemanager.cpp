@@ -265,7 +265,7 @@ static int nextLimit(void)
     return 4 + nextRandInt(&r) % 3;
 }
 
-static Uint32 fixedTicks(void)
+static uint32_t fixedTicks(void)
 {
     return 777;
 }

@@ -1,10 +1,12 @@
 // Shared set-up for the tests: the virtual clock, the scripted keys and a
-// display opened on SDL's dummy driver with the built data.
+// display opened on SDL's dummy driver with the built data. Tests reach the
+// display's SDL side (surfaces, key codes) through the video.h it includes.
 #ifndef TESTUTIL_H
 #define TESTUTIL_H
 
 #include <functional>
 
+#include "video.h"
 #include "virtualclock.h"
 
 // Points datapath at the run directory's data folder, with no preference

@@ -69,10 +69,12 @@ static const int HOLDS[] = {2, 5, 9, 14};
 #define HOLD_NUM ((int)(sizeof(HOLDS) / sizeof(HOLDS[0])))
 
 // Keys for each move: the pad bits the game turns into the same shipMv row.
-static const SDLKey MOVE_KEYS[MOVE_NUM][2] = {
-    {SDLK_UNKNOWN, SDLK_UNKNOWN}, {SDLK_UP, SDLK_UNKNOWN},   {SDLK_UP, SDLK_RIGHT},
-    {SDLK_RIGHT, SDLK_UNKNOWN},   {SDLK_DOWN, SDLK_RIGHT},   {SDLK_DOWN, SDLK_UNKNOWN},
-    {SDLK_DOWN, SDLK_LEFT},       {SDLK_LEFT, SDLK_UNKNOWN}, {SDLK_UP, SDLK_LEFT},
+// NO_KEY is SDL's unknown key code, a slot of the key state nothing reads.
+#define NO_KEY 0
+static const int MOVE_KEYS[MOVE_NUM][2] = {
+    {NO_KEY, NO_KEY},   {KEY_UP, NO_KEY},     {KEY_UP, KEY_RIGHT},
+    {KEY_RIGHT, NO_KEY}, {KEY_DOWN, KEY_RIGHT}, {KEY_DOWN, NO_KEY},
+    {KEY_DOWN, KEY_LEFT}, {KEY_LEFT, NO_KEY},   {KEY_UP, KEY_LEFT},
 };
 
 // What the bot saw of the bullets after one step.
@@ -405,7 +407,7 @@ int main(int argc, char **argv)
     if (dataDir ? setDataDir(dataDir) < 0 : setDataPath(argv[0]) < 0)
         die("data path too long", NULL);
     makeTempData(datapath);
-    useVirtualClock((Uint32)seed);
+    useVirtualClock((uint32_t)seed);
     clearVirtualKeys();
     startUp();
     hiScore[HISCORE_LAST_CELL] = cell;
@@ -422,11 +424,11 @@ int main(int argc, char **argv)
     look(0);
     while (t < maxSteps) {
         clearVirtualKeys();
-        virtualKeys[SDLK_LCTRL] = 1;
+        virtualKeys[KEY_FIRE] = 1;
         int m = chooseMove(t);
         virtualKeys[MOVE_KEYS[m][0]] = 1;
         virtualKeys[MOVE_KEYS[m][1]] = 1;
-        virtualKeys[SDLK_UNKNOWN] = 0;
+        virtualKeys[NO_KEY] = 0;
         rememberPool();
         int leftBefore = left;
         mainLoopPass();

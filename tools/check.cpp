@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "barragemanager.h"
+#include "defs.h"
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
@@ -20,7 +21,6 @@
 #include "patternstats.h"
 #include "ship.h"
 #include "shot.h"
-#include "vortuxe.h"
 
 static const char USAGE[] =
     "usage: vortuxe-check [options] DIR|FILE ...\n"

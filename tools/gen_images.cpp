@@ -15,9 +15,7 @@
 #include <vector>
 
 // The game palette as stored, for picking letter colours by index.
-struct SDL_Color {
-    unsigned char r, g, b, unused;
-};
+#include "../src/clrtbl.h"
 #include "../src/clrtbl_data.inc"
 
 #define BRIGHTNESS 224

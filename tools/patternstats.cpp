@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "defs.h"
 #include "degutil.h"
 #include "foe.h"
 #include "ship.h"
 #include "shot.h"
-#include "vortuxe.h"
 
 #define DIR_BINS 16
 #define SPEED_BINS 8

@@ -14,6 +14,7 @@
 #include "savefile.h"
 #include "screen.h"
 #include "screenshot.h"
+#include "video.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
@@ -62,7 +63,7 @@ static const char *STATUS_NAME[] = {"TITLE", "IN_GAME", "GAMEOVER", "STAGE_CLEAR
 
 struct InputLine {
     int step;
-    std::vector<SDLKey> keys;
+    std::vector<int> keys;
 };
 
 struct Dump {
@@ -76,11 +77,11 @@ static std::vector<Dump> dumps;
 
 static const struct {
     const char *name;
-    SDLKey key;
+    int key;
 } KEY_NAMES[] = {
-    {"up", SDLK_UP},       {"down", SDLK_DOWN},    {"left", SDLK_LEFT},
-    {"right", SDLK_RIGHT}, {"fire", SDLK_LCTRL},   {"slow", SDLK_LALT},
-    {"pause", SDLK_RETURN}, {"quit", SDLK_ESCAPE},
+    {"up", KEY_UP},       {"down", KEY_DOWN},    {"left", KEY_LEFT},
+    {"right", KEY_RIGHT}, {"fire", KEY_FIRE},   {"slow", KEY_SLOW},
+    {"pause", KEY_PAUSE}, {"quit", KEY_QUIT},
 };
 
 static void die(const char *msg, const char *arg)
@@ -127,7 +128,7 @@ static void applyScript(int step)
             cur = &in;
     clearVirtualKeys();
     if (cur)
-        for (SDLKey k : cur->keys)
+        for (int k : cur->keys)
             virtualKeys[k] = 1;
 }
 
@@ -266,7 +267,7 @@ int main(int argc, char **argv)
     printf("DataPath is %s\n", datapath);
     setPrefFile(pref);  // never the player's file unless asked for
     loadUserPatterns = 0;
-    useVirtualClock((Uint32)seed);
+    useVirtualClock((uint32_t)seed);
     clearVirtualKeys();
     atexit(printEnd);
 

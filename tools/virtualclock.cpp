@@ -2,16 +2,16 @@
 
 #include <string.h>
 
-#include "vortuxe.h"
+#include "defs.h"
 
-Uint32 virtualNow;
-Uint8 virtualKeys[SDLK_LAST];
+uint32_t virtualNow;
+unsigned char virtualKeys[KEY_NUM];
 
-static Uint32 virtualTicks(void) { return virtualNow; }
-static void virtualDelay(Uint32 ms) { virtualNow += ms; }
-static Uint8 *virtualKeyState(void) { return virtualKeys; }
+static uint32_t virtualTicks(void) { return virtualNow; }
+static void virtualDelay(uint32_t ms) { virtualNow += ms; }
+static unsigned char *virtualKeyState(void) { return virtualKeys; }
 
-void useVirtualClock(Uint32 start)
+void useVirtualClock(uint32_t start)
 {
     virtualNow = start;
     sysTicks = virtualTicks;

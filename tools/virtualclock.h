@@ -4,13 +4,15 @@
 #ifndef VIRTUALCLOCK_H
 #define VIRTUALCLOCK_H
 
-#include <SDL.h>
+#include <stdint.h>
 
-extern Uint32 virtualNow;
-extern Uint8 virtualKeys[SDLK_LAST];
+#include "screen.h"
+
+extern uint32_t virtualNow;
+extern unsigned char virtualKeys[KEY_NUM];   // indexed by SDL key code
 
 // Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array.
-void useVirtualClock(Uint32 start);
+void useVirtualClock(uint32_t start);
 void clearVirtualKeys(void);
 
 #endif

@@ -1,0 +1,38 @@
+// The constants and the few globals that every layer of the game reads: the
+// free-record marker, the scenes, the step clock, the data folder and the
+// seams the headless driver rebinds. A leaf: it includes nothing of the
+// game's and nothing of SDL, so low modules can use it without depending on
+// the main loop that defines these.
+#ifndef DEFS_H
+#define DEFS_H
+
+#include <stdint.h>
+
+// The marker of a free record in the shot, bonus, foe and board pools.
+#define NOT_EXIST -999999
+
+// Scenes, the values of status.
+#define TITLE 0
+#define IN_GAME 1
+#define GAMEOVER 2
+#define STAGE_CLEAR 3
+#define PAUSE 4
+
+#define DATAPATH_MAX 256
+
+// Defined by the main loop (vortuxe.cpp).
+extern char datapath[DATAPATH_MAX];   // the data folder, ending in "data/"
+extern int status;                    // the scene, one of the values above
+extern int tick;                      // logic steps since start
+extern int interval;                  // milliseconds per logic step, 16 to 32
+// The file given with --replay, for the replay player; NULL without it.
+extern const char *replayArg;
+
+// Test and driver seams: the clock, the delay and the key state. The game
+// binds them to SDL; the headless driver binds them to a virtual clock and a
+// scripted key array. Everything else runs the same code.
+extern uint32_t (*sysTicks)(void);
+extern void (*sysDelay)(uint32_t ms);
+extern unsigned char *(*sysKeys)(void);
+
+#endif
