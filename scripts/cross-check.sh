@@ -38,18 +38,52 @@ fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 # ---- native and emulated runs side by side -------------------------------------
 
-# Runs one tool both ways; output, status and preference file land in
-# $TMP/NAME.{native,cross}[.prf|.rc].
-run_pair() {  # run_pair NAME TOOL ARGS...
-    local name=$1 tool=$2
-    shift 2
-    local pref=()
-    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.native.prf")
-    "$NATIVE/$tool" "$@" "${pref[@]}" >"$TMP/$name.native" 2>&1
-    echo $? >"$TMP/$name.native.rc"
-    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.cross.prf")
-    $EMU "$CROSS/$tool" "$@" "${pref[@]}" >"$TMP/$name.cross" 2>&1
-    echo $? >"$TMP/$name.cross.rc"
+# Runs one tool of one build; output, status and preference file land in
+# $TMP/NAME.HOW[.prf|.rc].
+run_one() {  # run_one HOW NAME TOOL ARGS...
+    local how=$1 name=$2 tool=$3
+    shift 3
+    local pref=() cmd
+    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.$how.prf")
+    case $how in
+    native) cmd=("$NATIVE/$tool") ;;
+    cross) cmd=($EMU "$CROSS/$tool") ;;
+    fma) cmd=("$FMA/$tool") ;;
+    esac
+    "${cmd[@]}" "$@" "${pref[@]}" >"$TMP/$name.$how" 2>&1
+    echo $? >"$TMP/$name.$how.rc"
+}
+
+# Runs every case of the list in one build, JOBS at a time.
+run_all() {  # run_all HOW
+    local running=0 c
+    for c in "${CASES[@]}"; do
+        # shellcheck disable=SC2086
+        run_one "$1" $c &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n
+            running=$((running - 1))
+        fi
+    done
+    wait
+}
+
+# Compares a run of another build with the native one.
+compare() {  # compare NAME HOW
+    local n=$TMP/$1.native x=$TMP/$1.$2
+    if ! grep -q . "$n"; then
+        fail "$1: the native run printed nothing"
+    elif ! cmp -s "$n" "$x"; then
+        fail "$1 ($2): the outputs differ"
+        diff "$n" "$x" | head -6
+    elif ! cmp -s "$n.rc" "$x.rc"; then
+        fail "$1 ($2): exit status $(cat "$n.rc") native, $(cat "$x.rc") here"
+    elif [ -f "$n.prf" ] || [ -f "$x.prf" ]; then
+        if cmp -s "$n.prf" "$x.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
+    else
+        pass
+    fi
 }
 
 # Frame hashes every 250 steps of a run.
@@ -77,34 +111,10 @@ for d in zako middle boss; do
 done
 
 echo "== ${#CASES[@]} runs, native and under qemu-mipsel"
-running=0
+run_all native
+run_all cross
 for c in "${CASES[@]}"; do
-    # shellcheck disable=SC2086
-    run_pair $c &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
-done
-wait
-
-for c in "${CASES[@]}"; do
-    name=${c%% *}
-    n=$TMP/$name.native
-    x=$TMP/$name.cross
-    if ! grep -q . "$n"; then
-        fail "$name: the native run printed nothing"
-    elif ! cmp -s "$n" "$x"; then
-        fail "$name: the outputs differ"
-        diff "$n" "$x" | head -6
-    elif ! cmp -s "$n.rc" "$x.rc"; then
-        fail "$name: exit status $(cat "$n.rc") native, $(cat "$x.rc") emulated"
-    elif [ -f "$n.prf" ] || [ -f "$x.prf" ]; then
-        if cmp -s "$n.prf" "$x.prf"; then pass; else fail "$name: the preference files differ"; fi
-    else
-        pass
-    fi
+    compare "${c%% *}" cross
 done
 echo "runs compared: $passed passed, $failed failed"
 
@@ -112,6 +122,27 @@ if diff -r -x '*.prf' "$NATIVE/data" "$CROSS/data" >/dev/null; then
     pass
 else
     fail "the cross-build's data folder differs from the host's"
+fi
+
+# ---- a host build that may fuse multiply-adds -----------------------------------
+
+# Where the CPU has fused multiply-adds, a host build allowed to use them must
+# still compute every float as written: its inner-product test and its runs
+# must match the plain build's.
+if grep -qw fma /proc/cpuinfo; then
+    echo "== a host build with fused multiply-adds available (-mfma)"
+    FMA=$SRC/build-cross/fma
+    if cmake -S . -B "$FMA" -DCMAKE_CXX_FLAGS=-mfma -DVORTUXE_BENCH=OFF >"$TMP/fma.log" 2>&1 &&
+        cmake --build "$FMA" -j"$jobs" --target test_math vortuxe-sim vortuxe-check >>"$TMP/fma.log" 2>&1; then
+        if "$FMA/test_math" >>"$TMP/fma.log" 2>&1; then pass; else fail "fma: test_math"; fi
+        run_all fma
+        for c in "${CASES[@]}"; do
+            compare "${c%% *}" fma
+        done
+    else
+        tail -20 "$TMP/fma.log"
+        fail "fma: the build failed"
+    fi
 fi
 
 # ---- the cross-built tests under the emulator -------------------------------
