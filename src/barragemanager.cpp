@@ -7,6 +7,7 @@
 #include "barragemanager.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
+#include "savefile.h"
 #include "screen.h"
 #include "vortuxe.h"
 
@@ -31,6 +33,7 @@ int barragePatternNum[BARRAGE_TYPE_NUM];
 char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX];
 
 void (*barrageProgress)(int n, int max) = showIntro;
+int loadUserPatterns = 1;
 
 unsigned int rnd;
 int endless, insane;
@@ -55,19 +58,18 @@ static int isPatternName(const char *name)
     return dot && !strcmp(dot, ".xml");
 }
 
-static void loadDir(int c)
+// Adds the patterns of one folder to category c after those already
+// loaded. Returns -1 when the folder cannot be opened.
+static int loadDir(int c, const char *dir)
 {
-    char dir[DATAPATH_MAX + 16], skipped[256];
+    char skipped[256];
     struct dirent *ent;
     DIR *d;
-    int n = 0, over = 0, k;
+    int n = barragePatternNum[c], over = 0;
 
-    snprintf(dir, sizeof(dir), "%s%s", datapath, BARRAGE_DIR_NAME[c]);
     d = opendir(dir);
-    if (!d) {
-        fprintf(stderr, "Can't open directory: %s\n", dir);
-        exit(1);
-    }
+    if (!d)
+        return -1;
     skipped[0] = '\0';
     while ((ent = readdir(d)) != NULL) {
         if (!isPatternName(ent->d_name))
@@ -98,6 +100,26 @@ static void loadDir(int c)
         fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX,
                 dir, over, skipped);
     barragePatternNum[c] = n;
+    return 0;
+}
+
+// The shipped folder must open; the player's own folder
+// ($HOME/.vortuxe/zako etc., which no build touches) may be missing.
+static void loadCategory(int c)
+{
+    char dir[PATH_MAX];
+    int n, k;
+
+    barragePatternNum[c] = 0;
+    snprintf(dir, sizeof(dir), "%s%s", datapath, BARRAGE_DIR_NAME[c]);
+    if (loadDir(c, dir) < 0) {
+        fprintf(stderr, "Can't open directory: %s\n", dir);
+        exit(1);
+    }
+    const char *own = loadUserPatterns ? userDir() : NULL;
+    if (own && (size_t)snprintf(dir, sizeof(dir), "%s%s", own, BARRAGE_DIR_NAME[c]) < sizeof(dir))
+        loadDir(c, dir);
+    n = barragePatternNum[c];
     for (k = 0; k < n; k++) {
         barragePattern[c][k].category = c;
         if (!(k & 1))
@@ -111,7 +133,7 @@ void loadBarrageLibrary(void)
     int c;
     barrageProgress(0, PROGRESS_MAX);
     for (c = 0; c < BARRAGE_TYPE_NUM; c++)
-        loadDir(c);
+        loadCategory(c);
 }
 
 // A stage draws from every category, so each needs a pattern.

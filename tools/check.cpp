@@ -17,6 +17,7 @@
 #include "foe.h"
 #include "foecommand.h"
 #include "patterncheck.h"
+#include "patternstats.h"
 #include "ship.h"
 #include "shot.h"
 #include "vortuxe.h"
@@ -182,6 +183,13 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
         int live = liveRecords();
         if (live > r.peak)
             r.peak = live;
+        // The pool holds a boss that leaves the field at the edge.
+        if (role == ROLE_BOSS && r.goneAt < 0 && e->kind == KIND_ENEMY && e->tail.x == e->pos.x &&
+            e->tail.y == e->pos.y && (e->pos.x == 0 || e->pos.x == FIELD_MAX_X || e->pos.y == 0 ||
+                                      e->pos.y == FIELD_MAX_Y)) {
+            r.goneAt = s;
+            r.leftField = 1;
+        }
         if (wasLive && e->kind != KIND_ENEMY) {
             r.goneAt = s;
             r.leftField = last.x < 0 || last.x > FIELD_MAX_X || last.y < 0 || last.y > FIELD_MAX_Y ||
@@ -246,7 +254,7 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
             else if ((role == ROLE_SMALL || role == ROLE_MIDDLE) && r.goneAt < 0 && r.endedAt < 0)
                 snprintf(reason, sizeof(reason), "never leaves nor ends in %d steps", steps);
             else if (role == ROLE_BOSS && r.goneAt >= 0)
-                snprintf(reason, sizeof(reason), "the boss is gone at step %d: the stage cannot be cleared",
+                snprintf(reason, sizeof(reason), "the boss is driven off the field at step %d",
                          r.goneAt);
             else if (rk >= 1.0 && r.peak >= peakLimit)
                 snprintf(reason, sizeof(reason), "peak %d at rank 1.0 reaches the limit %d", r.peak,
@@ -259,6 +267,7 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
                      r.peak, fate, r.stepsRun, r.slowest);
             row(shown.c_str(), ROLE_NAME[role], rank, reason[0] != '\0', rest, reason);
         }
+    problems += statsPattern(p, category, shown.c_str());
     delete p;
 }
 
@@ -311,7 +320,8 @@ static void checkPath(const std::string &path, int forced)
 int main(int argc, char **argv)
 {
     std::vector<std::string> paths;
-    int forced = -1;
+    int forced = -1, rules = 0;
+    double likeMax = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&]() -> const char * {
@@ -338,6 +348,10 @@ int main(int argc, char **argv)
             seed = (unsigned int)strtoul(next(), NULL, 10);
         } else if (a == "--quiet") {
             quiet = 1;
+        } else if (a == "--rules") {
+            rules = 1;
+        } else if (a == "--likeness") {
+            likeMax = atof(next());
         } else if (a.size() > 1 && a[0] == '-') {
             die("unknown option ", argv[i]);
         } else {
@@ -349,8 +363,10 @@ int main(int argc, char **argv)
         return 2;
     }
     initDegutil();
+    statsOptions(rules, likeMax, seed);
     for (const std::string &p : paths)
         checkPath(p, forced);
+    problems += statsLikeness();
     printf("%d run%s, %d problem%s\n", runs, runs == 1 ? "" : "s", problems, problems == 1 ? "" : "s");
     return problems ? 1 : 0;
 }
