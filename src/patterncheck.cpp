@@ -909,6 +909,7 @@ static Work workOf(pugi::xml_node n, int ctx)
                 if (refs[i].node == c)
                     t = refs[i].target;
             if (labelState[t] == 1) {
+                // Even with a wait: the library's reference stack grows each time round.
                 fail("<%s> \"%.40s\" leads back to itself", c.name(), c.attribute("label").value());
                 return w;
             }
