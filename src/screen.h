@@ -25,7 +25,8 @@ extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 extern SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 extern unsigned char *buf, *lpbuf, *rpbuf;
 extern unsigned char *l1buf, *l2buf, *pbuf;
-extern unsigned char **smokeBuf;
+// Source column and row of the drifting layer; -1 reads as 0.
+extern signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 extern int pitch, lyrSize;
 extern int brightness;
 extern Uint16 pal16[256];
