@@ -18,6 +18,7 @@
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
+#include "replay.h"
 #include "screen.h"
 #include "vortuxe.h"
 
@@ -176,7 +177,7 @@ void initBarrages(int seed, float level0, float inc)
         endless = 0;
         insane = 0;
     } else {
-        rnd = sysTicks();
+        rnd = replayEndlessSeed();   // the tick count, or a replay's
         endless = 1;
         insane = seed == -2;
         if (seed == -3)
