@@ -52,6 +52,10 @@ void loadBarrageLibrary(void);
 const char *barrageName(BulletMLParser *p);
 // The loading bar; showIntro unless a test or tool rebinds it.
 extern void (*barrageProgress)(int n, int max);
+// 1 (the game): after the shipped patterns, also load the player's own from
+// $HOME/.vortuxe/zako, middle and boss. The headless driver turns it off so
+// that its runs depend on the data folder alone.
+extern int loadUserPatterns;
 
 void initBarrages(int seed, float level, float levelInc);
 void addBullets(void);

@@ -33,6 +33,8 @@ SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
 SDL_Joystick *stick;
+Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
+Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
 Uint8 *keys;
 int initted = 0;
 
@@ -228,8 +230,13 @@ void initSDL(void)
     loadLogo();
     makePal16();
 
-    SDL_JoystickEventState(SDL_ENABLE);
-    stick = SDL_JoystickOpen(0);
+    // Joystick 0 can only be opened once its subsystem is up; without one
+    // (or without the subsystem) the keyboard alone is read.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        SDL_JoystickEventState(SDL_ENABLE);
+        if (SDL_NumJoysticks() > 0)
+            stick = SDL_JoystickOpen(0);
+    }
 
     showFadeIn();
     initted = 1;
@@ -310,8 +317,8 @@ int getPadState(void)
     if (replayPad >= 0)
         return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
-        x = SDL_JoystickGetAxis(stick, 0);
-        y = SDL_JoystickGetAxis(stick, 1);
+        x = joyAxis(stick, 0);
+        y = joyAxis(stick, 1);
     }
     if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
         pad |= PAD_RIGHT;
@@ -330,10 +337,10 @@ int getButtonState(void)
     if (replayPad >= 0)
         return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
     if (stick) {
-        b0 = SDL_JoystickGetButton(stick, 0);
-        b1 = SDL_JoystickGetButton(stick, 1);
-        b2 = SDL_JoystickGetButton(stick, 2);
-        b3 = SDL_JoystickGetButton(stick, 3);
+        b0 = joyButton(stick, 0);
+        b1 = joyButton(stick, 1);
+        b2 = joyButton(stick, 2);
+        b3 = joyButton(stick, 3);
     }
     if (keyDown(SDLK_LCTRL) || b0 || b3)
         btn |= PAD_BUTTON1;

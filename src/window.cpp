@@ -6,9 +6,11 @@
 #include "window.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "screen.h"
+#include "screenshot.h"
 
 int videoScale = 0;
 int fullScreen = 0;
@@ -67,6 +69,13 @@ static SDL_Surface *setMode(int k, int full)
     return SDL_SetVideoMode(w, h, 16, flags);
 }
 
+static void makePicture(const SDL_PixelFormat *f)
+{
+    if (!picture)
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask,
+                                       f->Bmask, f->Amask);
+}
+
 // The surface to present into for the window just set. The window itself
 // serves when it is exactly the picture and of the picture's format.
 static SDL_Surface *pictureFor(SDL_Surface *win)
@@ -74,11 +83,7 @@ static SDL_Surface *pictureFor(SDL_Surface *win)
     if (win->w == SCREEN_WIDTH && win->h == SCREEN_HEIGHT &&
         (!picture || picture->format->Rmask == win->format->Rmask))
         return win;
-    if (!picture) {
-        SDL_PixelFormat *f = win->format;
-        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask,
-                                       f->Bmask, f->Amask);
-    }
+    makePicture(win->format);
     return picture;
 }
 
@@ -126,8 +131,15 @@ void showFrame(void)
     SDL_Flip(window);
 }
 
+// The last picture is kept aside while the mode changes (the window may
+// be the picture itself) and shown again at once in the new mode.
 void toggleFullscreen(void)
 {
+    makePicture(real_video->format);
+    if (!picture)
+        return;
+    if (real_video != picture)
+        SDL_BlitSurface(real_video, NULL, picture, NULL);
     int was = fullScreen;
     fullScreen = !fullScreen;
     int k = chooseScale();
@@ -137,15 +149,14 @@ void toggleFullscreen(void)
         fullScreen = was;
         k = chooseScale();
         win = setMode(k, fullScreen);
-        if (!win)
-            return;
+        if (!win) {
+            fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
+            exit(1);
+        }
     }
     SDL_Surface *pic = useMode(win, k);
-    if (!pic)
-        return;
-    // The last picture, shown again in the new mode until the next frame.
-    if (pic != real_video)
-        SDL_BlitSurface(real_video, NULL, pic, NULL);
+    if (pic != picture)
+        SDL_BlitSurface(picture, NULL, pic, NULL);
     real_video = pic;
     showFrame();
 }
@@ -156,6 +167,8 @@ void handleWindowEvent(const SDL_Event *event)
         return;
     if (event->key.keysym.sym == KEY_FULLSCREEN)
         toggleFullscreen();
+    else if (event->key.keysym.sym == KEY_SCREENSHOT)
+        saveScreenshot();
 }
 
 // One row of k-fold pixels; the factor is a constant in each copy so the
@@ -169,13 +182,46 @@ template <int K> static void widenRow(const Uint16 *s, Uint16 *d, int w)
     }
 }
 
+static void put64(Uint16 *d, Uint64 a, Uint64 b, Uint64 c, Uint64 e)
+{
+    Uint64 q = a | b << 16 | c << 32 | e << 48;
+    memcpy(d, &q, sizeof(q));
+}
+
+// The common factors write four pixels at a time.
+static void widenRow2(const Uint16 *s, Uint16 *d, int w)
+{
+    int x = 0;
+    for (; x + 2 <= w; x += 2, d += 4)
+        put64(d, s[x], s[x], s[x + 1], s[x + 1]);
+    widenRow<2>(s + x, d, w - x);
+}
+
+static void widenRow3(const Uint16 *s, Uint16 *d, int w)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4, d += 12) {
+        Uint64 a = s[x], b = s[x + 1], c = s[x + 2], e = s[x + 3];
+        put64(d, a, a, a, b);
+        put64(d + 4, b, b, c, c);
+        put64(d + 8, c, e, e, e);
+    }
+    widenRow<3>(s + x, d, w - x);
+}
+
+static void widenRow4(const Uint16 *s, Uint16 *d, int w)
+{
+    for (int x = 0; x < w; x++, d += 4)
+        put64(d, s[x], s[x], s[x], s[x]);
+}
+
 static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
 {
     switch (k) {
-    case 1: widenRow<1>(s, d, w); break;
-    case 2: widenRow<2>(s, d, w); break;
-    case 3: widenRow<3>(s, d, w); break;
-    case 4: widenRow<4>(s, d, w); break;
+    case 1: memcpy(d, s, (size_t)w * 2); break;
+    case 2: widenRow2(s, d, w); break;
+    case 3: widenRow3(s, d, w); break;
+    case 4: widenRow4(s, d, w); break;
     case 5: widenRow<5>(s, d, w); break;
     case 6: widenRow<6>(s, d, w); break;
     case 7: widenRow<7>(s, d, w); break;

@@ -8,7 +8,7 @@
 
 static std::string run(const std::string &args, int *status)
 {
-    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     char buf[4096];

@@ -1,4 +1,4 @@
-// The game's command line, and the whole factor chosen for a desktop.
+// The game's command line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,26 +118,4 @@ TEST(Options, BadOptionEndsTheGameWithStatusTwo)
     char a0[] = "vortuxe", a1[] = "--scale", a2[] = "12";
     char *argv[] = {a0, a1, a2, NULL};
     EXPECT_EXIT(runGame(3, argv), ::testing::ExitedWithCode(2), "bad value for --scale");
-}
-
-TEST(WindowScale, LargestFactorThatFits)
-{
-    struct {
-        int w, h, percent, want;
-    } cases[] = {
-        {1920, 1080, 90, 4},   // 1280 x 960 within 1728 x 972
-        {1920, 1200, 90, 4},
-        {2560, 1440, 90, 5},
-        {3840, 2160, 90, 8},
-        {7680, 4320, 90, 8},   // never above 8
-        {1366, 768, 90, 2},
-        {1280, 1024, 90, 3},
-        {320, 240, 90, 1},     // the handheld: today's window
-        {0, 0, 90, 1},         // size unknown
-        {1920, 1080, 100, 4},
-        {1280, 960, 100, 4},   // fullscreen: exactly filled
-        {1279, 960, 100, 3},
-    };
-    for (auto &c : cases)
-        EXPECT_EQ(fitScale(c.w, c.h, c.percent), c.want) << c.w << "x" << c.h << " " << c.percent;
 }

@@ -17,6 +17,7 @@
 #include "foe.h"
 #include "foecommand.h"
 #include "patterncheck.h"
+#include "patternstats.h"
 #include "ship.h"
 #include "shot.h"
 #include "vortuxe.h"
@@ -252,6 +253,7 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
                      r.stepsRun);
             row(shown.c_str(), ROLE_NAME[role], rank, reason[0] != '\0', rest, reason);
         }
+    problems += statsPattern(p, category, shown.c_str());
     delete p;
 }
 
@@ -302,7 +304,8 @@ static void checkPath(const std::string &path, int forced)
 int main(int argc, char **argv)
 {
     std::vector<std::string> paths;
-    int forced = -1;
+    int forced = -1, rules = 0;
+    double likeMax = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&]() -> const char * {
@@ -327,6 +330,10 @@ int main(int argc, char **argv)
             seed = (unsigned int)strtoul(next(), NULL, 10);
         } else if (a == "--quiet") {
             quiet = 1;
+        } else if (a == "--rules") {
+            rules = 1;
+        } else if (a == "--likeness") {
+            likeMax = atof(next());
         } else if (a.size() > 1 && a[0] == '-') {
             die("unknown option ", argv[i]);
         } else {
@@ -338,8 +345,10 @@ int main(int argc, char **argv)
         return 2;
     }
     initDegutil();
+    statsOptions(rules, likeMax, seed);
     for (const std::string &p : paths)
         checkPath(p, forced);
+    problems += statsLikeness();
     printf("%d run%s, %d problem%s\n", runs, runs == 1 ? "" : "s", problems, problems == 1 ? "" : "s");
     return problems ? 1 : 0;
 }
