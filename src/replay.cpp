@@ -57,7 +57,7 @@
 
 static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 
-#define HEADER_WORDS 27
+#define HEADER_WORDS 26
 #define HEADER_BYTES (4 + 4 * HEADER_WORDS)
 #define TRAILER_BYTES 4
 #define PASS_STEPS_MAX 5
@@ -412,6 +412,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
 
 int loadReplay(const char *path, char *why, size_t whyLen)
 {
+    errno = 0;
     FILE *f = openRegularFile(path);
     if (!f) {
         char msg[160];

@@ -98,10 +98,12 @@ static void die(const char *msg, const char *arg)
     exit(2);
 }
 
+// Nothing was played: no end line.
 static void dieReplay(const char *file, const char *why)
 {
     fprintf(stderr, "vortuxe-sim: replay %s: %s\n", file, why);
-    exit(2);
+    fflush(stdout);
+    _Exit(2);
 }
 
 static void readScript(const char *path)
