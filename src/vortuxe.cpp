@@ -17,6 +17,7 @@
 #include "foe.h"
 #include "frag.h"
 #include "options.h"
+#include "replay.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -120,6 +121,7 @@ static void initStage(int cell)
 void initTitle(void)
 {
     int cell;
+    replayEndGame(1);
     status = TITLE;
     cell = initTitleAtr();
     initShip();
@@ -138,6 +140,7 @@ void initTitle(void)
 void initGame(int cell)
 {
     int b;
+    replayStartGame(cell);
     status = IN_GAME;
     initShip();
     initShots();
@@ -175,6 +178,7 @@ void initGameover(void)
 
 void closeAll(void)
 {
+    replayEndGame(0);
     closeSound();
     savePreference();
     closeBarragemanager();
@@ -297,11 +301,10 @@ static void drawScene(void)
 static void handlePauseKey(void)
 {
     if (keys[KEY_PAUSE] == 1) {
-        if (!pPrsd) {
-            if (status == IN_GAME)
-                status = PAUSE;
-            else if (status == PAUSE)
-                status = IN_GAME;
+        // A replay brings its own pauses.
+        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
+            status = status == IN_GAME ? PAUSE : IN_GAME;
+            replayPauseToggled();
         }
         pPrsd = 1;
     } else {
@@ -340,14 +343,17 @@ int mainLoopPass(void)
     if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
-    int n = stepsDue();
+    int n = replayPassSteps(stepsDue());
     for (int i = 0; i < n; i++) {
+        replayBeforeStep();
         moveScene();
         tick++;
+        replayAfterStep();
     }
     smokeScreen();
     drawScene();
     flipScreen();
+    replayEndPass();
     return quit;
 }
 
@@ -378,7 +384,17 @@ int runGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    char why[160];
+    if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        exit(2);
+    }
     startUp();
+    if (replayArg && !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        closeAll();
+        exit(2);
+    }
     while (!mainLoopPass())
         ;
     shutDown();
