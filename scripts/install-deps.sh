@@ -3,7 +3,7 @@
 # skipping what is already there.
 set -e
 PKGS="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libbulletml-dev
-libpugixml-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3"
+libpugixml-dev libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3"
 missing=""
 for p in $PKGS; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -45,16 +45,6 @@ extern const int appFreq[BARRAGE_TYPE_NUM];
 void initBarragemanager(void);
 void closeBarragemanager(void);
 
-// Checks one BulletML file and parses it; path must outlive the parser
-// (see barrageFile). On any fault prints one line naming
-// the file and the reason on standard error and returns 0.
-BulletMLParser *loadBarrage(const char *path);
-// The same without the message: the reason is written to reason instead.
-BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen);
-// Only the check, before the library sees the file: 1 if it is safe to
-// parse and run, else 0 with the reason.
-int checkBarrage(const char *path, char *reason, size_t reasonLen);
-
 // Loads the three directories with the progress bar, without the final
 // check that every category has a pattern (initBarragemanager does both).
 void loadBarrageLibrary(void);
@@ -62,6 +52,10 @@ void loadBarrageLibrary(void);
 const char *barrageName(BulletMLParser *p);
 // The loading bar; showIntro unless a test or tool rebinds it.
 extern void (*barrageProgress)(int n, int max);
+// 1 (the game): after the shipped patterns, also load the player's own from
+// $HOME/.vortuxe/zako, middle and boss. The headless driver turns it off so
+// that its runs depend on the data folder alone.
+extern int loadUserPatterns;
 
 void initBarrages(int seed, float level, float levelInc);
 void addBullets(void);

@@ -37,6 +37,9 @@ const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
 
 int enNum[FOE_TYPE_NUM];
 int processSpeedDownBulletsNum = 100;
+// The scripts' clock: steps the pool has moved. It stands still while the
+// foes do (pause, stage clear), so a pause never lets a wait elapse.
+int foeTurn;
 
 #define FIELD_MAX_X 40959
 #define FIELD_MAX_Y 61439
@@ -330,6 +333,15 @@ static void hitShip(struct foe *b)
         destroyShip();
 }
 
+// Only destroying the boss ends its scene, so a boss its pattern drives out
+// of the field is held at the edge instead of being lost with the stage.
+static void holdInField(struct foe *f)
+{
+    f->pos.x = f->pos.x < 0 ? 0 : f->pos.x > FIELD_MAX_X ? FIELD_MAX_X : f->pos.x;
+    f->pos.y = f->pos.y < 0 ? 0 : f->pos.y > FIELD_MAX_Y ? FIELD_MAX_Y : f->pos.y;
+    f->tail = f->pos;
+}
+
 // A crowded field lengthens the step, up to half speed.
 static void setSlowdown(int count)
 {
@@ -357,13 +369,18 @@ void moveFoes(void)
         else
             hitShip(f);
         if (f->tail.x < 0 || f->tail.x > FIELD_MAX_X || f->tail.y < 0 || f->tail.y > FIELD_MAX_Y) {
-            if (f->kind != NOT_EXIST)
+            if (f->kind == KIND_ENEMY && f->type == 3) {
+                holdInField(f);
+                count++;
+            } else if (f->kind != NOT_EXIST) {
                 releaseFoe(f);
+            }
         } else {
             count++;
         }
     }
     setSlowdown(count);
+    foeTurn++;
 }
 
 void clearFoes(void)

@@ -36,6 +36,7 @@ extern const unsigned char foeColor[FOE_TYPE_NUM][2];
 extern const unsigned char bulletColor[3][2];
 extern int enNum[FOE_TYPE_NUM];
 extern int processSpeedDownBulletsNum;
+extern int foeTurn;   // BulletML turn: moveFoes calls so far
 
 void initFoes(void);
 struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield, BulletMLParser *script);

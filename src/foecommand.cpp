@@ -7,7 +7,6 @@
 
 #include "foe.h"
 #include "ship.h"
-#include "vortuxe.h"
 
 #define DEG_TO_DIR 2.8444444444444446   // 1024 / 360
 #define DIR_TO_DEG 0.3515625            // 360 / 1024
@@ -96,7 +95,7 @@ void FoeCommand::createBullet(BulletMLState *state, double direction, double spe
 
 int FoeCommand::getTurn()
 {
-    return tick;
+    return foeTurn;
 }
 
 void FoeCommand::doVanish()

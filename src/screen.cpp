@@ -14,6 +14,7 @@
 #include "clrtbl.h"
 #include "degutil.h"
 #include "vortuxe.h"
+#include "window.h"
 
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
@@ -31,6 +32,8 @@ SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
 SDL_Joystick *stick;
+Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
+Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
 Uint8 *keys;
 int initted = 0;
 
@@ -177,7 +180,7 @@ void initSDL(void)
     }
     atexit(SDL_Quit);
 
-    real_video = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE);
+    real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
         SDL_Quit();
@@ -226,8 +229,13 @@ void initSDL(void)
     loadLogo();
     makePal16();
 
-    SDL_JoystickEventState(SDL_ENABLE);
-    stick = SDL_JoystickOpen(0);
+    // Joystick 0 can only be opened once its subsystem is up; without one
+    // (or without the subsystem) the keyboard alone is read.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        SDL_JoystickEventState(SDL_ENABLE);
+        if (SDL_NumJoysticks() > 0)
+            stick = SDL_JoystickOpen(0);
+    }
 
     showFadeIn();
     initted = 1;
@@ -249,7 +257,7 @@ static void presentVideo(void)
     }
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
-    SDL_Flip(real_video);
+    showFrame();
 }
 
 void flipScreen(void)
@@ -306,8 +314,8 @@ int getPadState(void)
 {
     int x = 0, y = 0, pad = 0;
     if (stick) {
-        x = SDL_JoystickGetAxis(stick, 0);
-        y = SDL_JoystickGetAxis(stick, 1);
+        x = joyAxis(stick, 0);
+        y = joyAxis(stick, 1);
     }
     if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
         pad |= PAD_RIGHT;
@@ -324,10 +332,10 @@ int getButtonState(void)
 {
     int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
     if (stick) {
-        b0 = SDL_JoystickGetButton(stick, 0);
-        b1 = SDL_JoystickGetButton(stick, 1);
-        b2 = SDL_JoystickGetButton(stick, 2);
-        b3 = SDL_JoystickGetButton(stick, 3);
+        b0 = joyButton(stick, 0);
+        b1 = joyButton(stick, 1);
+        b2 = joyButton(stick, 2);
+        b3 = joyButton(stick, 3);
     }
     if (keyDown(SDLK_LCTRL) || b0 || b3)
         btn |= PAD_BUTTON1;
@@ -394,7 +402,7 @@ static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
         SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        SDL_Flip(real_video);
+        showFrame();
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)

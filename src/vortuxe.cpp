@@ -14,10 +14,12 @@
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "options.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "window.h"
 
 char datapath[DATAPATH_MAX];
 int status;
@@ -25,6 +27,7 @@ int tick = 0;
 int interval = 16;
 int pPrsd = 1;
 Uint32 loopRef = 0;
+const char *replayArg = NULL;
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
@@ -328,6 +331,8 @@ int mainLoopPass(void)
     SDL_Event event;
     int quit = 0;
     int gotEvent = SDL_PollEvent(&event);
+    if (gotEvent)
+        handleWindowEvent(&event);
     keys = sysKeys();
     if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
@@ -346,6 +351,9 @@ int mainLoopPass(void)
 int runGame(int argc, char **argv)
 {
     const char *self = argc > 0 ? argv[0] : "";
+    int opt = parseOptions(argc, argv);
+    if (opt != OPTIONS_PLAY)
+        exit(opt);
     if (setDataPath(self) < 0) {
         fprintf(stderr, "Data path too long: %s\n", self);
         exit(1);

@@ -23,6 +23,8 @@ extern int tick;
 extern int interval;
 extern int pPrsd;
 extern const float stagePrm[STAGE_CELLS][3];
+// The file given with --replay, for the replay player; NULL without it.
+extern const char *replayArg;
 
 // Test and driver seams: the clock, the delay and the key state. The game
 // binds them to SDL; the headless driver binds them to a virtual clock and a

@@ -8,7 +8,7 @@
 
 static std::string run(const std::string &args, int *status)
 {
-    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -50,7 +50,7 @@ TEST(Check, VerdictPerPattern)
         {"zako/silent.xml", "small", "1.0", "-- fires nothing"},
         {"zako/stays.xml", "small", "0.3", "-- never leaves nor ends in 3000 steps"},
         {"boss/leaver.xml", "large", "1.0", "ok"},
-        {"boss/leaver.xml", "boss", "1.0", "-- the boss is gone"},
+        {"boss/leaver.xml", "boss", "1.0", "-- the boss is driven off the field"},
         {"boss/flood.xml", "large", "0.3", "ok"},
         {"boss/flood.xml", "boss", "1.0", "-- peak 1024 at rank 1.0 reaches the limit 900"},
     };

@@ -11,7 +11,7 @@
 
 static std::string runSim(const std::string &args)
 {
-    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1";
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)

@@ -16,6 +16,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
+#include "patterncheck.h"
 #include "patternstats.h"
 #include "ship.h"
 #include "shot.h"
@@ -171,6 +172,13 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
         int live = liveRecords();
         if (live > r.peak)
             r.peak = live;
+        // The pool holds a boss that leaves the field at the edge.
+        if (role == ROLE_BOSS && r.goneAt < 0 && e->kind == KIND_ENEMY && e->tail.x == e->pos.x &&
+            e->tail.y == e->pos.y && (e->pos.x == 0 || e->pos.x == FIELD_MAX_X || e->pos.y == 0 ||
+                                      e->pos.y == FIELD_MAX_Y)) {
+            r.goneAt = s;
+            r.leftField = 1;
+        }
         if (wasLive && e->kind != KIND_ENEMY) {
             r.goneAt = s;
             r.leftField = last.x < 0 || last.x > FIELD_MAX_X || last.y < 0 || last.y > FIELD_MAX_Y ||
@@ -235,7 +243,7 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
             else if ((role == ROLE_SMALL || role == ROLE_MIDDLE) && r.goneAt < 0 && r.endedAt < 0)
                 snprintf(reason, sizeof(reason), "never leaves nor ends in %d steps", steps);
             else if (role == ROLE_BOSS && r.goneAt >= 0)
-                snprintf(reason, sizeof(reason), "the boss is gone at step %d: the stage cannot be cleared",
+                snprintf(reason, sizeof(reason), "the boss is driven off the field at step %d",
                          r.goneAt);
             else if (rk >= 1.0 && r.peak >= peakLimit)
                 snprintf(reason, sizeof(reason), "peak %d at rank 1.0 reaches the limit %d", r.peak,

@@ -10,8 +10,10 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
-#include "pngwrite.h"
+#include "patterncheck.h"
+#include "savefile.h"
 #include "screen.h"
+#include "screenshot.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
@@ -154,15 +156,7 @@ static void dumpFrame(int step, const std::string &file)
     if (len > 4 && !strcasecmp(file.c_str() + len - 4, ".bmp")) {
         ok = SDL_SaveBMP(real_video, file.c_str()) == 0;
     } else {
-        std::vector<unsigned char> rgb(real_video->w * real_video->h * 3);
-        for (int y = 0; y < real_video->h; y++) {
-            const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
-            for (int x = 0; x < real_video->w; x++) {
-                unsigned char *p = &rgb[(y * real_video->w + x) * 3];
-                SDL_GetRGB(row[x], real_video->format, &p[0], &p[1], &p[2]);
-            }
-        }
-        ok = writePng(file.c_str(), rgb.data(), real_video->w, real_video->h) == 0;
+        ok = writeSurfacePng(file.c_str(), real_video) == 0;
     }
     if (!ok)
         die("cannot write ", file.c_str());
@@ -205,7 +199,7 @@ int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
     double rank = 0.5;
-    const char *dataDir = NULL, *place = NULL;
+    const char *dataDir = NULL, *place = NULL, *pref = "";
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -255,6 +249,10 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--pref") {
+            pref = next();
+            if (!pref[0])
+                die("--pref wants a file name", NULL);
         } else {
             die("unknown option ", argv[i]);
         }
@@ -266,6 +264,8 @@ int main(int argc, char **argv)
         die("data path too long", NULL);
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
     printf("DataPath is %s\n", datapath);
+    setPrefFile(pref);  // never the player's file unless asked for
+    loadUserPatterns = 0;
     useVirtualClock((Uint32)seed);
     clearVirtualKeys();
     atexit(printEnd);
