@@ -20,6 +20,7 @@
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
+#include "replay.h"
 #include "savefile.h"
 #include "vortuxe.h"
 
@@ -60,35 +61,45 @@ static int isPatternName(const char *name)
     return dot && !strcmp(dot, ".xml");
 }
 
+// Names in byte order: the listing order differs between file systems, and
+// the stages drawn from a seed must not.
+static int byName(const struct dirent **a, const struct dirent **b)
+{
+    return strcmp((*a)->d_name, (*b)->d_name);
+}
+
+static int isPatternEntry(const struct dirent *ent)
+{
+    return isPatternName(ent->d_name);
+}
+
 // Adds the patterns of one folder to category c after those already
 // loaded. Returns -1 when the folder cannot be opened.
 static int loadDir(int c, const char *dir)
 {
     char skipped[256];
-    struct dirent *ent;
-    DIR *d;
-    int n = barragePatternNum[c], over = 0;
+    struct dirent **list;
+    int n = barragePatternNum[c], over = 0, num, i;
 
-    d = opendir(dir);
-    if (!d)
+    num = scandir(dir, &list, isPatternEntry, byName);
+    if (num < 0)
         return -1;
     skipped[0] = '\0';
-    while ((ent = readdir(d)) != NULL) {
-        if (!isPatternName(ent->d_name))
-            continue;
+    for (i = 0; i < num; i++) {
+        const char *name = list[i]->d_name;
         if (n == BARRAGE_PATTERN_MAX) {
             // The row is full: name what is left out, as far as the line holds.
             size_t len = strlen(skipped);
-            if (len + strlen(ent->d_name) + 6 < sizeof(skipped))
-                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", ent->d_name);
+            if (len + strlen(name) + 6 < sizeof(skipped))
+                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", name);
             else if (!strstr(skipped, "..."))
                 snprintf(skipped + len, sizeof(skipped) - len, "%s", ", ...");
             over++;
             continue;
         }
         char *file = barrageFile[c][n];
-        if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, ent->d_name) >= BARRAGE_PATH_MAX) {
-            fprintf(stderr, "Skipped BulletML file %s/%s: path too long\n", dir, ent->d_name);
+        if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, name) >= BARRAGE_PATH_MAX) {
+            fprintf(stderr, "Skipped BulletML file %s/%s: path too long\n", dir, name);
             continue;
         }
         BulletMLParser *p = loadBarrage(file);
@@ -97,7 +108,9 @@ static int loadDir(int c, const char *dir)
         barragePattern[c][n].parser = p;
         n++;
     }
-    closedir(d);
+    for (i = 0; i < num; i++)
+        free(list[i]);
+    free(list);
     if (over)
         fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX,
                 dir, over, skipped);
@@ -196,7 +209,7 @@ void initBarrages(int seed, float level0, float inc)
         endless = 0;
         insane = 0;
     } else {
-        rnd = sysTicks();
+        rnd = replayEndlessSeed();   // the tick count, or a replay's
         endless = 1;
         insane = seed == -2;
         if (seed == -3)

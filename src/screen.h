@@ -34,7 +34,8 @@
 
 extern unsigned char *buf, *lpbuf, *rpbuf;
 extern unsigned char *l1buf, *l2buf, *pbuf;
-extern unsigned char **smokeBuf;
+// Source column and row of the drifting layer; -1 reads as 0.
+extern signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 extern int pitch, lyrSize;
 extern int brightness;
 extern unsigned short pal16[256];   // palette index to display pixel
@@ -43,10 +44,10 @@ extern const char *teskLogo_filename;
 extern unsigned char *keys;   // key state of this pass, indexed by SDL key code
 extern int initted;
 
-// Video surfaces, palette and presentation. A frame is shown in two halves,
-// so that the main loop can add the title letters in between: copyScreen
-// puts the play field and the panels on the screen, presentScreen converts
-// it to the display and flips. flipScreen does both.
+// Video surfaces, palette and presentation. flipScreen shows the play field
+// and the panels. A frame with something over them (the title letters) is
+// shown in two halves instead: copyScreen composes field and panels onto
+// the screen surface, presentScreen shows that surface.
 void initSDL(void);
 void copyScreen(void);
 void presentScreen(void);
@@ -54,12 +55,16 @@ void flipScreen(void);
 void clearLPanel(void);
 void clearRPanel(void);
 void closeSDL(void);
+// Hash of the presented 16-bit picture.
+unsigned int frameHash(void);
 
 // Trail layers.
 void smokeScreen(void);
 void blendScreen(void);
 
-// Input: OR of PAD_* bits.
+// Input: OR of PAD_* bits. While a replay plays, replayPad holds its pad and
+// button bits of the step, returned instead of the controls; else -1.
+extern int replayPad;
 int getPadState(void);
 int getButtonState(void);
 

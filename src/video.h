@@ -22,6 +22,9 @@ extern SDL_Joystick *stick;
 // has no device.
 extern Sint16 (*joyAxis)(SDL_Joystick *stick, int axis);
 extern Uint8 (*joyButton)(SDL_Joystick *stick, int button);
+// The display no longer holds the last presented picture (a new window or
+// surface): the next present converts every pixel.
+void forgetShownPicture(void);
 
 // The window (window.cpp).
 #define KEY_FULLSCREEN SDLK_F11
