@@ -20,11 +20,18 @@
 
 #define DATAPATH_MAX 256
 
-// Defined by the main loop (vortuxe.cpp).
+// Defined by the main loop (vortuxe.cpp): the data folder and its setters,
+// the scene and the step clock.
 extern char datapath[DATAPATH_MAX];   // the data folder, ending in "data/"
 extern int status;                    // the scene, one of the values above
 extern int tick;                      // logic steps since start
 extern int interval;                  // milliseconds per logic step, 16 to 32
+// Works out datapath from the program's own path. Returns 0, or -1 when the
+// result would not fit (datapath is then left empty).
+int setDataPath(const char *argv0);
+// Sets datapath to a directory given directly (it gets a trailing '/').
+// Returns 0, or -1 when it does not fit.
+int setDataDir(const char *dir);
 // The file given with --replay, for the replay player; NULL without it.
 extern const char *replayArg;
 

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "defs.h"
 #include "savefile.h"
-#include "vortuxe.h"
 
 #ifndef VORTUXE_DATA_FROM_BIN
 #define VORTUXE_DATA_FROM_BIN "../share/vortuxe/data/"

@@ -10,13 +10,6 @@
 extern int pPrsd;
 extern const float stagePrm[STAGE_CELLS][3];
 
-// Works out datapath from the program's own path. Returns 0, or -1 when the
-// result would not fit (datapath is then left empty).
-int setDataPath(const char *argv0);
-// Sets datapath to a directory given directly (it gets a trailing '/').
-// Returns 0, or -1 when it does not fit.
-int setDataDir(const char *dir);
-
 void startUp(void);       // every subsystem, in start-up order, then the title
 int mainLoopPass(void);   // one pass of the loop; 1 when the program is to quit
 void closeAll(void);      // the shut-down sequence without the final exit
