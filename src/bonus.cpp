@@ -137,8 +137,8 @@ void drawBonuses(void)
             continue;
         int a = (int)(((unsigned)b->cnt * 8) & 1023);
         int s = sctbl[a] >> 5, c = sctbl[a + 256] >> 5;
-        int px = ((b->pos.x / LAYER_WIDTH) * LAYER_WIDTH) >> 8;
-        int py = ((b->pos.y / LAYER_HEIGHT) * LAYER_HEIGHT) >> 8;
+        int px = pixelX(b->pos.x);
+        int py = pixelY(b->pos.y);
         drawBox(px + s, py + c, BONUS_DOT_SIZE, BONUS_DOT_SIZE, BONUS_COLOR1, BONUS_COLOR2, l1buf);
         drawBox(px - s, py - c, BONUS_DOT_SIZE, BONUS_DOT_SIZE, BONUS_COLOR1, BONUS_COLOR2, l1buf);
         drawBox(px + c, py - s, BONUS_DOT_SIZE, BONUS_DOT_SIZE, BONUS_COLOR1, BONUS_COLOR2, l1buf);

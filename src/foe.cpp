@@ -405,16 +405,6 @@ void clearFoesZako(void)
 // ---------------------------------------------------------------------------
 // Drawing
 
-static int pixelX(int x)
-{
-    return ((x / 160) * 160) >> 8;
-}
-
-static int pixelY(int y)
-{
-    return ((y / 240) * 240) >> 8;
-}
-
 // Boxes that grow in over 16 steps, flash when hit and carry a turning ring
 // of small boxes, one per hit left.
 void drawFoes(void)

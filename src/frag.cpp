@@ -25,20 +25,10 @@ const unsigned char fragColor[3][2][2] = {
 #define SHIP_DEBRIS 32
 
 // 1/256 pixel to layer pixels; the same rule as every other object.
-static int toPixelX(int x)
-{
-    return ((x / LAYER_WIDTH) * LAYER_WIDTH) >> 8;
-}
-
-static int toPixelY(int y)
-{
-    return ((y / LAYER_HEIGHT) * LAYER_HEIGHT) >> 8;
-}
-
 static void toPixel(Vector *out, Vector *in)
 {
-    out->x = toPixelX(in->x);
-    out->y = toPixelY(in->y);
+    out->x = pixelX(in->x);
+    out->y = pixelY(in->y);
 }
 
 void initFrags(void)
@@ -107,7 +97,7 @@ void addEnemyFrag(Vector *pos, int vx, int vy, int c)
 {
     Vector p, v;
     int e = c * 2 + 1;
-    int mx = toPixelX(vx), my = toPixelY(vy);
+    int mx = pixelX(vx), my = pixelY(vy);
     toPixel(&p, pos);
     for (int i = 0; i < rand() % (e * 2) + e; i++) {
         v.x = rand() % 32 - 16;

@@ -773,11 +773,34 @@ typedef struct {
     int minor, minorStep;
 } LineWalk;
 
-// (a - b) * c / d with a 64-bit product, so that far-off points cannot
-// overflow while they are clipped.
-static int clipCoord(int base, int a, int b, int c, int d)
+// Moves the end (pa, pb) of a segment, beyond bound on axis a, onto the
+// bound along the segment toward the other end (qa, qb). The product is
+// taken in 64 bits, so far-off points cannot overflow.
+static void clipEnd(int *pa, int *pb, int qa, int qb, int bound)
 {
-    return base + (int)((long long)(a - b) * c / d);
+    *pb = qb + (int)((long long)(*pb - qb) * (qa - bound) / (qa - *pa));
+    *pa = bound;
+}
+
+// Clips a segment to 0 ... hi on axis a; the b coordinates follow. Returns 0
+// when it lies wholly outside.
+static int clipAxis(int *a1, int *b1, int *a2, int *b2, int hi)
+{
+    if (*a1 < 0) {
+        if (*a2 < 0)
+            return 0;
+        clipEnd(a1, b1, *a2, *b2, 0);
+    } else if (*a2 < 0) {
+        clipEnd(a2, b2, *a1, *b1, 0);
+    }
+    if (*a1 > hi) {
+        if (*a2 > hi)
+            return 0;
+        clipEnd(a1, b1, *a2, *b2, hi);
+    } else if (*a2 > hi) {
+        clipEnd(a2, b2, *a1, *b1, hi);
+    }
+    return 1;
 }
 
 // Centres the runs of width w on the line, clips it against 0 … maxX and
@@ -793,42 +816,8 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
         y2 -= half;
     }
 
-    if (x1 < 0) {
-        if (x2 < 0)
-            return 0;
-        y1 = clipCoord(y2, y1, y2, x2, x2 - x1);
-        x1 = 0;
-    } else if (x2 < 0) {
-        y2 = clipCoord(y1, y2, y1, x1, x1 - x2);
-        x2 = 0;
-    }
-    if (x1 > maxX) {
-        if (x2 > maxX)
-            return 0;
-        y1 = clipCoord(y2, x2, maxX, y1 - y2, x2 - x1);
-        x1 = maxX;
-    } else if (x2 > maxX) {
-        y2 = clipCoord(y1, x1, maxX, y2 - y1, x1 - x2);
-        x2 = maxX;
-    }
-    if (y1 < 0) {
-        if (y2 < 0)
-            return 0;
-        x1 = clipCoord(x2, x1, x2, y2, y2 - y1);
-        y1 = 0;
-    } else if (y2 < 0) {
-        x2 = clipCoord(x1, x2, x1, y1, y1 - y2);
-        y2 = 0;
-    }
-    if (y1 > maxY) {
-        if (y2 > maxY)
-            return 0;
-        x1 = clipCoord(x2, y2, maxY, x1 - x2, y2 - y1);
-        y1 = maxY;
-    } else if (y2 > maxY) {
-        x2 = clipCoord(x1, y1, maxY, x2 - x1, y1 - y2);
-        y2 = maxY;
-    }
+    if (!clipAxis(&x1, &y1, &x2, &y2, maxX) || !clipAxis(&y1, &x1, &y2, &x2, maxY))
+        return 0;
 
     int ex = x2 - x1, ey = y2 - y1, md, nd;
     lw->xMajor = abs(ex) >= abs(ey);

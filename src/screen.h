@@ -9,6 +9,18 @@
 #define PANEL_WIDTH 80
 #define PANEL_HEIGHT 240
 
+// A position in 1/256 pixel of the play field to the layer pixel every
+// object is drawn at: ((x / 160) * 160) >> 8, divisions truncating toward 0.
+static inline int pixelX(int x)
+{
+    return ((x / LAYER_WIDTH) * LAYER_WIDTH) >> 8;
+}
+
+static inline int pixelY(int y)
+{
+    return ((y / LAYER_HEIGHT) * LAYER_HEIGHT) >> 8;
+}
+
 #define PAD_UP 1
 #define PAD_DOWN 2
 #define PAD_LEFT 4

@@ -119,8 +119,8 @@ void destroyShip(void)
 
 void drawShip(void)
 {
-    int px = ((ship.pos.x / 160) * 160) >> 8;
-    int py = ((ship.pos.y / 240) * 240) >> 8;
+    int px = pixelX(ship.pos.x);
+    int py = pixelY(ship.pos.y);
     int blink = ship.invCnt & 31;
     int base, k;
 

@@ -52,8 +52,8 @@ void drawShots(void)
     for (i = 0; i < SHOT_MAX; i++) {
         if (shot[i].cnt == NOT_EXIST)
             continue;
-        int px = ((shot[i].pos.x / 160) * 160) >> 8;
-        int py = ((shot[i].pos.y / 240) * 240) >> 8;
+        int px = pixelX(shot[i].pos.x);
+        int py = pixelY(shot[i].pos.y);
         int d = (shot[i].cnt % 8) * 16;
         int off = (sctbl[d] * 4) >> 8;
         drawBox(px + off, py, 4, 12, 104, 111, buf);
