@@ -88,14 +88,6 @@ Barrage *findBoss(const char *name)
     exit(1);
 }
 
-int liveFoes(void)
-{
-    int n = 0;
-    for (int i = 0; i < FOE_MAX; i++)
-        n += foe[i].kind != NOT_EXIST;
-    return n;
-}
-
 } // namespace
 
 namespace {
@@ -106,7 +98,7 @@ void measuredPass(void)
 {
     ship.invCnt = 64;
     if (bossMode && bossBullet && bossBullet->kind == KIND_ENEMY)
-        bossBullet->shield = 128;
+        bossBullet->shield = BOSS_SHIELD;
     mainLoopPass();
 }
 

@@ -31,14 +31,6 @@ static BulletMLParser *pattern(const char *name)
     return p;
 }
 
-static int liveFoes(void)
-{
-    int i, n = 0;
-    for (i = 0; i < FOE_MAX; i++)
-        n += foe[i].kind != NOT_EXIST;
-    return n;
-}
-
 static void setUpField(void)
 {
     static BulletMLParser *hover, *mines;

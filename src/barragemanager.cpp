@@ -54,8 +54,7 @@ struct foe *bossBullet;
 // Loading the library
 // ===========================================================================
 
-// Names ending in exactly ".xml" after the last dot.
-static int isPatternName(const char *name)
+int isPatternName(const char *name)
 {
     const char *dot = strrchr(name, '.');
     return dot && !strcmp(dot, ".xml");

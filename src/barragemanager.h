@@ -56,6 +56,8 @@ void closeBarragemanager(void);
 // Loads the three directories with the progress bar, without the final
 // check that every category has a pattern (initBarragemanager does both).
 void loadBarrageLibrary(void);
+// Names ending in exactly ".xml" after the last dot: the files loaded.
+int isPatternName(const char *name);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
 const char *barrageName(BulletMLParser *p);
 // The loading bar: nothing until startUp binds it to the display's

@@ -390,6 +390,14 @@ void clearFoes(void)
     }
 }
 
+int liveFoes(void)
+{
+    int n = 0;
+    for (int i = 0; i < FOE_MAX; i++)
+        n += foe[i].kind != NOT_EXIST;
+    return n;
+}
+
 // Everything but the boss and its emitters.
 void clearFoesZako(void)
 {

@@ -54,6 +54,8 @@ void removeFoe(struct foe *f);
 void moveFoes(void);
 void clearFoes(void);
 void clearFoesZako(void);
+// Records in use: enemies, boss emitters and bullets.
+int liveFoes(void);
 
 void drawFoes(void);
 void drawBulletsWake(void);

@@ -56,11 +56,6 @@ static void runStep(void)
     tick++;
 }
 
-static int liveFoes(void)
-{
-    return FOE_MAX - countKind(NOT_EXIST);
-}
-
 class FoeTest : public ::testing::Test {
 protected:
     void SetUp() override

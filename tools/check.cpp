@@ -70,15 +70,9 @@ static const char USAGE[] =
 
 #define ENEMY_X 20480
 #define ENEMY_Y 11264   // the middle of the band where enemies enter
-#define BOSS_X 20480
-#define BOSS_Y 12288
-#define FIELD_MAX_X 40959
-#define FIELD_MAX_Y 61439
 
 enum { ROLE_SMALL, ROLE_MIDDLE, ROLE_LARGE, ROLE_BOSS };
 static const char *ROLE_NAME[] = {"small", "middle", "large", "boss"};
-static const int ROLE_TYPE[] = {0, 1, 2, 3};
-static const int ROLE_SHIELD[] = {3, 6, 9, 128};
 static const double RANKS[] = {0.3, 1.0};
 
 static int steps = 3000, peakLimit = 900, quiet = 0;
@@ -125,15 +119,6 @@ static std::string dirName(const std::string &path, int isDir)
     return s == std::string::npos ? p : p.substr(s + 1);
 }
 
-static int liveRecords(void)
-{
-    int i, n = 0;
-    for (i = 0; i < FOE_MAX; i++)
-        if (foe[i].kind != NOT_EXIST)
-            n++;
-    return n;
-}
-
 // Bullets added since the last step. A record added during a step at an
 // index above its firer has moved once already (cnt 1); one added below it
 // has not (cnt 0) and is counted then, not again at cnt 1.
@@ -165,10 +150,11 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
     initShots();
     initShip();
     memset(prevCnt0, 0, sizeof(prevCnt0));
+    // The roles are the size classes; the others take their category's hits.
     if (role == ROLE_BOSS)
-        e = addFoe(BOSS_X, BOSS_Y, rank, 512, 0, ROLE_TYPE[role], ROLE_SHIELD[role], p);
+        e = addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p);
     else
-        e = addFoe(ENEMY_X, ENEMY_Y, rank, 512, 0, ROLE_TYPE[role], ROLE_SHIELD[role], p);
+        e = addFoe(ENEMY_X, ENEMY_Y, rank, HEADING_DOWN, 0, role, shield[role], p);
     if (!e)
         return r;
     for (s = 1; s <= steps; s++) {
@@ -180,7 +166,7 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
         if (runnerCalls - calls > r.slowest)
             r.slowest = runnerCalls - calls;
         r.fired += newBullets();
-        int live = liveRecords();
+        int live = liveFoes();
         if (live > r.peak)
             r.peak = live;
         // The pool holds a boss that leaves the field at the edge.
@@ -269,12 +255,6 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
         }
     problems += statsPattern(p, category, shown.c_str());
     delete p;
-}
-
-static int isPatternName(const char *name)
-{
-    const char *dot = strrchr(name, '.');
-    return dot && !strcmp(dot, ".xml");
 }
 
 static void checkPath(const std::string &path, int forced)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "barragemanager.h"
 #include "defs.h"
 #include "degutil.h"
 #include "foe.h"
@@ -56,8 +57,6 @@
 static const double RANK_OF[RANK_TRIALS] = {0.0, 0.5, 1.0};
 static const int AIM_SHIP_X[] = {40 * 256, 80 * 256, 120 * 256};
 static const double AIM_RANKS[] = {0.3, 1.0};
-static const int ROLE_TYPE[] = {0, 1, 3};     // per category: small, middle, boss
-static const int ROLE_SHIELD[] = {3, 6, 128};
 
 typedef struct {
     int fired, aimNear, blocked, blockedAt, unswept, unsweptX, unsweptY, samples;
@@ -157,7 +156,7 @@ static Trial runTrial(BulletMLParser *p, int category, double rank, int sx, int 
     memset(&t, 0, sizeof(t));
     t.aimNear = -1;
     t.blockedAt = -1;
-    int boss = category == 2;
+    int boss = category == BARRAGE_BOSS;
     srand(trialSeed);
     status = TITLE;   // the ship takes no hits
     tick = 0;
@@ -168,8 +167,9 @@ static Trial runTrial(BulletMLParser *p, int category, double rank, int sx, int 
     ship.pos.y = sy;
     memset(prevCnt0, 0, sizeof(prevCnt0));
     memset(swept, 0, sizeof(swept));
-    struct foe *e = addFoe(20480, boss ? 12288 : 11264, rank, 512, 0, ROLE_TYPE[category],
-                           ROLE_SHIELD[category], p);
+    // Small and middle run as their category; a boss pattern as the boss.
+    struct foe *e = boss ? addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p)
+                         : addFoe(BOSS_X, 11264, rank, HEADING_DOWN, 0, category, shield[category], p);
     if (!e)
         return t;
     int steps = boss ? BOSS_STEPS : TRIAL_STEPS;

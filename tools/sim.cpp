@@ -10,6 +10,7 @@
 
 #include "attractmanager.h"
 #include "barragemanager.h"
+#include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
 #include "randominput.h"
@@ -17,8 +18,8 @@
 #include "savefile.h"
 #include "screen.h"
 #include "screenshot.h"
-#include "video.h"
 #include "ship.h"
+#include "video.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
 
@@ -170,15 +171,6 @@ static void dumpFrame(int step, const std::string &file)
     printf("frame %d hash %08x %s\n", step, h, file.c_str());
 }
 
-static int liveFoes(void)
-{
-    int n = 0;
-    for (int i = 0; i < FOE_MAX; i++)
-        if (foe[i].kind != NOT_EXIST)
-            n++;
-    return n;
-}
-
 static void printEnd(void)
 {
     printf("end step %d status %s score %d left %d scene %d foes %d\n", tick,
@@ -206,9 +198,9 @@ static void placePattern(const char *file, int boss, int type, double rank)
     addBullets();        // composes the empty first scene
     sceneCnt = 999999;   // and keeps it going
     if (boss)
-        addFoe(20480, 12288, rank, 512, 0, 3, 128, p);
+        addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p);
     else
-        addFoe(20480, 10240, rank, 512, 0, type, shield[type], p);
+        addFoe(BOSS_X, 10240, rank, HEADING_DOWN, 0, type, shield[type], p);
 }
 
 int main(int argc, char **argv)
