@@ -36,7 +36,7 @@
 #define AUTO_END_STEPS 900
 
 // Cursor moves per cell: up, right, down, left.
-const int stgMv[MENU_CELLS][4] = {
+static const int stgMv[MENU_CELLS][4] = {
     {0, 0, 1, 0},   {-1, 1, 2, 0},  {0, 0, 2, -1},  {-2, 1, 3, 0},  {-2, 1, 3, -1},
     {0, 0, 3, -1},  {-3, 1, 4, 0},  {-3, 1, 4, -1}, {-3, 1, 4, -1}, {0, 0, 3, -1},
     {-4, 1, 4, 0},  {-4, 1, 3, -1}, {-4, 1, 2, -1}, {0, 0, 1, -1},  {-4, 0, 0, 0},
@@ -63,7 +63,8 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 
 // ---- state -----------------------------------------------------------------
 
-int score, left, stage, nextExtend, neAdd, ssSc;
+int score, left, stage, nextExtend, ssSc;
+static int neAdd;   // next extend add: the step to the one after
 int hsScene = -1, hsScSc, hsOfs, dsc = -1;
 int hiScore[HISCORE_NUM];
 int stageX[MENU_CELLS], stageY[MENU_CELLS];

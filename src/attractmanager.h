@@ -14,7 +14,6 @@
 // Score, ships left, extends.
 extern int score, left, stage;
 extern int nextExtend;   // score of the next extra ship
-extern int neAdd;        // next extend add: the step to the one after
 extern int ssSc;         // scene start score, the score when the scene began
 // The right panel's summary of the last scene cleared.
 extern int hsScene;      // that scene, or -1 for no summary
@@ -40,7 +39,6 @@ void savePreference(void);
 
 // Title menu.
 extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
-extern const int stgMv[MENU_CELLS][4];
 extern int slcStg;       // the selected cell
 extern int titleCnt;
 extern int mnp;          // menu not pressed: 1 once every key was released

@@ -27,7 +27,7 @@
 const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM] = {"zako", "middle", "boss"};
 // Hits an enemy takes and its base appearance period in steps, by category.
 const int shield[BARRAGE_TYPE_NUM] = {3, 6, 9};
-const int appFreq[BARRAGE_TYPE_NUM] = {90, 360, 800};
+static const int appFreq[BARRAGE_TYPE_NUM] = {90, 360, 800};
 
 Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 int barragePatternNum[BARRAGE_TYPE_NUM];
@@ -40,7 +40,8 @@ int loadUserPatterns = 1;
 
 unsigned int rnd;
 int endless, insane;
-float level, levelInc;
+float level;
+static float levelInc;   // the budget's growth per scene
 int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
 Barrage *barrage[SCENE_BARRAGE_MAX];
 int barrageNum;

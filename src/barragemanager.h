@@ -38,7 +38,7 @@ extern int barragePatternNum[BARRAGE_TYPE_NUM];
 // Stage state.
 extern unsigned int rnd;
 extern int endless, insane;
-extern float level, levelInc;
+extern float level;
 extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType;
 // Appearance x, y of the quick type: where one re-enters at once when none
 // of its category is left (a random spot per scene, then its last entry).
@@ -48,7 +48,6 @@ extern int barrageNum;
 extern Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 extern struct foe *bossBullet;
 extern const int shield[BARRAGE_TYPE_NUM];
-extern const int appFreq[BARRAGE_TYPE_NUM];
 
 void initBarragemanager(void);
 void closeBarragemanager(void);

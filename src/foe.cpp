@@ -27,13 +27,13 @@
 struct foe foe[FOE_MAX];
 
 // By size class: small, middle, large, boss.
-const int foeSize[FOE_TYPE_NUM] = {15, 20, 28, 48};
+static const int foeSize[FOE_TYPE_NUM] = {15, 20, 28, 48};
 // Three quarters of the box, in 1/256 pixel: the reach of a shot.
-int foeScanSize[FOE_TYPE_NUM] = {15 * 192, 20 * 192, 28 * 192, 48 * 192};
-const int enemyScore[FOE_TYPE_NUM] = {500, 1000, 5000, 50000};
+static int foeScanSize[FOE_TYPE_NUM] = {15 * 192, 20 * 192, 28 * 192, 48 * 192};
+static const int enemyScore[FOE_TYPE_NUM] = {500, 1000, 5000, 50000};
 const unsigned char foeColor[FOE_TYPE_NUM][2] = {{63, 153}, {31, 121}, {95, 185}, {5, 12}};
 // By bullet generation mod 3.
-const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
+static const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
 
 int enNum[FOE_TYPE_NUM];
 int processSpeedDownBulletsNum = 100;

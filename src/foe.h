@@ -36,11 +36,7 @@ struct foe {
 };
 
 extern struct foe foe[FOE_MAX];
-extern const int foeSize[FOE_TYPE_NUM];
-extern int foeScanSize[FOE_TYPE_NUM];
-extern const int enemyScore[FOE_TYPE_NUM];
 extern const unsigned char foeColor[FOE_TYPE_NUM][2];
-extern const unsigned char bulletColor[3][2];
 extern int enNum[FOE_TYPE_NUM];
 extern int processSpeedDownBulletsNum;
 extern int foeTurn;   // BulletML turn: moveFoes calls so far

@@ -11,7 +11,7 @@ Frag frag[FRAG_MAX];
 
 // Interior and border colour by kind and by the parity of cnt: the pair
 // swaps every step so each fragment flickers.
-const unsigned char fragColor[3][2][2] = {
+static const unsigned char fragColor[3][2][2] = {
     {{121, 30}, {25, 126}},   // spark
     {{73, 30}, {25, 78}},     // debris
     {{6, 11}, {11, 6}},       // cleared bullet

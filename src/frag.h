@@ -14,7 +14,6 @@ typedef struct {
 } Frag;
 
 extern Frag frag[FRAG_MAX];
-extern const unsigned char fragColor[3][2][2];
 
 void initFrags(void);
 void moveFrags(void);

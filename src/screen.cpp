@@ -17,12 +17,12 @@
 #include "window.h"
 
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
-SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
+static SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 unsigned char *buf, *lpbuf, *rpbuf;
 unsigned char *l1buf, *l2buf, *pbuf;
 signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 int pitch, lyrSize;
-int brightness = 224;
+static int brightness = 224;
 Uint16 pal16[256];
 const char *spriteFile[SPRITE_NUM] = {
     "title_v.bmp", "title_o.bmp", "title_r.bmp", "title_t.bmp",
@@ -38,7 +38,7 @@ SDL_Joystick *stick;
 Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
 Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
 Uint8 *keys;
-int initted = 0;
+static int initted = 0;
 int replayPad = -1;
 
 // Colour of the title bitmaps' background while they are converted: the

@@ -49,12 +49,10 @@ extern unsigned char *l1buf, *l2buf, *pbuf;
 // Source column and row of the drifting layer; -1 reads as 0.
 extern signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 extern int pitch, lyrSize;
-extern int brightness;
 extern unsigned short pal16[256];   // palette index to display pixel
 extern const char *spriteFile[SPRITE_NUM];
 extern const char *teskLogo_filename;
 extern unsigned char *keys;   // key state of this pass, indexed by SDL key code
-extern int initted;
 
 // Video surfaces, palette and presentation. flipScreen shows the play field
 // and the panels. A frame with something over them (the title letters) is

@@ -11,10 +11,9 @@
 #define SCREEN_HEIGHT 240
 
 // The display (screen.cpp): the 16-bit picture presented, the 8-bit shadow
-// of the whole screen, the play field and the panels with their places on
-// it, the title letters and the logo, the joystick.
+// of the whole screen, the play field and the panels, the title letters and
+// the logo, the joystick.
 extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
-extern SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 extern SDL_Surface *sprite[];   // SPRITE_NUM title letters
 extern SDL_Surface *teskLogo;
 extern SDL_Joystick *stick;
@@ -31,7 +30,6 @@ void forgetShownPicture(void);
 #define KEY_SCREENSHOT SDLK_F12
 
 extern SDL_Surface *window;    // the display surface; real_video itself when unscaled
-extern SDL_Rect pictureRect;   // where the enlarged picture lies in the window
 
 // Sets the video mode from videoScale and fullScreen and returns the
 // 320 x 240 16-bit surface the game presents into (the window itself when

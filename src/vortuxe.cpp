@@ -29,7 +29,7 @@ char datapath[DATAPATH_MAX];
 int status;
 int tick = 0;
 int interval = 16;
-int pPrsd = 1;
+static int pPrsd = 1;   // Return was down at the last pass
 Uint32 loopRef = 0;
 const char *replayArg = NULL;
 

@@ -7,7 +7,6 @@
 
 #define STAGE_CELLS 15
 
-extern int pPrsd;
 extern const float stagePrm[STAGE_CELLS][3];
 
 void startUp(void);       // every subsystem, in start-up order, then the title

@@ -16,7 +16,7 @@ int videoScale = 0;
 int fullScreen = 0;
 SDL_Surface *window;
 int windowScale = 1;
-SDL_Rect pictureRect;
+static SDL_Rect pictureRect;   // where the enlarged picture lies in the window
 
 static int desktopW, desktopH;   // the desktop as SDL reported it before the first mode
 static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
