@@ -246,8 +246,8 @@ void initSDL(void)
     if (initted)
         return;
     if (!openDisplay()) {
-        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened; "
-                        "SDL_VIDEODRIVER names another driver\n");
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
+                        "(SDL_VIDEODRIVER chooses another video driver)\n");
         exit(1);
     }
     SDL_ClearError();
