@@ -491,7 +491,9 @@ static void checkBytes(const char *t, size_t n)
             fail("control character %d at byte %d", t[i], (int)i);
             return;
         }
-    if (n >= 5 && !strncasecmp(t, "<?xml", 5) && !plainDeclaration(t, n))
+    for (i = 0; i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'); i++)
+        ;
+    if (n - i >= 5 && !strncasecmp(t + i, "<?xml", 5) && !plainDeclaration(t + i, n - i))
         fail("malformed XML declaration (the BulletML library wants <?xml version=\"1.0\"?>)");
 }
 
