@@ -71,6 +71,8 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
         {"declaration cut short", "<?xml ve", "malformed XML declaration"},
+        {"internal DOCTYPE", "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "DOCTYPE with declarations"},
         {"declaration after blanks",
          "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
          "malformed XML declaration"},
