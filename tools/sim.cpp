@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "barragemanager.h"
 #include "foe.h"
 #include "patterncheck.h"
+#include "randominput.h"
 #include "savefile.h"
 #include "screen.h"
 #include "screenshot.h"
@@ -179,6 +181,15 @@ static void printEnd(void)
     fflush(stdout);
 }
 
+// The process's peak resident memory so far, for soak runs.
+static void printRss(void)
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("rss step %d maxrss %ld kB\n", tick, ru.ru_maxrss);
+    fflush(stdout);
+}
+
 // Starts a game on an empty stage and puts one pattern on the field.
 static void placePattern(const char *file, int boss, int type, double rank)
 {
@@ -200,6 +211,7 @@ int main(int argc, char **argv)
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "";
+    int randomInput = 0, rssEvery = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -249,6 +261,13 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--random-input") {
+            randomInput = 1;
+            initRandomInput((unsigned int)strtoul(next(), NULL, 10));
+        } else if (a == "--rss-every") {
+            rssEvery = atoi(next());
+            if (rssEvery <= 0)
+                die("--rss-every wants a step count above 0", NULL);
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -286,14 +305,24 @@ int main(int argc, char **argv)
         }
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
+    int nextRss = rssEvery;
     while (tick < steps) {
-        applyScript(tick);
+        if (randomInput)
+            applyRandomInput();
+        else
+            applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
         int quit = mainLoopPass();
         if (status != lastStatus) {
+            if (randomInput && status == IN_GAME && lastStatus == TITLE)
+                printf("game step %d cell %d\n", tick, slcStg);
             printf("step %d status %s\n", tick, STATUS_NAME[status]);
             lastStatus = status;
+        }
+        if (rssEvery && tick >= nextRss) {
+            printRss();
+            nextRss += rssEvery;
         }
         if (trace)
             printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
