@@ -13,6 +13,7 @@
 #include "attractmanager.h"
 #include "clrtbl.h"
 #include "degutil.h"
+#include "replay.h"
 #include "vortuxe.h"
 #include "window.h"
 
@@ -566,6 +567,8 @@ static int keyDown(int k)
 int getPadState(void)
 {
     int x = 0, y = 0, pad = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
         x = joyAxis(stick, 0);
         y = joyAxis(stick, 1);
@@ -584,6 +587,8 @@ int getPadState(void)
 int getButtonState(void)
 {
     int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
     if (stick) {
         b0 = joyButton(stick, 0);
         b1 = joyButton(stick, 1);
