@@ -574,11 +574,44 @@ static Uint32 shadowGrey(int grey)
     return SDL_MapRGB(video->format, g, g, g);
 }
 
+// SDL_FillRect on the 8-bit shadow surface as plain row fills: the same
+// rectangle (16-bit fields, clipped to the surface), without SDL's
+// byte-at-a-time fill.
 static void fillShadow(int x, int y, int w, int h, Uint32 c)
 {
     SDL_Rect r;
     setRect(&r, x, y, w, h);
-    SDL_FillRect(video, &r, c);
+    int x0 = r.x > 0 ? r.x : 0, y0 = r.y > 0 ? r.y : 0;
+    int x1 = r.x + r.w < video->w ? r.x + r.w : video->w;
+    int y1 = r.y + r.h < video->h ? r.y + r.h : video->h;
+    for (int row = y0; row < y1; row++)
+        if (x1 > x0)
+            memset((Uint8 *)video->pixels + row * video->pitch + x0, (int)c, x1 - x0);
+}
+
+// The whole display in one 16-bit colour, a machine word at a time.
+static void fillDisplay(Uint32 c)
+{
+    if (!lockDisplay())
+        return;
+    Word w = 0;
+    for (int k = 0; k < WORD_BYTES / 2; k++)
+        w = (w << 16) | (Uint16)c;
+    // Locals: byte stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
+    for (int y = 0; y < h; y++) {
+        unsigned char *row = pixels + y * rowPitch;
+        int x = 0;
+        for (; x + WORD_BYTES <= rowBytes; x += WORD_BYTES)
+            storeWord(row + x, w);
+        for (; x < rowBytes; x += 2) {
+            Uint16 v = (Uint16)c;
+            memcpy(row + x, &v, 2);
+        }
+    }
+    shownFrom = SHOWN_NONE;
+    showDisplay();
 }
 
 // One frame of the start-up screen: the title letters in a centred row, the
@@ -591,7 +624,7 @@ void showIntro_RGB(int n, int max, int grey)
         total += sprite[i]->w + INTRO_LETTER_GAP;
     x = (video->w - total) / 2;
 
-    SDL_FillRect(video, NULL, shadowGrey(grey));
+    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
         setRect(&r, x, INTRO_LETTER_Y, 0, 0);
         SDL_UpperBlit(sprite[i], NULL, video, &r);
@@ -623,9 +656,7 @@ void showIntro(int n, int max)
 static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
-        SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        shownFrom = SHOWN_NONE;
-        SDL_Flip(real_video);
+        fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)
