@@ -3,15 +3,14 @@
 // menu, and the pause, stage-clear and game-over screens.
 #include "attractmanager.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "barragemanager.h"
 #include "bonus.h"
 #include "degutil.h"
 #include "letterrender.h"
+#include "savefile.h"
 #include "screen.h"
 #include "soundmanager.h"
 #include "vortuxe.h"
@@ -35,17 +34,6 @@
 
 #define SLIDE_STEPS 128
 #define AUTO_END_STEPS 900
-
-// Letter codes of the font.
-#define GLYPH_E 14
-#define GLYPH_H 17
-#define GLYPH_I 18
-#define GLYPH_Q 26
-#define GLYPH_MINUS 38
-#define GLYPH_PLUS 39
-
-static const char PREF_FILE[] = "vortuxe.prf";
-static const char PREF_TEMP[] = "vortuxe.prf.tmp";
 
 // Cursor moves per cell: up, right, down, left.
 const int stgMv[MENU_CELLS][4] = {
@@ -115,7 +103,7 @@ void addScore(int s)
         nextExtend += neAdd;
         neAdd = EXTEND_ADD;
         if (extendShip())
-            playChunk(6);
+            playChunk(SND_EXTEND);
     }
 }
 
@@ -136,7 +124,7 @@ void addLeftBonus(void)
         nextExtend = neAdd + NO_EXTEND;
         neAdd = EXTEND_ADD;
         if (extendShip())
-            playChunk(6);
+            playChunk(SND_EXTEND);
     }
 }
 
@@ -252,11 +240,6 @@ static int prefIndex(int word)
     return w < GAME_CELLS - STAGE_NUM ? STAGE_NUM + w : HISCORE_LAST_CELL;
 }
 
-static void prefPath(char *out, size_t size, const char *name)
-{
-    snprintf(out, size, "%s%s", datapath, name);
-}
-
 static void setDefaultPreference(void)
 {
     for (int i = 0; i < GAME_CELLS; i++)
@@ -266,74 +249,48 @@ static void setDefaultPreference(void)
     hiScore[HISCORE_LAST_CELL] = 0;
 }
 
-// A missing file, another version or a short file gives the defaults; a
-// last cell outside the game cells starts the menu on cell 0.
-void loadPreference(void)
+// Reads one preference file into hiScore; 0 when it is absent, not a
+// regular file, of another version or short.
+static int readPreference(const char *path)
 {
-    char path[DATAPATH_MAX + sizeof(PREF_FILE)];
     int words[HISCORE_NUM];
-    FILE *f;
-
-    prefPath(path, sizeof(path), PREF_FILE);
-    f = fopen(path, "rb");
-    if (!f) {
-        setDefaultPreference();
-        return;
-    }
+    FILE *f = path ? openRegularFile(path) : NULL;
+    if (!f)
+        return 0;
     int version = getw(f);
     for (int i = 0; i < HISCORE_NUM; i++)
         words[i] = getw(f);
     int whole = !ferror(f) && !feof(f);
     fclose(f);
-    if (version != PREF_VERSION || !whole) {
-        setDefaultPreference();
-        return;
-    }
+    if (version != PREF_VERSION || !whole)
+        return 0;
     for (int w = 1; w < PREF_WORDS; w++)
         hiScore[prefIndex(w)] = words[w - 1];
     int cell = hiScore[HISCORE_LAST_CELL];
     if (cell < 0 || cell >= GAME_CELLS)
         hiScore[HISCORE_LAST_CELL] = 0;
+    return 1;
 }
 
-// Flushes the directory entry so a rename survives a power loss.
-static void syncDir(void)
+// A missing or damaged file gives the defaults; a last cell outside the
+// game cells starts the menu on cell 0.
+void loadPreference(void)
 {
-    char dir[DATAPATH_MAX + 2];
-    snprintf(dir, sizeof(dir), "%s", datapath[0] ? datapath : "./");
-    int fd = open(dir, O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
+    if (!readPreference(prefPath()) && !readPreference(prefFallbackPath()))
+        setDefaultPreference();
 }
 
-// Writes a temporary file beside the preference file and renames it over
-// the old one, so a failed or interrupted save leaves the old file whole.
-// Failures are silent; the game goes on with the values in memory.
+// Words in the machine's order, as getw reads them back.
 void savePreference(void)
 {
-    char path[DATAPATH_MAX + sizeof(PREF_FILE)];
-    char temp[DATAPATH_MAX + sizeof(PREF_TEMP)];
-    FILE *f;
-    int ok;
-
-    prefPath(path, sizeof(path), PREF_FILE);
-    prefPath(temp, sizeof(temp), PREF_TEMP);
-    f = fopen(temp, "wb");
-    if (!f)
+    const char *path = prefPath();
+    int words[PREF_WORDS];
+    if (!path)
         return;
-    putw(PREF_VERSION, f);
+    words[0] = PREF_VERSION;
     for (int w = 1; w < PREF_WORDS; w++)
-        putw(hiScore[prefIndex(w)], f);
-    ok = fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;
-    if (fclose(f) != 0)
-        ok = 0;
-    if (!ok || rename(temp, path) != 0) {
-        remove(temp);
-        return;
-    }
-    syncDir();
+        words[w] = hiScore[prefIndex(w)];
+    writeFileSafely(path, words, sizeof(words));
 }
 
 // ---- title menu ------------------------------------------------------------

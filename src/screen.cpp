@@ -13,7 +13,9 @@
 #include "attractmanager.h"
 #include "clrtbl.h"
 #include "degutil.h"
+#include "replay.h"
 #include "vortuxe.h"
+#include "window.h"
 
 SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
@@ -34,6 +36,8 @@ SDL_Surface *teskLogo;
 // is done once instead of at every start-up frame.
 static SDL_Surface *teskLogo8;
 SDL_Joystick *stick;
+Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
+Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
 Uint8 *keys;
 int initted = 0;
 
@@ -211,17 +215,50 @@ static void allocBuffers(void)
 static void showFadeIn(void);
 static void makeParts(void);
 
+// Display drivers tried in SDL's own order when SDL_VIDEODRIVER names none.
+// The text-mode ones (aalib, caca) are left out: without a display they
+// would fill the terminal with escape codes. A user may still ask for them.
+static const char *VIDEO_DRIVERS[] = {
+    "x11", "dga", "fbcon", "directfb", "svgalib", "ggi", "nanox", "qtopia", "wscons", "vgl",
+};
+
+// Opens SDL's video with the first display driver that works, unless the
+// user named one (SDL_Init then reports its failure). 0 when none works.
+static int openDisplay(void)
+{
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    int ok = 0;
+    if (asked && asked[0])
+        return 1;
+    for (const char *name : VIDEO_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", name, 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            ok = 1;
+            break;
+        }
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return ok;
+}
+
 void initSDL(void)
 {
     if (initted)
         return;
+    if (!openDisplay()) {
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened; "
+                        "SDL_VIDEODRIVER names another driver\n");
+        exit(1);
+    }
+    SDL_ClearError();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         exit(1);
     }
     atexit(SDL_Quit);
 
-    real_video = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE);
+    SDL_ClearError();
+    real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
         SDL_Quit();
@@ -271,8 +308,13 @@ void initSDL(void)
     makePal16();
     makeParts();
 
-    SDL_JoystickEventState(SDL_ENABLE);
-    stick = SDL_JoystickOpen(0);
+    // Joystick 0 can only be opened once its subsystem is up; without one
+    // (or without the subsystem) the keyboard alone is read.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        SDL_JoystickEventState(SDL_ENABLE);
+        if (SDL_NumJoysticks() > 0)
+            stick = SDL_JoystickOpen(0);
+    }
 
     showFadeIn();
     initted = 1;
@@ -292,6 +334,11 @@ void initSDL(void)
 enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
 static int shownFrom = SHOWN_NONE;
 static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+void forgetShownPicture(void)
+{
+    shownFrom = SHOWN_NONE;
+}
 
 // For the play field and each panel: the shadow index each of its indices
 // became in SDL's blit between their palettes, and the display pixel of
@@ -393,7 +440,7 @@ static void showDisplay(void)
 {
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
-    SDL_Flip(real_video);
+    showFrame();
 }
 
 // Converts the shadow surface into the display and shows it.
@@ -535,9 +582,11 @@ static int keyDown(int k)
 int getPadState(void)
 {
     int x = 0, y = 0, pad = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
-        x = SDL_JoystickGetAxis(stick, 0);
-        y = SDL_JoystickGetAxis(stick, 1);
+        x = joyAxis(stick, 0);
+        y = joyAxis(stick, 1);
     }
     if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
         pad |= PAD_RIGHT;
@@ -553,11 +602,13 @@ int getPadState(void)
 int getButtonState(void)
 {
     int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
     if (stick) {
-        b0 = SDL_JoystickGetButton(stick, 0);
-        b1 = SDL_JoystickGetButton(stick, 1);
-        b2 = SDL_JoystickGetButton(stick, 2);
-        b3 = SDL_JoystickGetButton(stick, 3);
+        b0 = joyButton(stick, 0);
+        b1 = joyButton(stick, 1);
+        b2 = joyButton(stick, 2);
+        b3 = joyButton(stick, 3);
     }
     if (keyDown(SDLK_LCTRL) || b0 || b3)
         btn |= PAD_BUTTON1;
@@ -610,7 +661,7 @@ static void fillDisplay(Uint32 c)
             memcpy(row + x, &v, 2);
         }
     }
-    shownFrom = SHOWN_NONE;
+    forgetShownPicture();
     showDisplay();
 }
 

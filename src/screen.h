@@ -35,12 +35,19 @@ extern SDL_Surface *sprite[SPRITE_NUM];
 extern const char *teskLogo_filename;
 extern SDL_Surface *teskLogo;
 extern SDL_Joystick *stick;
+// Joystick reads, bound to SDL; a seam for tests, since SDL's dummy driver
+// has no device.
+extern Sint16 (*joyAxis)(SDL_Joystick *stick, int axis);
+extern Uint8 (*joyButton)(SDL_Joystick *stick, int button);
 extern Uint8 *keys;
 extern int initted;
 
 // Video surfaces, palette and presentation.
 void initSDL(void);
 void flipScreen(void);
+// The display no longer holds the last presented picture (a new window or
+// surface): the next present converts every pixel.
+void forgetShownPicture(void);
 void clearLPanel(void);
 void clearRPanel(void);
 void closeSDL(void);

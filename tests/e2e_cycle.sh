@@ -90,7 +90,7 @@ D=$TMP/over
 make_data "$D" "$FIX/hard"
 write_pref "$D/vortuxe.prf" 1 5
 cp "$D/vortuxe.prf" "$TMP/over.prf"
-"$SIM" --data "$D" --input "$SCRIPTS/cycle_gameover.txt" --steps 6000 >"$TMP/over1.txt" 2>&1
+"$SIM" --data "$D" --pref "$D/vortuxe.prf" --input "$SCRIPTS/cycle_gameover.txt" --steps 6000 >"$TMP/over1.txt" 2>&1
 rc=$?
 cat "$TMP/over1.txt" | grep -v "^frame"
 check "the QUIT cell ends the program with status 1" [ "$rc" -eq 1 ]
@@ -121,7 +121,7 @@ if [ -f "$P" ]; then
     check "it records cell 0 as the last played" [ "$(pref_word "$P" 115)" -eq 0 ]
     check "stage 1's best is the game's score ${final:-?}, above the old 1" \
         [ "$(pref_word "$P" 1)" = "${final:-x}" -a "${final:-0}" -gt 1 ]
-    check "no temporary file is left" [ ! -e "$D/vortuxe.prf.tmp" ]
+    check "no temporary file is left" [ -z "$(ls "$D" | grep "^vortuxe\.prf\.")" ]
 else
     fail "no preference file written"
 fi
@@ -129,7 +129,7 @@ fi
 # Same run again with frames of every screen; the run must repeat exactly.
 if [ -n "$over" ] && [ -n "$back" ]; then
     cp "$TMP/over.prf" "$D/vortuxe.prf"
-    "$SIM" --data "$D" --input "$SCRIPTS/cycle_gameover.txt" --steps 6000 \
+    "$SIM" --data "$D" --pref "$D/vortuxe.prf" --input "$SCRIPTS/cycle_gameover.txt" --steps 6000 \
         --dump 60:"$FRAMES/over-title.png" --dump 150:"$FRAMES/over-play.png" \
         --dump 240:"$FRAMES/over-pause.png" --dump 300:"$FRAMES/over-resumed.png" \
         --dump $((over + 200)):"$FRAMES/over-gameover.png" \
@@ -165,7 +165,7 @@ fi
 echo "== stage 1 played to its boss and cleared"
 D=$TMP/clear
 make_data "$D" "$FIX/weak"
-"$SIM" --data "$D" --input "$SCRIPTS/cycle_stageclear.txt" --steps 14000 >"$TMP/clear.txt" 2>&1
+"$SIM" --data "$D" --pref "$D/vortuxe.prf" --input "$SCRIPTS/cycle_stageclear.txt" --steps 14000 >"$TMP/clear.txt" 2>&1
 rc=$?
 grep -v "^frame" "$TMP/clear.txt"
 check "the run ends when its steps run out (status 0)" [ "$rc" -eq 0 ]
@@ -179,7 +179,7 @@ if [ -n "$sc" ] && [ -n "$back" ]; then
     final=$(grep "^end step" "$TMP/clear.txt" | awk '{for (i = 1; i < NF; i++) if ($i == "score") print $(i + 1)}')
     check "the two ships left paid 200000 (score ${final:-?})" [ "${final:-0}" -ge 200000 ]
     check "stage 1's best is the score" [ "$(pref_word "$P" 1)" = "${final:-x}" ]
-    "$SIM" --data "$D" --input "$SCRIPTS/cycle_stageclear.txt" --steps $((sc + 300)) \
+    "$SIM" --data "$D" --pref "$D/vortuxe.prf" --input "$SCRIPTS/cycle_stageclear.txt" --steps $((sc + 300)) \
         --dump $((sc - 100)):"$FRAMES/clear-boss.png" --dump $((sc + 60)):"$FRAMES/clear-rising.png" \
         --dump $((sc + 200)):"$FRAMES/clear-caption.png" >"$TMP/clear2.txt" 2>&1
     grep "^frame" "$TMP/clear2.txt"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attractmanager.h"
+#include "savefile.h"
 #include "screen.h"
 #include "testutil.h"
 #include "vortuxe.h"
@@ -48,6 +49,7 @@ protected:
         for (const char *sub : {"images", "sounds", "musics", "zako", "middle", "boss"})
             fs::create_directory_symlink(fs::path(VORTUXE_RUN_DATA) / sub, dataDir / sub);
         ASSERT_EQ(setDataDir(dataDir.c_str()), 0);
+        setPrefFile(NULL);
         startUp();
     }
     static void TearDownTestSuite() { fs::remove_all(dataDir); }

@@ -1,4 +1,4 @@
-// The pattern library (directory rules, progress, limits, the file check)
+// The pattern library (directory rules, progress, limits)
 // and the stage composition (seeds, shuffles, scene budgets, the scene
 // clock, the boss).
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "barragemanager.h"
 #include "foe.h"
+#include "patterncheck.h"
 #include "rand.h"
 #include "screen.h"
 #include "testutil.h"
@@ -155,6 +157,74 @@ TEST_F(BarrageLoad, RowHoldsThirtyTwo)
     system(("rm -rf " + root).c_str());
 }
 
+// Files load in the byte order of their names, whatever order the file
+// system lists them in: capitals before small letters, '-' before '.',
+// bytes above 127 last.
+TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
+{
+    std::string root = makeTempDir();
+    std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
+    for (const char *d : {"zako", "middle", "boss"})
+        ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
+    const char *made[] = {"b.xml", "\xc3\xa9t\xc3\xa9.xml", "a.xml", "Z.xml", "a-b.xml", "p10.xml", "p9.xml", "_x.xml"};
+    for (const char *n : made)
+        writeFile(root + "/zako/" + n, pattern);
+    setDataDir(root.c_str());
+    loadBarrageLibrary();
+    std::vector<std::string> got;
+    for (int k = 0; k < barragePatternNum[BARRAGE_ZAKO]; k++)
+        got.push_back(baseName(barrageFile[BARRAGE_ZAKO][k]));
+    EXPECT_EQ(got, (std::vector<std::string>{"Z.xml", "_x.xml", "a-b.xml", "a.xml", "b.xml", "p10.xml",
+                                             "p9.xml", "\xc3\xa9t\xc3\xa9.xml"}));
+    system(("rm -rf " + root).c_str());
+}
+
+// The player's own folders in $HOME/.vortuxe come after the shipped
+// patterns and share their 32 places; a missing one is no error.
+TEST_F(BarrageLoad, PlayersOwnPatternsComeAfterTheShippedOnes)
+{
+    std::string home = makeTempDir();
+    std::string own = home + "/.vortuxe";
+    std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((own + "/zako").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((own + "/boss").c_str(), 0755), 0);
+    for (int i = 0; i < 30; i++)
+        writeFile(own + "/zako/mine" + std::to_string(i) + ".xml", pattern);
+    writeFile(own + "/boss/myboss.xml", pattern);
+    const char *was = getenv("HOME");
+    std::string oldHome = was ? was : "";
+    setenv("HOME", home.c_str(), 1);
+    setDataDir((FIXTURES + "progress").c_str());
+
+    testing::internal::CaptureStderr();
+    loadBarrageLibrary();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(barragePatternNum[BARRAGE_ZAKO], 32);
+    for (int k = 0; k < 32; k++) {
+        std::string name = baseName(barrageFile[BARRAGE_ZAKO][k]);
+        EXPECT_EQ(name.compare(0, 4, "mine") == 0, k >= 5) << k << " " << name;
+        EXPECT_EQ(barragePattern[BARRAGE_ZAKO][k].category, BARRAGE_ZAKO);
+    }
+    EXPECT_NE(err.find("Only 32 patterns are kept in " + own + "/zako; 3 skipped"), std::string::npos) << err;
+    EXPECT_EQ(barragePatternNum[BARRAGE_MIDDLE], 0);
+    EXPECT_EQ(barragePatternNum[BARRAGE_BOSS], 4);
+    EXPECT_EQ(baseName(barrageFile[BARRAGE_BOSS][3]), "myboss.xml");
+    // The bar still runs once per category.
+    EXPECT_EQ(progress.back(), 48);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 16), 1);
+
+    // Switched off (the headless driver): the data folder alone.
+    closeBarragemanager();
+    loadUserPatterns = 0;
+    loadBarrageLibrary();
+    loadUserPatterns = 1;
+    EXPECT_EQ(barragePatternNum[BARRAGE_ZAKO], 5);
+    EXPECT_EQ(barragePatternNum[BARRAGE_BOSS], 3);
+    system(("rm -rf " + home).c_str());
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST(BarrageLoadDeathTest, StartUpNeedsEveryDirectoryAndAPatternInEach)
 {
     barrageProgress = recordProgress;
@@ -169,171 +239,6 @@ TEST(BarrageLoadDeathTest, StartUpNeedsEveryDirectoryAndAPatternInEach)
                 "Can't open directory: " + root + "/middle\n");
     system(("rm -rf " + root).c_str());
     barrageProgress = showIntro;
-}
-
-// ---------------------------------------------------------------------------
-// The file check: every case below crashes, hangs or misbehaves in the
-// library; each must be refused with its reason before the library runs it.
-
-static std::string doc(const std::string &body)
-{
-    return "<?xml version=\"1.0\" ?>\n<bulletml>\n" + body + "\n</bulletml>\n";
-}
-
-static std::string top(const std::string &body)
-{
-    return doc("<action label=\"top\">" + body + "</action>");
-}
-
-static std::string fireDir(const std::string &expr)
-{
-    return top("<fire><direction>" + expr + "</direction><bullet/></fire>");
-}
-
-static std::string nested(int depth)
-{
-    std::string s;
-    for (int i = 0; i < depth; i++)
-        s += "<action>";
-    s += "<wait>1</wait>";
-    for (int i = 0; i < depth; i++)
-        s += "</action>";
-    return s;
-}
-
-TEST(BarrageCheck, RefusesHostileFiles)
-{
-    struct {
-        const char *what;
-        std::string text;
-        const char *reason;
-    } cases[] = {
-        {"empty file", "", "empty file"},
-        {"blank file", "  \n", "no XML element"},
-        {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
-        {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
-        {"exponent", fireDir("1e3"), "unexpected 'e'"},
-        {"word", fireDir("abc"), "unexpected 'a'"},
-        {"hex", fireDir("0x10"), "unexpected 'x'"},
-        {"open parenthesis", fireDir("(1+2"), "ends too early"},
-        {"close parenthesis", fireDir("1+2)"), "unexpected ')'"},
-        {"modulo", fireDir("7%3"), "no '%' operator"},
-        {"unary plus", fireDir("+5"), "unexpected '+'"},
-        {"two points", fireDir("1.2.3"), "unexpected '.'"},
-        {"empty expression", top("<wait></wait>"), "<wait> is empty"},
-        {"division by zero", fireDir("1/0"), "divides by zero"},
-        {"computed zero divisor", fireDir("90/(2-2*1)"), "divides by zero"},
-        {"rank divisor", fireDir("90/$rank"), "can divide by zero"},
-        {"huge literal", fireDir("100000000000000000"), "number beyond"},
-        {"huge product", fireDir("90000*90000"), "can reach"},
-        {"$0", fireDir("$0"), "unknown variable"},
-        {"$10", fireDir("$10"), "unknown variable"},
-        {"parameter in top", fireDir("$1"), "uses $1 but only 0 parameters"},
-        {"parameter beyond the call",
-         doc("<action label=\"top\"><actionRef label=\"a\"><param>2</param></actionRef>"
-             "<actionRef label=\"a\"><param>1</param><param>2</param></actionRef></action>"
-             "<action label=\"a\"><wait>$2</wait></action>"),
-         "uses $2 but only 1 parameter is"},
-        {"parameter makes zero divisor",
-         doc("<action label=\"top\"><actionRef label=\"a\"><param>0</param></actionRef></action>"
-             "<action label=\"a\"><fire><direction>360/$1</direction><bullet/></fire></action>"),
-         "divides by zero"},
-        {"undefined bullet", top("<fire><bulletRef label=\"nope\"/></fire>"), "undefined label \"nope\""},
-        {"undefined action", top("<actionRef label=\"nope\"/>"), "undefined label"},
-        {"undefined fire", top("<fireRef label=\"nope\"/>"), "undefined label"},
-        {"action calls itself", top("<wait>1</wait><actionRef label=\"top\"/>"), "leads back to itself"},
-        {"two actions call each other",
-         doc("<action label=\"top\"><actionRef label=\"a\"/></action>"
-             "<action label=\"a\"><wait>1</wait><actionRef label=\"b\"/></action>"
-             "<action label=\"b\"><repeat><times>2</times><actionRef label=\"a\"/></repeat></action>"),
-         "leads back to itself"},
-        {"label twice", doc("<action label=\"top\"><wait>1</wait></action><action label=\"top\"><wait>1</wait></action>"),
-         "defined twice"},
-        {"repeat without times", top("<repeat><action><wait>1</wait></action></repeat>"), "without <times>"},
-        {"repeat without action", top("<repeat><times>3</times></repeat>"), "without <action> or <actionRef>"},
-        {"fire without bullet", top("<fire><direction>1</direction></fire>"), "without <bullet> or <bulletRef>"},
-        {"changeDirection without term", top("<changeDirection><direction>3</direction></changeDirection>"),
-         "without <term>"},
-        {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed>"), "without <speed>"},
-        {"accel without term", top("<accel><horizontal>1</horizontal></accel>"), "without <term>"},
-        {"unknown element", top("<foo/>"), "unknown element <foo>"},
-        {"misplaced element", top("<fire><wait>1</wait><bullet/></fire>"), "<wait> inside <fire>"},
-        {"element in an expression", top("<wait>1<vanish/></wait>"), "<vanish> inside <wait>"},
-        {"text outside expressions", top("<fire>hello<bullet/></fire>"), "text inside <fire>"},
-        {"unknown type", top("<fire><direction type=\"spiral\">1</direction><bullet/></fire>"), "unknown type"},
-        {"no top action", doc("<action label=\"start\"><wait>1</wait></action>"), "no <action> labelled \"top\""},
-        {"nested repeats",
-         top("<repeat><times>1000</times><action><repeat><times>1000</times><action>"
-             "<fire><bullet/></fire></action></repeat></action></repeat>"),
-         "rounds"},
-        {"deep nesting", top(nested(100)), "nest deeper"},
-        {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')), "nests too deep"},
-        {"self-feeding parameter",
-         doc("<action label=\"top\"><fire><bulletRef label=\"b\"><param>1</param></bulletRef></fire></action>"
-             "<bullet label=\"b\"><action><wait>1</wait><fire><speed>$1</speed><bulletRef label=\"b\">"
-             "<param>$1*2</param></bulletRef></fire></action></bullet>"),
-         "can reach"},
-    };
-    std::string dir = makeTempDir();
-    for (auto &c : cases) {
-        std::string path = dir + "/case.xml";
-        writeFile(path, c.text);
-        char why[256];
-        EXPECT_FALSE(checkBarrage(path.c_str(), why, sizeof(why))) << c.what;
-        EXPECT_NE(strstr(why, c.reason), nullptr) << c.what << ": got \"" << why << "\"";
-        EXPECT_EQ(strchr(why, '\n'), nullptr) << c.what;
-        EXPECT_EQ(parseBarrage(path.c_str(), why, sizeof(why)), nullptr) << c.what;
-    }
-    char why[256];
-    EXPECT_FALSE(checkBarrage((dir + "/missing.xml").c_str(), why, sizeof(why)));
-    EXPECT_FALSE(checkBarrage(dir.c_str(), why, sizeof(why)));
-    EXPECT_STREQ(why, "not a regular file");
-    system(("rm -rf " + dir).c_str());
-}
-
-// What the library does handle passes, and is parsed.
-TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
-{
-    const std::string cases[] = {
-        fireDir("-$rank*20 + 2*-3 - -(4+5) / 2"),
-        fireDir(".5 + 5. + $rand*359"),
-        fireDir("90 / (1 + $rank)"),
-        top("<repeat><times>3</times><action><wait>\n  10\n</wait><fire><bullet/></fire></action></repeat>"),
-        // Parameters passed along references, also into inline bullets.
-        doc("<action label=\"top\"><actionRef label=\"ring\"><param>8</param><param>1+$rank</param></actionRef>"
-            "</action><action label=\"ring\"><repeat><times>$1</times><action><fire>"
-            "<direction type=\"sequence\">360/$1</direction><speed>$2</speed><bullet><action><wait>$1</wait>"
-            "<fire><speed>$2</speed><bullet/></fire></action></bullet></fire></action></repeat></action>"),
-        // A bullet that fires its own kind starts a new runner each time.
-        doc("<action label=\"top\"><fire><bulletRef label=\"seed\"/></fire></action>"
-            "<bullet label=\"seed\"><action><wait>30</wait><fire><bulletRef label=\"seed\"/></fire>"
-            "<vanish/></action></bullet>"),
-        doc("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
-            "<fire label=\"f\"><speed>$1</speed><bullet/></fire>"),
-        top(nested(30)),
-    };
-    std::string dir = makeTempDir();
-    for (auto &text : cases) {
-        std::string path = dir + "/ok.xml";
-        writeFile(path, text);
-        char why[256];
-        BulletMLParser *p = parseBarrage(path.c_str(), why, sizeof(why));
-        EXPECT_TRUE(p) << text << "\n" << why;
-        delete p;
-    }
-    system(("rm -rf " + dir).c_str());
-}
-
-TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
-{
-    std::string dir = makeTempDir();
-    std::string path = dir + "/bad.xml";
-    writeFile(path, fireDir("1/0"));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(loadBarrage(path.c_str()), nullptr);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Skipped BulletML file " + path + ": <direction>: \"1/0\" divides by zero\n");
-    system(("rm -rf " + dir).c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -49,8 +49,7 @@ static int countKind(int kind)
     return n;
 }
 
-// One logic step as the main loop runs it: the runners time their waits by
-// the step counter.
+// One logic step as the main loop runs it.
 static void runStep(void)
 {
     moveFoes();
@@ -187,6 +186,29 @@ TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
         runStep();
         EXPECT_EQ(b->kind != NOT_EXIST, c.stays) << c.x << "," << c.y;
         EXPECT_EQ(interval, c.stays ? 32 : 16) << c.x << "," << c.y;
+    }
+}
+
+// Only its destruction ends a boss scene, so the boss is never lost to the
+// edge: it is held there, still counted, while a small enemy is released.
+TEST_F(FoeTest, BossLeavingTheFieldIsHeldAtTheEdge)
+{
+    struct {
+        int x, y, heldX, heldY;
+    } cases[] = {
+        {-300, 100, 0, 100}, {100, -5000, 100, 0}, {41000, 100, 40959, 100},
+        {100, 70000, 100, 61439}, {-1, 61440, 0, 61439},
+    };
+    for (auto &c : cases) {
+        initFoes();
+        struct foe *boss = addFoe(c.x, c.y, 0.5, 512, 0, 3, 128, NULL);
+        struct foe *zako = addFoe(c.x, c.y, 0.5, 512, 0, 0, 3, NULL);
+        runStep();
+        EXPECT_EQ(zako->kind, NOT_EXIST) << c.x << "," << c.y;
+        ASSERT_EQ(boss->kind, KIND_ENEMY) << c.x << "," << c.y;
+        EXPECT_EQ(boss->pos.x, c.heldX);
+        EXPECT_EQ(boss->pos.y, c.heldY);
+        EXPECT_EQ(enNum[3], 1);
     }
 }
 
@@ -592,7 +614,7 @@ TEST_F(FoeTest, BindingUnits)
     EXPECT_DOUBLE_EQ(cmd->getBulletSpeedY(), -0.25);
     EXPECT_DOUBLE_EQ(cmd->getDefaultSpeed(), 1.0);
     EXPECT_DOUBLE_EQ(cmd->getRank(), 0.75);
-    tick = 1234;
+    foeTurn = 1234;
     EXPECT_EQ(cmd->getTurn(), 1234);
 
     // Directions and speeds of new bullets, with absurd values saturated.

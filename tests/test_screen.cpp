@@ -377,6 +377,57 @@ TEST(Input, KeyboardMasksWithoutJoystick)
     keys = virtualKeys;
 }
 
+// A stand-in for joystick 0: SDL's dummy driver has no device.
+static Sint16 fakeAxis[2];
+static Uint8 fakeButton[4];
+static Sint16 readFakeAxis(SDL_Joystick *, int a) { return fakeAxis[a]; }
+static Uint8 readFakeButton(SDL_Joystick *, int b) { return fakeButton[b]; }
+
+TEST(Input, JoystickAxesAndButtonsReachTheMasks)
+{
+    bootDisplay();
+    // Opening a joystick needs its subsystem; without it no pad ever opens.
+    EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+
+    static int device;
+    stick = (SDL_Joystick *)&device;
+    joyAxis = readFakeAxis;
+    joyButton = readFakeButton;
+    static const struct {
+        Sint16 x, y;
+        Uint8 b[4];
+        SDLKey key;
+        int pad, buttons;
+    } cases[] = {
+        {0, 0, {0, 0, 0, 0}, SDLK_UNKNOWN, 0, 0},
+        {16384, -16384, {0, 0, 0, 0}, SDLK_UNKNOWN, 0, 0},
+        {16385, 0, {0, 0, 0, 0}, SDLK_UNKNOWN, PAD_RIGHT, 0},
+        {-16385, 0, {0, 0, 0, 0}, SDLK_UNKNOWN, PAD_LEFT, 0},
+        {0, 32767, {0, 0, 0, 0}, SDLK_UNKNOWN, PAD_DOWN, 0},
+        {-32768, -32768, {0, 0, 0, 0}, SDLK_UNKNOWN, PAD_LEFT | PAD_UP, 0},
+        {0, 0, {1, 0, 0, 0}, SDLK_UNKNOWN, 0, PAD_BUTTON1},
+        {0, 0, {0, 0, 0, 1}, SDLK_UNKNOWN, 0, PAD_BUTTON1},
+        {0, 0, {0, 1, 0, 0}, SDLK_UNKNOWN, 0, PAD_BUTTON2},
+        {0, 0, {0, 0, 1, 0}, SDLK_UNKNOWN, 0, PAD_BUTTON2},
+        // Keyboard and joystick are merged.
+        {20000, 0, {0, 1, 0, 0}, SDLK_UP, PAD_RIGHT | PAD_UP, PAD_BUTTON2},
+        {0, 0, {0, 0, 1, 0}, SDLK_LCTRL, 0, PAD_BUTTON1 | PAD_BUTTON2},
+    };
+    for (const auto &c : cases) {
+        clearVirtualKeys();
+        virtualKeys[c.key] = c.key != SDLK_UNKNOWN;
+        fakeAxis[0] = c.x;
+        fakeAxis[1] = c.y;
+        memcpy(fakeButton, c.b, sizeof(fakeButton));
+        EXPECT_EQ(getPadState(), c.pad) << "axes " << c.x << ", " << c.y;
+        EXPECT_EQ(getButtonState(), c.buttons) << "buttons " << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
+    }
+    clearVirtualKeys();
+    stick = nullptr;
+    joyAxis = SDL_JoystickGetAxis;
+    joyButton = SDL_JoystickGetButton;
+}
+
 // ---- start-up screen --------------------------------------------------------
 
 TEST(Intro, GreyRequestsPickPaletteSteps)
@@ -708,7 +759,8 @@ void bootFrom(const std::string &dir)
 
 TEST(StartFailure, MissingOrBrokenBitmaps)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Under an emulator the death test cannot start the program anew.
+    GTEST_FLAG_SET(death_test_style, *VORTUXE_EMULATOR ? "fast" : "threadsafe");
     std::string noLetter = makeDataDir("no_letter", {"title_r.bmp"}, NULL);
     EXPECT_EXIT(bootFrom(noLetter), testing::ExitedWithCode(1),
                 "^Error 1: [^\n]*\nUnable to load: [^\n]*/screen_fixtures/no_letter/images/title_r\\.bmp\n$");

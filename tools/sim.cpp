@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -10,8 +11,12 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
-#include "pngwrite.h"
+#include "patterncheck.h"
+#include "randominput.h"
+#include "replay.h"
+#include "savefile.h"
 #include "screen.h"
+#include "screenshot.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
@@ -42,6 +47,14 @@ static const char USAGE[] =
     "  --type N          with --place: enemy size class 0-2 (default 0)\n"
     "  --rank R          with --place: BulletML rank (default 0.5)\n"
     "  --invincible      keep the ship invincible\n"
+    "  --record FILE     write the replay of the game played to FILE (a game\n"
+    "                    ends on the title or when the run ends)\n"
+    "  --replay FILE     play a replay instead of the input script, until its\n"
+    "                    end; prints 'replay end steps N score S frame H'\n"
+    "  --verify          with --replay: compare every checksum, the end and the\n"
+    "                    last picture; exit 1 at the first difference. A file\n"
+    "                    that is damaged or made with another pattern library\n"
+    "                    or format version: one line and exit 2\n"
     "  --trace           print every logic step's status, score and pool count\n"
     "  --help            this text\n"
     "\n"
@@ -87,6 +100,14 @@ static void die(const char *msg, const char *arg)
     exit(2);
 }
 
+// Nothing was played: no end line.
+static void dieReplay(const char *file, const char *why)
+{
+    fprintf(stderr, "vortuxe-sim: replay %s: %s\n", file, why);
+    fflush(stdout);
+    _Exit(2);
+}
+
 static void readScript(const char *path)
 {
     FILE *f = fopen(path, "r");
@@ -129,19 +150,6 @@ static void applyScript(int step)
             virtualKeys[k] = 1;
 }
 
-static unsigned int frameHash(void)
-{
-    unsigned int h = 2166136261u;
-    for (int y = 0; y < real_video->h; y++) {
-        const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
-        for (int x = 0; x < real_video->w; x++) {
-            h = (h ^ (row[x] & 0xff)) * 16777619u;
-            h = (h ^ (row[x] >> 8)) * 16777619u;
-        }
-    }
-    return h;
-}
-
 static void dumpFrame(int step, const std::string &file)
 {
     unsigned int h = frameHash();
@@ -154,15 +162,7 @@ static void dumpFrame(int step, const std::string &file)
     if (len > 4 && !strcasecmp(file.c_str() + len - 4, ".bmp")) {
         ok = SDL_SaveBMP(real_video, file.c_str()) == 0;
     } else {
-        std::vector<unsigned char> rgb(real_video->w * real_video->h * 3);
-        for (int y = 0; y < real_video->h; y++) {
-            const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
-            for (int x = 0; x < real_video->w; x++) {
-                unsigned char *p = &rgb[(y * real_video->w + x) * 3];
-                SDL_GetRGB(row[x], real_video->format, &p[0], &p[1], &p[2]);
-            }
-        }
-        ok = writePng(file.c_str(), rgb.data(), real_video->w, real_video->h) == 0;
+        ok = writeSurfacePng(file.c_str(), real_video) == 0;
     }
     if (!ok)
         die("cannot write ", file.c_str());
@@ -182,6 +182,15 @@ static void printEnd(void)
 {
     printf("end step %d status %s score %d left %d scene %d foes %d\n", tick,
            STATUS_NAME[status], score, left, scene, liveFoes());
+    fflush(stdout);
+}
+
+// The process's peak resident memory so far, for soak runs.
+static void printRss(void)
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("rss step %d maxrss %ld kB\n", tick, ru.ru_maxrss);
     fflush(stdout);
 }
 
@@ -205,7 +214,8 @@ int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
     double rank = 0.5;
-    const char *dataDir = NULL, *place = NULL;
+    const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
+    int randomInput = 0, rssEvery = 0, verify = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -255,6 +265,23 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--random-input") {
+            randomInput = 1;
+            initRandomInput((unsigned int)strtoul(next(), NULL, 10));
+        } else if (a == "--rss-every") {
+            rssEvery = atoi(next());
+            if (rssEvery <= 0)
+                die("--rss-every wants a step count above 0", NULL);
+        } else if (a == "--record") {
+            replayOut = next();
+        } else if (a == "--replay") {
+            replayFile = next();
+        } else if (a == "--verify") {
+            verify = 1;
+        } else if (a == "--pref") {
+            pref = next();
+            if (!pref[0])
+                die("--pref wants a file name", NULL);
         } else {
             die("unknown option ", argv[i]);
         }
@@ -266,11 +293,26 @@ int main(int argc, char **argv)
         die("data path too long", NULL);
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
     printf("DataPath is %s\n", datapath);
+    setPrefFile(pref);  // never the player's file unless asked for
+    loadUserPatterns = 0;
     useVirtualClock((Uint32)seed);
     clearVirtualKeys();
     atexit(printEnd);
 
+    if (replayFile && (startCell >= 0 || place || invincible || replayOut))
+        die("--replay plays alone: no --start, --place, --invincible or --record", NULL);
+    if (replayOut && (place || invincible))
+        die("--record cannot replay --place or --invincible", NULL);
+    if (verify && !replayFile)
+        die("--verify needs --replay", NULL);
+    char why[160];
+    replayVerify = verify;
+    if (replayFile && !loadReplay(replayFile, why, sizeof(why)))
+        dieReplay(replayFile, why);
+
     startUp();
+    if (replayFile && !startReplay(why, sizeof(why)))
+        dieReplay(replayFile, why);
     if (startCell >= 0) {
         hiScore[HISCORE_LAST_CELL] = startCell;
         initGame(startCell);
@@ -286,14 +328,24 @@ int main(int argc, char **argv)
         }
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
-    while (tick < steps) {
-        applyScript(tick);
+    int nextRss = rssEvery;
+    while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
+        if (randomInput)
+            applyRandomInput();
+        else if (!replayFile)
+            applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
         int quit = mainLoopPass();
         if (status != lastStatus) {
+            if (randomInput && status == IN_GAME && lastStatus == TITLE)
+                printf("game step %d cell %d\n", tick, slcStg);
             printf("step %d status %s\n", tick, STATUS_NAME[status]);
             lastStatus = status;
+        }
+        if (rssEvery && tick >= nextRss) {
+            printRss();
+            nextRss += rssEvery;
         }
         if (trace)
             printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
@@ -305,6 +357,13 @@ int main(int argc, char **argv)
             }
         if (quit)
             shutDown();
+    }
+    if (replayFile) {
+        printf("replay end steps %u score %d frame %08x\n", replayInfo.steps, score, replayFrameSeen);
+        if (replayResult == REPLAY_DESYNC) {
+            closeAll();
+            return 1;
+        }
     }
     closeAll();
     return 0;

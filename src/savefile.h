@@ -1,0 +1,38 @@
+// The player's files: the player's own folder, where the preference file
+// lives, and saving a file so that the old one survives any failure.
+#ifndef SAVEFILE_H
+#define SAVEFILE_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+// The player's folder "$HOME/.vortuxe/", created on demand, ending in '/';
+// NULL when there is no usable HOME (unset, relative, or the folder cannot
+// be made).
+const char *userDir(void);
+
+// The preference file in use: data/vortuxe.prf when the data folder is
+// writable (or, in a read-only folder, when that file itself is writable and
+// there is no save in the player's folder), else $HOME/.vortuxe/vortuxe.prf.
+// NULL when the preference file is switched off (see setPrefFile).
+const char *prefPath(void);
+// The file to read when prefPath's file is absent: the data folder's one
+// when the preference lives in the player's folder, so scores left in a
+// now read-only data folder carry over. NULL otherwise.
+const char *prefFallbackPath(void);
+// Fixes the preference file: a path; "" for none (defaults are used and
+// nothing is written); NULL for the automatic choice above.
+void setPrefFile(const char *path);
+
+// Writes len bytes to path atomically: a fresh temporary file beside the
+// target, then a rename over it. A symbolic link is followed, so the link
+// stays and its real file is updated. When the folder is not writable but
+// the file is, the file is rewritten in place. On failure one line goes to
+// standard error and the old file is left as it was. Returns success.
+bool writeFileSafely(const char *path, const void *data, size_t len);
+
+// Opens a regular file for reading, "rb". Anything else at the path (a FIFO,
+// a device, a directory) is treated as absent and never blocks: NULL.
+FILE *openRegularFile(const char *path);
+
+#endif

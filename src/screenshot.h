@@ -1,0 +1,27 @@
+// Pictures of the display as PNG files: the F12 screenshots and the frame
+// dumps of the headless driver.
+#ifndef SCREENSHOT_H
+#define SCREENSHOT_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#include <SDL.h>
+
+#define SCREENSHOT_MAX 9999
+
+// Writes a 16-bit surface as an 8-bit RGB PNG, colours read through the
+// surface's format. Returns 0, or -1 with one line on stderr.
+int writeSurfacePng(const char *path, SDL_Surface *s);
+
+// Writes real_video as the first free "vortuxe-NNNN.png" in dir (which
+// must exist and end in '/'), never replacing a file; the name written
+// goes to path. Returns 0, or -1 with one line on stderr.
+int saveScreenshotIn(const char *dir, char *path, size_t size);
+
+// F12: saves real_video into the screenshots folder of the player's
+// folder, "$HOME/.vortuxe/screenshots/" (made on demand), and names the
+// file in one console line. Returns 0 or -1.
+int saveScreenshot(void);
+
+#endif

@@ -1,0 +1,247 @@
+// The desktop window. The game always presents its 320 x 240 16-bit
+// picture into real_video; when the window is larger, real_video is a
+// surface of its own and each frame is enlarged from it by a whole factor,
+// nearest neighbour, centred on black. Unscaled and windowed, real_video
+// is the window itself and nothing changes from the handheld's path.
+#include "window.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "screen.h"
+#include "screenshot.h"
+
+int videoScale = 0;
+int fullScreen = 0;
+SDL_Surface *window;
+int windowScale = 1;
+SDL_Rect pictureRect;
+
+static int desktopW, desktopH;   // the desktop as SDL reported it before the first mode
+static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
+
+int fitScale(int w, int h, int percent)
+{
+    int k = SCALE_MAX;
+    while (k > 1 && (SCREEN_WIDTH * k * 100 > w * percent || SCREEN_HEIGHT * k * 100 > h * percent))
+        k--;
+    return k;
+}
+
+static void readDesktopSize(void)
+{
+    static int read;
+    if (read)
+        return;
+    read = 1;
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    if (vi) {
+        desktopW = vi->current_w;
+        desktopH = vi->current_h;
+    }
+}
+
+// The factor for the current mode: in a window what was asked, else the
+// largest that fits the desktop with a margin; in fullscreen never more
+// than the whole screen holds.
+static int chooseScale(void)
+{
+    if (!fullScreen)
+        return videoScale ? videoScale : fitScale(desktopW, desktopH, WINDOW_FIT_PERCENT);
+    if (!desktopW || !desktopH)
+        return videoScale ? videoScale : 1;
+    int fit = fitScale(desktopW, desktopH, 100);
+    return videoScale && videoScale < fit ? videoScale : fit;
+}
+
+static SDL_Surface *setMode(int k, int full)
+{
+    int w = SCREEN_WIDTH * k, h = SCREEN_HEIGHT * k;
+    Uint32 flags = SDL_SWSURFACE;
+    if (full) {
+        flags |= SDL_FULLSCREEN;
+        if (desktopW >= w && desktopH >= h) {
+            w = desktopW;
+            h = desktopH;
+        }
+    }
+    return SDL_SetVideoMode(w, h, 16, flags);
+}
+
+static void makePicture(const SDL_PixelFormat *f)
+{
+    if (!picture)
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask,
+                                       f->Bmask, f->Amask);
+}
+
+// The surface to present into for the window just set. The window itself
+// serves when it is exactly the picture and of the picture's format.
+static SDL_Surface *pictureFor(SDL_Surface *win)
+{
+    if (win->w == SCREEN_WIDTH && win->h == SCREEN_HEIGHT &&
+        (!picture || picture->format->Rmask == win->format->Rmask))
+        return win;
+    makePicture(win->format);
+    return picture;
+}
+
+static SDL_Surface *useMode(SDL_Surface *win, int k)
+{
+    SDL_Surface *pic = pictureFor(win);
+    if (!pic)
+        return NULL;
+    window = win;
+    windowScale = k;
+    forgetShownPicture();
+    pictureRect.w = SCREEN_WIDTH * k;
+    pictureRect.h = SCREEN_HEIGHT * k;
+    pictureRect.x = (win->w - pictureRect.w) / 2;
+    pictureRect.y = (win->h - pictureRect.h) / 2;
+    if (win != pic)
+        SDL_FillRect(win, NULL, SDL_MapRGB(win->format, 0, 0, 0));
+    return pic;
+}
+
+SDL_Surface *openWindow(void)
+{
+    readDesktopSize();
+    int k = chooseScale();
+    SDL_Surface *win = setMode(k, fullScreen);
+    // A larger mode the display refuses falls back to today's window.
+    if (!win && (k > 1 || fullScreen)) {
+        fprintf(stderr, "Cannot open a %dx window%s (%s); using 320 x 240\n", k,
+                fullScreen ? " in fullscreen" : "", SDL_GetError());
+        k = 1;
+        fullScreen = 0;
+        win = setMode(1, 0);
+    }
+    return win ? useMode(win, k) : NULL;
+}
+
+void showFrame(void)
+{
+    if (window != real_video) {
+        if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+            return;
+        scalePicture(real_video, window, windowScale, pictureRect.x, pictureRect.y);
+        if (SDL_MUSTLOCK(window))
+            SDL_UnlockSurface(window);
+    }
+    SDL_Flip(window);
+}
+
+// The last picture is kept aside while the mode changes (the window may
+// be the picture itself) and shown again at once in the new mode.
+void toggleFullscreen(void)
+{
+    makePicture(real_video->format);
+    if (!picture)
+        return;
+    if (real_video != picture)
+        SDL_BlitSurface(real_video, NULL, picture, NULL);
+    int was = fullScreen;
+    fullScreen = !fullScreen;
+    int k = chooseScale();
+    SDL_Surface *win = setMode(k, fullScreen);
+    if (!win) {
+        fprintf(stderr, "Cannot switch %s fullscreen: %s\n", was ? "out of" : "to", SDL_GetError());
+        fullScreen = was;
+        k = chooseScale();
+        win = setMode(k, fullScreen);
+        if (!win) {
+            fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
+            exit(1);
+        }
+    }
+    SDL_Surface *pic = useMode(win, k);
+    if (pic != picture)
+        SDL_BlitSurface(picture, NULL, pic, NULL);
+    real_video = pic;
+    showFrame();
+}
+
+void handleWindowEvent(const SDL_Event *event)
+{
+    if (event->type != SDL_KEYDOWN)
+        return;
+    if (event->key.keysym.sym == KEY_FULLSCREEN)
+        toggleFullscreen();
+    else if (event->key.keysym.sym == KEY_SCREENSHOT)
+        saveScreenshot();
+}
+
+// One row of k-fold pixels; the factor is a constant in each copy so the
+// inner loop unrolls.
+template <int K> static void widenRow(const Uint16 *s, Uint16 *d, int w)
+{
+    for (int x = 0; x < w; x++, d += K) {
+        Uint16 p = s[x];
+        for (int i = 0; i < K; i++)
+            d[i] = p;
+    }
+}
+
+static void put64(Uint16 *d, Uint64 a, Uint64 b, Uint64 c, Uint64 e)
+{
+    Uint64 q = a | b << 16 | c << 32 | e << 48;
+    memcpy(d, &q, sizeof(q));
+}
+
+// The common factors write four pixels at a time.
+static void widenRow2(const Uint16 *s, Uint16 *d, int w)
+{
+    int x = 0;
+    for (; x + 2 <= w; x += 2, d += 4)
+        put64(d, s[x], s[x], s[x + 1], s[x + 1]);
+    widenRow<2>(s + x, d, w - x);
+}
+
+static void widenRow3(const Uint16 *s, Uint16 *d, int w)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4, d += 12) {
+        Uint64 a = s[x], b = s[x + 1], c = s[x + 2], e = s[x + 3];
+        put64(d, a, a, a, b);
+        put64(d + 4, b, b, c, c);
+        put64(d + 8, c, e, e, e);
+    }
+    widenRow<3>(s + x, d, w - x);
+}
+
+static void widenRow4(const Uint16 *s, Uint16 *d, int w)
+{
+    for (int x = 0; x < w; x++, d += 4)
+        put64(d, s[x], s[x], s[x], s[x]);
+}
+
+static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
+{
+    switch (k) {
+    case 1: memcpy(d, s, (size_t)w * 2); break;
+    case 2: widenRow2(s, d, w); break;
+    case 3: widenRow3(s, d, w); break;
+    case 4: widenRow4(s, d, w); break;
+    case 5: widenRow<5>(s, d, w); break;
+    case 6: widenRow<6>(s, d, w); break;
+    case 7: widenRow<7>(s, d, w); break;
+    default: widenRow<8>(s, d, w); break;
+    }
+}
+
+// Each source row is widened once into the first of its k rows, and the
+// other k - 1 are copies of it. A picture that does not fit is not drawn.
+void scalePicture(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y)
+{
+    if (k < 1 || k > SCALE_MAX || x < 0 || y < 0 || x + src->w * k > dst->w || y + src->h * k > dst->h)
+        return;
+    size_t rowBytes = (size_t)src->w * k * 2;
+    for (int sy = 0; sy < src->h; sy++) {
+        const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch);
+        Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + x * 2;
+        widenRowAny(s, (Uint16 *)first, src->w, k);
+        for (int i = 1; i < k; i++)
+            memcpy(first + i * dst->pitch, first, rowBytes);
+    }
+}
