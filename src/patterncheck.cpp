@@ -461,7 +461,7 @@ static int plainDeclaration(const char *t, size_t n)
         if (i == blank)
             return 0;
         for (k = 0; k < 3; k++)
-            if (!strncmp(t + i, names[k], strlen(names[k])) && i + strlen(names[k]) < n &&
+            if (i + strlen(names[k]) < n && !memcmp(t + i, names[k], strlen(names[k])) &&
                 t[i + strlen(names[k])] == '=')
                 break;
         if (k == 3)
@@ -552,7 +552,7 @@ static char *readPattern(const char *path, size_t *len)
         close(fd);
         return NULL;
     }
-    text = (char *)malloc(st.st_size);
+    text = (char *)malloc(st.st_size + 1);
     size_t got = 0;
     while (text && got < (size_t)st.st_size) {
         ssize_t r = read(fd, text + got, st.st_size - got);
@@ -566,6 +566,8 @@ static char *readPattern(const char *path, size_t *len)
         fail("cannot read the file: %s", text ? strerror(errno) : "out of memory");
         free(text);
         text = NULL;
+    } else {
+        text[got] = '\0';
     }
     close(fd);
     *len = got;
@@ -907,6 +909,7 @@ static Work workOf(pugi::xml_node n, int ctx)
                 if (refs[i].node == c)
                     t = refs[i].target;
             if (labelState[t] == 1) {
+                // Even with a wait: the library's reference stack grows each time round.
                 fail("<%s> \"%.40s\" leads back to itself", c.name(), c.attribute("label").value());
                 return w;
             }

@@ -171,16 +171,49 @@ static void allocBuffers(void)
 
 static void showFadeIn(void);
 
+// Display drivers tried in SDL's own order when SDL_VIDEODRIVER names none.
+// The text-mode ones (aalib, caca) are left out: without a display they
+// would fill the terminal with escape codes. A user may still ask for them.
+static const char *VIDEO_DRIVERS[] = {
+    "x11", "dga", "fbcon", "directfb", "svgalib", "ggi", "nanox", "qtopia", "wscons", "vgl",
+};
+
+// Opens SDL's video with the first display driver that works, unless the
+// user named one (SDL_Init then reports its failure). 0 when none works.
+static int openDisplay(void)
+{
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    int ok = 0;
+    if (asked && asked[0])
+        return 1;
+    for (const char *name : VIDEO_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", name, 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            ok = 1;
+            break;
+        }
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return ok;
+}
+
 void initSDL(void)
 {
     if (initted)
         return;
+    if (!openDisplay()) {
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened; "
+                        "SDL_VIDEODRIVER names another driver\n");
+        exit(1);
+    }
+    SDL_ClearError();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         exit(1);
     }
     atexit(SDL_Quit);
 
+    SDL_ClearError();
     real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());

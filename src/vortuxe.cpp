@@ -3,9 +3,11 @@
 // functions below and the pause key change it.
 #include "vortuxe.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "attractmanager.h"
 #include "background.h"
@@ -45,6 +47,7 @@ const float stagePrm[STAGE_CELLS][3] = {
 #define MAX_STEPS_PER_PASS 5
 
 static const char EXE_NAME[] = "vortuxe.dge";
+const char *exeLink = "/proc/self/exe";
 
 static Uint32 sdlTicks(void) { return SDL_GetTicks(); }
 static void sdlDelay(Uint32 ms) { SDL_Delay(ms); }
@@ -354,13 +357,26 @@ int mainLoopPass(void)
     return quit;
 }
 
+// The program's real path. Started through a symlink or from PATH, the
+// first argument names the link or a bare name, not the folder of data/;
+// the first argument serves only where the system cannot tell.
+static const char *programPath(const char *argv0, char *buf, size_t size)
+{
+    ssize_t n = readlink(exeLink, buf, size - 1);
+    if (n <= 0 || (size_t)n >= size - 1)
+        return argv0;
+    buf[n] = '\0';
+    return buf;
+}
+
 int runGame(int argc, char **argv)
 {
+    char real[PATH_MAX];
     const char *self = argc > 0 ? argv[0] : "";
     int opt = parseOptions(argc, argv);
     if (opt != OPTIONS_PLAY)
         exit(opt);
-    if (setDataPath(self) < 0) {
+    if (setDataPath(programPath(self, real, sizeof(real))) < 0) {
         fprintf(stderr, "Data path too long: %s\n", self);
         exit(1);
     }

@@ -70,6 +70,7 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"blank file", "  \n", "no XML element"},
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
+        {"declaration cut short", "<?xml ve", "malformed XML declaration"},
         {"exponent", fireDir("1e3"), "unexpected 'e'"},
         {"word", fireDir("abc"), "unexpected 'a'"},
         {"hex", fireDir("0x10"), "unexpected 'x'"},

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "barragemanager.h"
 #include "foe.h"
 #include "patterncheck.h"
+#include "randominput.h"
 #include "replay.h"
 #include "savefile.h"
 #include "screen.h"
@@ -183,6 +185,15 @@ static void printEnd(void)
     fflush(stdout);
 }
 
+// The process's peak resident memory so far, for soak runs.
+static void printRss(void)
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("rss step %d maxrss %ld kB\n", tick, ru.ru_maxrss);
+    fflush(stdout);
+}
+
 // Starts a game on an empty stage and puts one pattern on the field.
 static void placePattern(const char *file, int boss, int type, double rank)
 {
@@ -204,7 +215,7 @@ int main(int argc, char **argv)
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
-    int verify = 0;
+    int randomInput = 0, rssEvery = 0, verify = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -260,6 +271,13 @@ int main(int argc, char **argv)
             replayFile = next();
         } else if (a == "--verify") {
             verify = 1;
+        } else if (a == "--random-input") {
+            randomInput = 1;
+            initRandomInput((unsigned int)strtoul(next(), NULL, 10));
+        } else if (a == "--rss-every") {
+            rssEvery = atoi(next());
+            if (rssEvery <= 0)
+                die("--rss-every wants a step count above 0", NULL);
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -310,15 +328,26 @@ int main(int argc, char **argv)
         }
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
+    int nextRss = rssEvery;
     while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
-        if (!replayFile)
+        if (replayFile)
+            ;   // the replay brings its own input
+        else if (randomInput)
+            applyRandomInput();
+        else
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
         int quit = mainLoopPass();
         if (status != lastStatus) {
+            if (randomInput && status == IN_GAME && lastStatus == TITLE)
+                printf("game step %d cell %d\n", tick, slcStg);
             printf("step %d status %s\n", tick, STATUS_NAME[status]);
             lastStatus = status;
+        }
+        if (rssEvery && tick >= nextRss) {
+            printRss();
+            nextRss += rssEvery;
         }
         if (trace)
             printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
