@@ -534,6 +534,11 @@ int saveReplay(const char *path)
 
 static void finishPlayback(int result)
 {
+    if (result == REPLAY_DONE) {
+        printf("Replay ended at step %u (score %d, frame %08x)\n", stepsDone + (inStep ? 1 : 0), score,
+               replayFrameSeen);
+        fflush(stdout);
+    }
     memcpy(hiScore, savedScores, sizeof(hiScore));
     replayMode = REPLAY_IDLE;
     replayResult = result;
