@@ -16,6 +16,7 @@
 #include <bulletml/bulletmlparser.h>
 
 #include "attractmanager.h"
+#include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
@@ -188,10 +189,6 @@ void closeBarragemanager(void)
 #define APP_X_RANGE 27306
 #define APP_Y 6144               // 24 to 64 pixels down
 #define APP_Y_RANGE 10240
-#define BOSS_X 20480
-#define BOSS_Y 12288
-#define BOSS_SHIELD 128
-#define BOSS_TYPE 3
 
 static unsigned int nextRnd(void)
 {
@@ -341,9 +338,9 @@ void addBossBullet(void)
         if (b->category != BARRAGE_BOSS)
             continue;
         if (!bossBullet)
-            bossBullet = addFoe(BOSS_X, BOSS_Y, b->rank, 512, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
+            bossBullet = addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
         else
-            addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, 512, 0, b->parser);
+            addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, b->parser);
     }
 }
 
@@ -388,7 +385,7 @@ void addBullets(void)
             zakoAppCnt--;
         }
         if (c == quickAppType && enNum[c] == 0)
-            addFoe(pax, pay, b->rank, 512, 0, c, shield[c], b->parser);
+            addFoe(pax, pay, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
         period = appFreq[c] / b->frequency;
         if (period < 2)
             period = 2;
@@ -400,7 +397,7 @@ void addBullets(void)
             pax = x;
             pay = y;
         }
-        addFoe(x, y, b->rank, 512, 0, c, shield[c], b->parser);
+        addFoe(x, y, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
     }
 }
 

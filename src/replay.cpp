@@ -53,6 +53,7 @@
 #include "savefile.h"
 #include "screen.h"
 #include "ship.h"
+#include "shot.h"
 #include "vortuxe.h"
 
 static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
@@ -148,6 +149,8 @@ unsigned long long libraryDigest(void)
 
 // Only the fields the pool reads for each kind: a free record keeps stale
 // values, and a bullet keeps the shield of whatever held its record before.
+// The ship and its shots count too, so a changed input shows at the next
+// checkpoint even before it changes the score.
 unsigned int stateChecksum(void)
 {
     unsigned int h = 2166136261u;
@@ -158,6 +161,13 @@ unsigned int stateChecksum(void)
     h = fnvInt(h, status);
     h = fnvInt(h, ship.pos.x);
     h = fnvInt(h, ship.pos.y);
+    for (int i = 0; i < SHOT_MAX; i++) {
+        h = fnvInt(h, shot[i].cnt);
+        if (shot[i].cnt != NOT_EXIST) {
+            h = fnvInt(h, shot[i].pos.x);
+            h = fnvInt(h, shot[i].pos.y);
+        }
+    }
     for (int i = 0; i < FOE_MAX; i++) {
         const struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST)

@@ -21,7 +21,7 @@ SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 unsigned char *buf, *lpbuf, *rpbuf;
 unsigned char *l1buf, *l2buf, *pbuf;
-unsigned char **smokeBuf;
+signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 int pitch, lyrSize;
 int brightness = 224;
 Uint16 pal16[256];
@@ -32,6 +32,9 @@ const char *spriteFile[SPRITE_NUM] = {
 SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
+// The logo already in the shadow surface's format: the 16-to-8-bit mapping
+// is done once instead of at every start-up frame.
+static SDL_Surface *teskLogo8;
 SDL_Joystick *stick;
 Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
 Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
@@ -48,6 +51,25 @@ static const SDL_Color WHITE = {255, 255, 255, 0};
 #define INTRO_DELAY 50
 #define INTRO_LETTER_Y 48
 #define INTRO_LETTER_GAP 4
+
+// Pixels are bytes; the passes over whole pictures move a machine word of
+// them at a time (four on the handheld, eight on a 64-bit desktop), through
+// memcpy so that any address works.
+typedef unsigned long Word;
+#define WORD_BYTES ((int)sizeof(Word))
+static const Word ONES = ~(Word)0 / 255;
+
+static inline Word loadWord(const unsigned char *p)
+{
+    Word w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+static inline void storeWord(unsigned char *p, Word w)
+{
+    memcpy(p, &w, sizeof(w));
+}
 
 // ---- video surfaces, palette, presentation ---------------------------------
 
@@ -117,7 +139,9 @@ static void loadLogo(void)
         teskLogo = SDL_DisplayFormat(img);
         SDL_FreeSurface(img);
     }
-    if (!img || !teskLogo) {
+    if (teskLogo)
+        teskLogo8 = SDL_ConvertSurface(teskLogo, video->format, 0);
+    if (!img || !teskLogo || !teskLogo8) {
         fprintf(stderr, "Unable to load: %s\n", path);
         SDL_Quit();
         exit(1);
@@ -134,31 +158,50 @@ static void makePal16(void)
     }
 }
 
-// Source pixel of the drifting layer for each pixel: a fixed wave of -1, 0
-// or +1 per column and per row. Sources off the layer read the zero byte
-// after pbuf's picture.
-static void makeSmokeBuf(void)
+// Source of the drifting layer for each column and each row: a fixed wave
+// of -1, 0 or +1, or -1 for a source off the layer, which reads as 0.
+static int smokeSource(int v, int size)
 {
-    for (int y = 0; y < LAYER_HEIGHT; y++) {
-        int sy = y + sctbl[(8 * y) & 1023] / 128;
-        for (int x = 0; x < LAYER_WIDTH; x++) {
-            int sx = x + sctbl[(8 * x) & 1023] / 128;
-            if (sx >= 0 && sx < LAYER_WIDTH && sy >= 0 && sy < LAYER_HEIGHT)
-                smokeBuf[y * pitch + x] = &pbuf[sy * pitch + sx];
-            else
-                smokeBuf[y * pitch + x] = &pbuf[lyrSize];
+    int s = v + sctbl[(8 * v) & 1023] / 128;
+    return s >= 0 && s < size ? s : -1;
+}
+
+// Runs of columns that share one displacement, so each row of the drift is
+// a few straight copies instead of a pointer per pixel.
+#define SMOKE_RUN_MAX LAYER_WIDTH
+
+typedef struct {
+    int x, len, dx;   // dx: source column - x; off: the run reads zeros
+    int off;
+} SmokeRun;
+
+static SmokeRun smokeRun[SMOKE_RUN_MAX];
+static int smokeRunNum;
+
+static void makeSmokeMap(void)
+{
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        smokeSrcY[y] = (signed short)smokeSource(y, LAYER_HEIGHT);
+    smokeRunNum = 0;
+    for (int x = 0; x < LAYER_WIDTH; x++) {
+        int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
+        smokeSrcX[x] = (signed short)sx;
+        SmokeRun *r = &smokeRun[smokeRunNum - 1];
+        if (smokeRunNum > 0 && r->off == off && r->dx == dx) {
+            r->len++;
+            continue;
         }
+        r = &smokeRun[smokeRunNum++];
+        r->x = x;
+        r->len = 1;
+        r->dx = dx;
+        r->off = off;
     }
 }
 
 static void allocBuffers(void)
 {
     lyrSize = pitch * LAYER_HEIGHT;
-    smokeBuf = (unsigned char **)malloc(sizeof(unsigned char *) * lyrSize);
-    if (!smokeBuf) {
-        fputs("Couldn't malloc smokeBuf.", stderr);
-        exit(1);
-    }
     pbuf = (unsigned char *)calloc(lyrSize + 1, 1);
     l1buf = (unsigned char *)calloc(lyrSize + 1, 1);
     l2buf = (unsigned char *)calloc(lyrSize + 1, 1);
@@ -170,6 +213,7 @@ static void allocBuffers(void)
 }
 
 static void showFadeIn(void);
+static void makeParts(void);
 
 // Display drivers tried in SDL's own order when SDL_VIDEODRIVER names none.
 // The text-mode ones (aalib, caca) are left out: without a display they
@@ -251,7 +295,7 @@ void initSDL(void)
     SDL_SetColors(rpanel, color, 0, 256);
 
     allocBuffers();
-    makeSmokeBuf();
+    makeSmokeMap();
     clearLPanel();
     clearRPanel();
 
@@ -262,6 +306,7 @@ void initSDL(void)
     SDL_SetColors(video, color, 0, 1);
     loadLogo();
     makePal16();
+    makeParts();
 
     // Joystick 0 can only be opened once its subsystem is up; without one
     // (or without the subsystem) the keyboard alone is read.
@@ -275,32 +320,161 @@ void initSDL(void)
     initted = 1;
 }
 
-// Converts the whole shadow surface into the display and shows it.
-static void presentVideo(void)
+// ---- presentation ----------------------------------------------------------
+//
+// The display keeps the picture of the last frame, so a frame converts only
+// the pixels that changed: shown holds, laid out as the screen, the 8-bit
+// pixels the display was last converted from, and each present compares
+// them a machine word at a time. In a game the play field and the panels
+// are converted straight from their own surfaces (shown then holds their
+// indices); on the title and the start-up screen the shadow surface is
+// composed and converted (shown holds shadow indices). shownFrom says which,
+// and any other write to the display sets it to SHOWN_NONE.
+
+enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
+static int shownFrom = SHOWN_NONE;
+static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+void forgetShownPicture(void)
 {
-    if (SDL_MUSTLOCK(real_video) && SDL_LockSurface(real_video) < 0)
-        return;
-    const Uint8 *src = (const Uint8 *)video->pixels;
-    Uint8 *dst = (Uint8 *)real_video->pixels;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        Uint16 *d = (Uint16 *)dst;
-        for (int x = 0; x < SCREEN_WIDTH; x++)
-            d[x] = pal16[src[x]];
-        src += video->pitch;
-        dst += real_video->pitch;
+    shownFrom = SHOWN_NONE;
+}
+
+// For the play field and each panel: the shadow index each of its indices
+// became in SDL's blit between their palettes, and the display pixel of
+// that. The palettes differ only in entry 0, so when every other index maps
+// to itself the composition only has to replace zero bytes (partZero).
+typedef struct {
+    SDL_Surface *surface;
+    int x;
+    unsigned char toShadow[256];
+    Uint16 toDisplay[256];
+} ScreenPart;
+
+static ScreenPart part[3];
+static int partZero = -1;
+
+static void makePart(ScreenPart *p, SDL_Surface *s, int x)
+{
+    p->surface = s;
+    p->x = x;
+    for (int i = 0; i < 256; i++) {
+        SDL_Color c = s->format->palette->colors[i];
+        p->toShadow[i] = (unsigned char)SDL_MapRGB(video->format, c.r, c.g, c.b);
+        p->toDisplay[i] = pal16[p->toShadow[i]];
     }
+}
+
+static void makeParts(void)
+{
+    makePart(&part[0], layer, PANEL_WIDTH);
+    makePart(&part[1], lpanel, 0);
+    makePart(&part[2], rpanel, PANEL_WIDTH + LAYER_WIDTH);
+    partZero = part[0].toShadow[0];
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < 256; i++)
+            if (part[k].toShadow[i] != (i ? i : partZero))
+                partZero = -1;
+}
+
+static inline Word zeroBytesTo(Word w, Word z)
+{
+    Word nonzero = ((w & ONES * 0x7F) + ONES * 0x7F) | w;
+    Word zero = ~nonzero & ONES * 0x80;
+    return w | (zero >> 7) * z;
+}
+
+// Copies a part onto the shadow surface the way SDL's blit maps it.
+static void composePart(const ScreenPart *p)
+{
+    SDL_Surface *s = p->surface;
+    for (int y = 0; y < s->h; y++) {
+        const unsigned char *src = (const unsigned char *)s->pixels + y * s->pitch;
+        unsigned char *dst = (unsigned char *)video->pixels + y * video->pitch + p->x;
+        int x = 0;
+        if (partZero >= 0)
+            for (; x + WORD_BYTES <= s->w; x += WORD_BYTES)
+                storeWord(dst + x, zeroBytesTo(loadWord(src + x), (Word)partZero));
+        for (; x < s->w; x++)
+            dst[x] = p->toShadow[src[x]];
+    }
+}
+
+// Converts the changed pixels of a w x h picture whose top-left corner is
+// at screen column x0, or all of them when full is set.
+static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
+                           const Uint16 *table, int full)
+{
+    for (int y = 0; y < h; y++) {
+        const unsigned char *s = src + y * srcPitch;
+        unsigned char *was = shown + y * SCREEN_WIDTH + x0;
+        Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
+        int x = 0;
+        for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
+            Word now = loadWord(s + x);
+            if (!full && now == loadWord(was + x))
+                continue;
+            storeWord(was + x, now);
+            for (int k = x; k < x + WORD_BYTES; k++)
+                d[k] = table[s[k]];
+        }
+        for (; x < w; x++) {
+            if (!full && s[x] == was[x])
+                continue;
+            was[x] = s[x];
+            d[x] = table[s[x]];
+        }
+    }
+}
+
+static int lockDisplay(void)
+{
+    return !SDL_MUSTLOCK(real_video) || SDL_LockSurface(real_video) >= 0;
+}
+
+static void showDisplay(void)
+{
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
     showFrame();
 }
 
+// Converts the shadow surface into the display and shows it.
+static void presentVideo(void)
+{
+    if (!lockDisplay())
+        return;
+    convertChanged((const unsigned char *)video->pixels, video->pitch, SCREEN_WIDTH, SCREEN_HEIGHT, 0,
+                   pal16, shownFrom != SHOWN_SHADOW);
+    shownFrom = SHOWN_SHADOW;
+    showDisplay();
+}
+
+// The play field and the panels straight into the display.
+static void presentParts(void)
+{
+    if (!lockDisplay())
+        return;
+    for (int k = 0; k < 3; k++) {
+        SDL_Surface *s = part[k].surface;
+        convertChanged((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x,
+                       part[k].toDisplay, shownFrom != SHOWN_PARTS);
+    }
+    shownFrom = SHOWN_PARTS;
+    showDisplay();
+}
+
+// The title letters go onto the composed shadow surface; every other scene
+// shows the play field and the panels as they are.
 void flipScreen(void)
 {
-    SDL_UpperBlit(layer, NULL, video, &layerRect);
-    SDL_UpperBlit(lpanel, NULL, video, &lpanelRect);
-    SDL_UpperBlit(rpanel, NULL, video, &rpanelRect);
-    if (status == TITLE)
-        drawTitle();
+    if (status != TITLE) {
+        presentParts();
+        return;
+    }
+    for (int k = 0; k < 3; k++)
+        composePart(&part[k]);
+    drawTitle();
     presentVideo();
 }
 
@@ -321,19 +495,65 @@ void closeSDL(void)
 
 // ---- trail layers ---------------------------------------------------------
 
-void smokeScreen(void)
+// colorDfs on every byte of a word: an index with a non-zero low nibble
+// steps one entry lighter, the first entry of a ramp becomes 0.
+static inline Word fadeWord(Word w)
 {
-    memcpy(pbuf, l2buf, lyrSize);
-    for (int i = lyrSize - 1; i >= 0; i--) {
-        l1buf[i] = colorDfs[l1buf[i]];
-        l2buf[i] = colorDfs[*smokeBuf[i]];
-    }
+    Word step = (((w & ONES * 0x0F) + ONES * 0x0F) >> 4) & ONES;
+    return (w - step) & ((step << 8) - step);
 }
 
+static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
+{
+    int i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    for (; i < n; i++)
+        dst[i] = colorDfs[src[i]];
+}
+
+// The first layer fades in place. The second is rebuilt faded from its last
+// picture, row by row and run by run of the drift, into the other buffer,
+// and the two change places: pbuf then holds the last picture, as a copy of
+// it would.
+void smokeScreen(void)
+{
+    static const unsigned char zeroRow[LAYER_WIDTH] = {0};
+    unsigned char *last = l2buf, *next = pbuf;
+
+    fadeRun(l1buf, l1buf, lyrSize);
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        const unsigned char *src = smokeSrcY[y] < 0 ? zeroRow : last + smokeSrcY[y] * pitch;
+        unsigned char *dst = next + y * pitch;
+        for (int k = 0; k < smokeRunNum; k++) {
+            const SmokeRun *r = &smokeRun[k];
+            if (r->off)
+                memset(dst + r->x, colorDfs[0], r->len);
+            else
+                fadeRun(dst + r->x, src + r->x + r->dx, r->len);
+        }
+    }
+    pbuf = last;
+    l2buf = next;
+}
+
+// Where both layers are empty the picture is the mixture of two zeros.
 void blendScreen(void)
 {
-    for (int i = lyrSize - 1; i >= 0; i--)
-        buf[i] = colorAlp[l1buf[i]][l2buf[i]];
+    const unsigned char *a = l1buf, *b = l2buf;
+    unsigned char *d = buf;
+    const Word empty = ONES * colorAlp[0][0];
+    int i = 0;
+    for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
+        if ((loadWord(a + i) | loadWord(b + i)) == 0) {
+            storeWord(d + i, empty);
+            continue;
+        }
+        for (int k = i; k < i + WORD_BYTES; k++)
+            d[k] = colorAlp[a[k]][b[k]];
+    }
+    for (; i < lyrSize; i++)
+        d[i] = colorAlp[a[i]][b[i]];
 }
 
 // ---- input ------------------------------------------------------------------
@@ -415,7 +635,7 @@ void showIntro_RGB(int n, int max, int grey)
     }
     int h0 = sprite[0]->h, lh = teskLogo->h;
     setRect(&r, (video->w - teskLogo->w) / 2, h0 + 96, 0, 0);
-    SDL_UpperBlit(teskLogo, NULL, video, &r);
+    SDL_UpperBlit(teskLogo8, NULL, video, &r);
 
     fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
     // The bar stays inside its frame whatever the caller passes.
@@ -440,6 +660,7 @@ static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
         SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
+        forgetShownPicture();
         showFrame();
         sysDelay(INTRO_DELAY);
     }
@@ -592,6 +813,15 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
         return;
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
         return;
+    if (width == 1) {
+        // One pixel a step: the step between pixels is fixed, the minor
+        // one is taken whenever the 8.8 coordinate crosses a pixel.
+        int major = lw.xMajor ? 1 : pitch, minor = lw.xMajor ? pitch : 1;
+        unsigned char *p = buffer + lw.major * major;
+        for (int k = 0; k < lw.count; k++, lw.minor += lw.minorStep, p += lw.step * major)
+            p[(lw.minor >> 8) * minor] = color;
+        return;
+    }
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8;
         if (lw.xMajor) {

@@ -16,6 +16,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "installdata.h"
 #include "options.h"
 #include "replay.h"
 #include "screen.h"
@@ -380,6 +381,10 @@ int runGame(int argc, char **argv)
         fprintf(stderr, "Data path too long: %s\n", self);
         exit(1);
     }
+    // An installed game started from anywhere: its data is found from the
+    // program file itself.
+    if (!haveData())
+        findInstalledData();
     printf("Vortuxe, a vertical shoot-'em-up\n");
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);

@@ -265,12 +265,6 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
-        } else if (a == "--record") {
-            replayOut = next();
-        } else if (a == "--replay") {
-            replayFile = next();
-        } else if (a == "--verify") {
-            verify = 1;
         } else if (a == "--random-input") {
             randomInput = 1;
             initRandomInput((unsigned int)strtoul(next(), NULL, 10));
@@ -278,6 +272,12 @@ int main(int argc, char **argv)
             rssEvery = atoi(next());
             if (rssEvery <= 0)
                 die("--rss-every wants a step count above 0", NULL);
+        } else if (a == "--record") {
+            replayOut = next();
+        } else if (a == "--replay") {
+            replayFile = next();
+        } else if (a == "--verify") {
+            verify = 1;
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -330,11 +330,9 @@ int main(int argc, char **argv)
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
     int nextRss = rssEvery;
     while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
-        if (replayFile)
-            ;   // the replay brings its own input
-        else if (randomInput)
+        if (randomInput)
             applyRandomInput();
-        else
+        else if (!replayFile)
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
