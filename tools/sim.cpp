@@ -17,6 +17,7 @@
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
+#include "window.h"
 
 static const char USAGE[] =
     "usage: vortuxe-sim [options]\n"
@@ -45,6 +46,10 @@ static const char USAGE[] =
     "  --rank R          with --place: BulletML rank (default 0.5)\n"
     "  --invincible      keep the ship invincible\n"
     "  --trace           print every logic step's status, score and pool count\n"
+    "  --scale N         present into a window N times larger (1-8); the frame\n"
+    "                    hashes and dumps stay those of the 320 x 240 picture\n"
+    "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
+    "                    saves that frame in $HOME/.vortuxe/screenshots/\n"
     "  --help            this text\n"
     "\n"
     "Input script: one line per change, '#' starts a comment:\n"
@@ -198,6 +203,7 @@ static void placePattern(const char *file, int boss, int type, double rank)
 int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
+    int shotStep = -1;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "";
 
@@ -249,6 +255,12 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--scale") {
+            videoScale = atoi(next());
+            if (videoScale < 1 || videoScale > SCALE_MAX)
+                die("--scale wants 1-8", NULL);
+        } else if (a == "--shot") {
+            shotStep = atoi(next());
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -289,6 +301,14 @@ int main(int argc, char **argv)
         applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
+        if (shotStep >= 0 && tick >= shotStep) {
+            SDL_Event f12;
+            memset(&f12, 0, sizeof(f12));
+            f12.type = SDL_KEYDOWN;
+            f12.key.keysym.sym = KEY_SCREENSHOT;
+            SDL_PushEvent(&f12);
+            shotStep = -1;
+        }
         int quit = mainLoopPass();
         if (status != lastStatus) {
             printf("step %d status %s\n", tick, STATUS_NAME[status]);
