@@ -21,8 +21,9 @@ import sys
 # sound and the main loop. Only these may include SDL.
 PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main', 'video'}
 # Tools that drive the platform itself: the headless driver reads the
-# presented surface for its frame hashes and dumps.
-DRIVERS = {'sim'}
+# presented surface for its frame dumps; the virtual clock binds the
+# joystick seams.
+DRIVERS = {'sim', 'virtualclock'}
 
 LOCAL = re.compile(r'\s*#\s*include\s+"(?:[^"/]*/)*([^"/]+)\.(?:h|inc)"')
 SDL = re.compile(r'\s*#\s*include\s+[<"]SDL')

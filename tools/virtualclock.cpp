@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "defs.h"
+#include "video.h"
 
 uint32_t virtualNow;
 unsigned char virtualKeys[KEY_NUM];
@@ -10,6 +11,8 @@ unsigned char virtualKeys[KEY_NUM];
 static uint32_t virtualTicks(void) { return virtualNow; }
 static void virtualDelay(uint32_t ms) { virtualNow += ms; }
 static unsigned char *virtualKeyState(void) { return virtualKeys; }
+static Sint16 restingAxis(SDL_Joystick *, int) { return 0; }
+static Uint8 releasedButton(SDL_Joystick *, int) { return 0; }
 
 void useVirtualClock(uint32_t start)
 {
@@ -17,6 +20,9 @@ void useVirtualClock(uint32_t start)
     sysTicks = virtualTicks;
     sysDelay = virtualDelay;
     sysKeys = virtualKeyState;
+    // A pad plugged into this machine must not steer a scripted run.
+    joyAxis = restingAxis;
+    joyButton = releasedButton;
 }
 
 void clearVirtualKeys(void)

@@ -11,7 +11,8 @@
 extern uint32_t virtualNow;
 extern unsigned char virtualKeys[KEY_NUM];   // indexed by SDL key code
 
-// Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array.
+// Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array,
+// and the joystick reads to a pad at rest.
 void useVirtualClock(uint32_t start);
 void clearVirtualKeys(void);
 
