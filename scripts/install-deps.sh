@@ -1,12 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages that building, playing and testing need,
-# skipping what is already there. With --cross, also what the handheld's
-# cross-build, its package and its emulation need.
+# Installs the Debian packages that building, playing and testing need
+# (scripts/debian-packages.txt), skipping what is already there. With
+# --cross, also what the handheld's cross-build, its package and its
+# emulation need.
 set -e
-PKGS="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libbulletml-dev
-libpugixml-dev libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3
-clang libclang-rt-dev desktop-file-utils dpkg-dev"
-[ "$1" = --cross ] && PKGS="$PKGS g++-mipsel-linux-gnu qemu-user squashfs-tools"
+LIST="$(dirname "$0")/debian-packages.txt"
+if [ "$1" = --cross ]; then
+    PKGS=$(sed -e 's/#.*//' -e 's/[[:space:]]cross[[:space:]]*$//' "$LIST")
+else
+    PKGS=$(sed -e 's/#.*//' -e '/[[:space:]]cross[[:space:]]*$/d' "$LIST")
+fi
 missing=""
 for p in $PKGS; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

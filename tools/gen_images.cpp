@@ -16,7 +16,7 @@
 
 // The game palette as stored, for picking letter colours by index.
 #include "../src/clrtbl.h"
-#include "../src/clrtbl_data.inc"
+#include "clrtbl_data.inc"   // generated into the build directory
 
 #define BRIGHTNESS 224
 
