@@ -9,30 +9,18 @@
 
 #include <vector>
 
-#include "degutil.h"
+#include "benchutil.h"
 #include "screen.h"
 #include "video.h"
 #include "vortuxe.h"
 
 namespace {
 
-void noDelay(uint32_t) {}
-
-// Opens the display once, without the start-up fades' sleeps, and fills
-// both trail layers with a busy picture.
+// Opens the display once and fills both trail layers with a busy picture.
 void bootOnce(void)
 {
-    static int booted;
-    if (booted)
+    if (!bootBenchDisplay())
         return;
-    booted = 1;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sysDelay = noDelay;
-    setDataDir(VORTUXE_RUN_DATA);
-    initDegutil();
-    initSDL();
-    status = IN_GAME;
     srand(1);
     for (int i = 0; i < lyrSize; i++) {
         l1buf[i] = (unsigned char)rand();

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "degutil.h"
+#include "benchutil.h"
 #include "screen.h"
 #include "video.h"
 #include "vortuxe.h"
@@ -14,21 +14,11 @@
 
 namespace {
 
-void noDelay(uint32_t) {}
-
+// Opens the display once and fills the play field with a busy picture.
 void bootOnce(void)
 {
-    static int booted;
-    if (booted)
+    if (!bootBenchDisplay())
         return;
-    booted = 1;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sysDelay = noDelay;
-    setDataDir(VORTUXE_RUN_DATA);
-    initDegutil();
-    initSDL();
-    status = IN_GAME;
     srand(1);
     for (int i = 0; i < lyrSize; i++)
         buf[i] = (unsigned char)rand();

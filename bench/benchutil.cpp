@@ -1,0 +1,26 @@
+#include "benchutil.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "degutil.h"
+#include "screen.h"
+#include "vortuxe.h"
+
+static void noDelay(uint32_t) {}
+
+int bootBenchDisplay(void)
+{
+    static int booted;
+    if (booted)
+        return 0;
+    booted = 1;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sysDelay = noDelay;
+    setDataDir(VORTUXE_RUN_DATA);
+    initDegutil();
+    initSDL();
+    status = IN_GAME;
+    return 1;
+}
