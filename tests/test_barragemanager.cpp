@@ -35,21 +35,6 @@ static void recordProgress(int n, int max)
     progress.push_back(n);
 }
 
-static std::string makeTempDir(void)
-{
-    char tmpl[] = "/tmp/vortuxe-barrage-XXXXXX";
-    EXPECT_TRUE(mkdtemp(tmpl));
-    return tmpl;
-}
-
-static void writeFile(const std::string &path, const std::string &text)
-{
-    FILE *f = fopen(path.c_str(), "w");
-    ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
-    fclose(f);
-}
-
 static std::string readFile(const std::string &path)
 {
     std::string s;
@@ -115,7 +100,7 @@ TEST_F(BarrageLoad, NamesCountsAndProgress)
 // files that fail the check take no place in the row.
 TEST_F(BarrageLoad, RowHoldsThirtyTwo)
 {
-    std::string root = makeTempDir();
+    std::string root = makeTempDir("barrage");
     std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
     for (const char *d : {"zako", "middle", "boss"})
         ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
@@ -162,7 +147,7 @@ TEST_F(BarrageLoad, RowHoldsThirtyTwo)
 // bytes above 127 last.
 TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
 {
-    std::string root = makeTempDir();
+    std::string root = makeTempDir("barrage");
     std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
     for (const char *d : {"zako", "middle", "boss"})
         ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
@@ -183,7 +168,7 @@ TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
 // patterns and share their 32 places; a missing one is no error.
 TEST_F(BarrageLoad, PlayersOwnPatternsComeAfterTheShippedOnes)
 {
-    std::string home = makeTempDir();
+    std::string home = makeTempDir("barrage");
     std::string own = home + "/.vortuxe";
     std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
     ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
@@ -232,7 +217,7 @@ TEST(BarrageLoadDeathTest, StartUpNeedsEveryDirectoryAndAPatternInEach)
     EXPECT_EXIT(initBarragemanager(), ::testing::ExitedWithCode(1),
                 "No usable BulletML pattern in .*progress/middle");
 
-    std::string root = makeTempDir();
+    std::string root = makeTempDir("barrage");
     mkdir((root + "/zako").c_str(), 0755);
     setDataDir(root.c_str());
     EXPECT_EXIT(initBarragemanager(), ::testing::ExitedWithCode(1),

@@ -13,21 +13,7 @@
 #include <bulletml/bulletmlparser.h>
 
 #include "patterncheck.h"
-
-static std::string makeTempDir(void)
-{
-    char tmpl[] = "/tmp/vortuxe-check-XXXXXX";
-    EXPECT_TRUE(mkdtemp(tmpl));
-    return tmpl;
-}
-
-static void writeFile(const std::string &path, const std::string &text)
-{
-    FILE *f = fopen(path.c_str(), "w");
-    ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
-    fclose(f);
-}
+#include "testutil.h"
 
 // ---------------------------------------------------------------------------
 // The file check: every case below crashes, hangs or misbehaves in the
@@ -138,7 +124,7 @@ TEST(BarrageCheck, RefusesHostileFiles)
              "<param>$1*2</param></bulletRef></fire></action></bullet>"),
          "can reach"},
     };
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("check");
     for (auto &c : cases) {
         std::string path = dir + "/case.xml";
         writeFile(path, c.text);
@@ -177,7 +163,7 @@ TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
         top(nested(30)),
         "\n" + top("<wait>1</wait><fire><bullet/></fire>"),
     };
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("check");
     for (auto &text : cases) {
         std::string path = dir + "/ok.xml";
         writeFile(path, text);
@@ -191,7 +177,7 @@ TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
 
 TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
 {
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("check");
     std::string path = dir + "/bad.xml";
     writeFile(path, fireDir("1/0"));
     testing::internal::CaptureStderr();
@@ -244,7 +230,7 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
 
     // Generated: an expression that overflows the library's evaluation, and
     // the step of 200 sibling loops of 100000 fires each.
-    std::string dir = makeTempDir(), path = dir + "/big.xml";
+    std::string dir = makeTempDir("check"), path = dir + "/big.xml";
     std::string sum = "0";
     for (int i = 0; i < 100000; i++)
         sum += "+0";

@@ -15,6 +15,21 @@
 #include "screen.h"
 #include "vortuxe.h"
 
+std::string makeTempDir(const char *tag)
+{
+    std::string tmpl = std::string("/tmp/vortuxe-") + tag + "-XXXXXX";
+    EXPECT_TRUE(mkdtemp(&tmpl[0]));
+    return tmpl;
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_TRUE(f) << path;
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
 // The run directory's data is the player's: tests read it but never write
 // its preference file.
 void useRunData(void)

@@ -5,6 +5,7 @@
 #define TESTUTIL_H
 
 #include <functional>
+#include <string>
 
 #include "video.h"
 #include "virtualclock.h"
@@ -15,6 +16,11 @@ void useRunData(void);
 // Angle tables and display on the dummy driver, virtual clock, run data.
 // Safe to call more than once.
 void bootDisplay(void);
+
+// A fresh folder "/tmp/vortuxe-TAG-XXXXXX".
+std::string makeTempDir(const char *tag);
+// Writes text to path; a failure fails the test.
+void writeFile(const std::string &path, const std::string &text);
 
 // Runs body in a child process that cannot write where the file modes say
 // no: as "nobody" when the tests run as root, after handing it the folder
