@@ -17,6 +17,7 @@ build=build-fuzz
 TARGETS="
 pattern data/zako data/middle data/boss tests/fixtures/bulletml tests/fixtures/patterncheck/boss tests/fixtures/patterncheck/refused
 pref tests/fuzz/seeds/pref
+replay tests/replays
 "
 
 names=$(echo "$TARGETS" | awk 'NF { print $1 }')
