@@ -55,7 +55,7 @@ for tool in Xvfb xdotool import convert python3; do
         exit 1
     fi
 done
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
 XPID=$!
 for _ in $(seq 50); do
     [ -s "$TMP/display" ] && break
