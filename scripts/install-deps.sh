@@ -5,7 +5,7 @@
 set -e
 PKGS="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libbulletml-dev
 libpugixml-dev libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3
-clang libclang-rt-dev"
+clang libclang-rt-dev desktop-file-utils dpkg-dev"
 [ "$1" = --cross ] && PKGS="$PKGS g++-mipsel-linux-gnu qemu-user squashfs-tools"
 missing=""
 for p in $PKGS; do

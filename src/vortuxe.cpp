@@ -16,7 +16,9 @@
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "installdata.h"
 #include "options.h"
+#include "replay.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -120,6 +122,7 @@ static void initStage(int cell)
 void initTitle(void)
 {
     int cell;
+    replayEndGame(1);
     status = TITLE;
     cell = initTitleAtr();
     initShip();
@@ -138,6 +141,7 @@ void initTitle(void)
 void initGame(int cell)
 {
     int b;
+    replayStartGame(cell);
     status = IN_GAME;
     initShip();
     initShots();
@@ -175,6 +179,7 @@ void initGameover(void)
 
 void closeAll(void)
 {
+    replayEndGame(0);
     closeSound();
     savePreference();
     closeBarragemanager();
@@ -297,11 +302,10 @@ static void drawScene(void)
 static void handlePauseKey(void)
 {
     if (keys[KEY_PAUSE] == 1) {
-        if (!pPrsd) {
-            if (status == IN_GAME)
-                status = PAUSE;
-            else if (status == PAUSE)
-                status = IN_GAME;
+        // A replay brings its own pauses.
+        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
+            status = status == IN_GAME ? PAUSE : IN_GAME;
+            replayPauseToggled();
         }
         pPrsd = 1;
     } else {
@@ -340,14 +344,17 @@ int mainLoopPass(void)
     if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
-    int n = stepsDue();
+    int n = replayPassSteps(stepsDue());
     for (int i = 0; i < n; i++) {
+        replayBeforeStep();
         moveScene();
         tick++;
+        replayAfterStep();
     }
     smokeScreen();
     drawScene();
     flipScreen();
+    replayEndPass();
     return quit;
 }
 
@@ -374,11 +381,25 @@ int runGame(int argc, char **argv)
         fprintf(stderr, "Data path too long: %s\n", self);
         exit(1);
     }
+    // An installed game started from anywhere: its data is found from the
+    // program file itself.
+    if (!haveData())
+        findInstalledData();
     printf("Vortuxe, a vertical shoot-'em-up\n");
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    char why[160];
+    if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        exit(2);
+    }
     startUp();
+    if (replayArg && !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        closeAll();
+        exit(2);
+    }
     while (!mainLoopPass())
         ;
     shutDown();

@@ -8,7 +8,8 @@
 //   spots   the boss sweeps every spot of the lower field (a grid of 8-pixel
 //           cells) within its trial, so no spot is safe for good;
 //   rank    rank 0 still fires, and rank 1.0 fires at least a quarter more
-//           bullets than rank 0, at least a tenth faster on average.
+//           bullets than rank 0, whose mean speed over their lives is at
+//           least a tenth higher.
 // The likeness of two patterns is the cosine of their bullet profiles: the
 // direction x speed histogram of every live bullet every fourth step, at
 // ranks 0, 0.5 and 1.0, each rank's part normalised.
@@ -59,7 +60,7 @@ static const int ROLE_TYPE[] = {0, 1, 3};     // per category: small, middle, bo
 static const int ROLE_SHIELD[] = {3, 6, 128};
 
 typedef struct {
-    int fired, aimNear, blocked, blockedAt, unswept, unsweptX, unsweptY;
+    int fired, aimNear, blocked, blockedAt, unswept, unsweptX, unsweptY, samples;
     double speedSum;
     double hist[HIST_SIZE];
 } Trial;
@@ -98,14 +99,16 @@ static int isNew(int i)
     return fresh;
 }
 
-static void addToHistogram(double *hist, const struct foe *f)
+// Files the bullet's current motion; returns its speed in BulletML units.
+static double addToHistogram(double *hist, const struct foe *f)
 {
     if (f->cnt < 1)
-        return;
+        return -1;
     double v = sqrt((double)f->vel.x * f->vel.x + (double)f->vel.y * f->vel.y) / 256.0;
     int sb = v < 0.75 ? 0 : v < 1.5 ? 1 : v < 2.25 ? 2 : v < 3.0 ? 3 : v < 4.0 ? 4 : v < 5.5 ? 5 : v < 8 ? 6 : 7;
     int db = v < 0.05 ? 0 : ((getDeg(f->vel.x, f->vel.y) + 32) & 1023) * DIR_BINS / 1024;
     hist[sb * DIR_BINS + db] += 1.0;
+    return v / 3.125;
 }
 
 // Widest free stretch of the ship's row, from edge to edge of its travel.
@@ -186,7 +189,6 @@ static Trial runTrial(BulletMLParser *p, int category, double rank, int sx, int 
                 continue;
             if (fresh) {
                 t.fired++;
-                t.speedSum += f->speed / 800.0;
                 int off = (f->dir - getPlayerDeg(f->origin.x, f->origin.y)) & 1023;
                 if (off <= AIM_SLACK || off >= 1024 - AIM_SLACK) {
                     int d = (int)sqrt((double)(f->origin.x - sx) * (f->origin.x - sx) +
@@ -195,8 +197,11 @@ static Trial runTrial(BulletMLParser *p, int category, double rank, int sx, int 
                         t.aimNear = d;
                 }
             }
-            if ((s & 3) == 0 && isBullet(f))
-                addToHistogram(t.hist, f);
+            double v;
+            if ((s & 3) == 0 && isBullet(f) && (v = addToHistogram(t.hist, f)) >= 0) {
+                t.speedSum += v;
+                t.samples++;
+            }
             if (f->pos.y >= sy - STRIP_HALF && f->pos.y <= sy + STRIP_HALF)
                 row.push_back(f->pos.x);
             if (boss)
@@ -269,7 +274,7 @@ int statsPattern(BulletMLParser *p, int category, const char *shown)
     char buf[160];
     double sp[RANK_TRIALS];
     for (int k = 0; k < RANK_TRIALS; k++)
-        sp[k] = rt[k].fired ? rt[k].speedSum / rt[k].fired : 0.0;
+        sp[k] = rt[k].samples ? rt[k].speedSum / rt[k].samples : 0.0;
     if (rt[0].fired == 0)
         why += "; fires nothing at rank 0";
     else if (rt[2].fired < rt[0].fired * 1.25)
