@@ -71,6 +71,21 @@ static inline void storeWord(unsigned char *p, Word w)
     memcpy(p, &w, sizeof(w));
 }
 
+// n bytes of one colour: whole words, the last one overlapping the one
+// before it, so a run costs a store per word and no tail loop.
+static inline void fillBytes(unsigned char *p, unsigned char c, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            p[i] = c;
+        return;
+    }
+    Word w = ONES * c;
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(p + i, w);
+    storeWord(p + n - WORD_BYTES, w);
+}
+
 // ---- video surfaces, palette, presentation ---------------------------------
 
 static SDL_Surface *makeSurface(int w, int h, SDL_PixelFormat *fmt)
@@ -409,6 +424,8 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         const unsigned char *s = src + y * srcPitch;
         unsigned char *was = shown + y * SCREEN_WIDTH + x0;
         Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
+        if (!full && !memcmp(s, was, w))
+            continue;   // most rows of the panels, all of a still picture
         int x = 0;
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
             Word now = loadWord(s + x);
@@ -556,8 +573,17 @@ void blendScreen(void)
     int i = 0;
     for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
         Word wa = loadWord(a + i);
-        if (loadWord(b + i) == 0 && wa == (wa & 0xff) * ONES) {
-            storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
+        if (loadWord(b + i) == 0) {
+            if (wa == (wa & 0xff) * ONES) {
+                storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
+                continue;
+            }
+            for (int k = i; k < i + WORD_BYTES; k += 4) {
+                d[k] = colorAlp[a[k]][0];
+                d[k + 1] = colorAlp[a[k + 1]][0];
+                d[k + 2] = colorAlp[a[k + 2]][0];
+                d[k + 3] = colorAlp[a[k + 3]][0];
+            }
             continue;
         }
         for (int k = i; k < i + WORD_BYTES; k += 4) {
@@ -741,18 +767,18 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         return;
 
     unsigned char *p = buffer + top * bw + left;
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
     p += bw;
     if (h == 2) {
-        memset(p, color2, w);
+        fillBytes(p, color2, w);
         return;
     }
     for (int j = h - 2; j > 0; j--, p += bw) {
         p[0] = color2;
-        memset(p + 1, color1, w - 2);
+        fillBytes(p + 1, color1, w - 2);
         p[w - 1] = color2;
     }
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
 }
 
 void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
