@@ -145,6 +145,57 @@ static void loadSprites(void)
     }
 }
 
+// The title letters as plain bytes beside the shadow index each of their
+// indices becomes in SDL's blit (found by blitting all 256 once), so that
+// drawing one is a byte loop instead of the library's keyed blit.
+typedef struct {
+    int w, h;
+    Uint32 key;
+    unsigned char *pixels;
+    unsigned char toShadow[256];
+} Letter;
+
+static Letter letter[SPRITE_NUM];
+
+static void mapLikeBlit(SDL_Surface *from, unsigned char *map)
+{
+    SDL_Surface *probe = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    SDL_Surface *out = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    if (!probe || !out) {
+        fprintf(stderr, "Couldn't create surface: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_SetColors(probe, from->format->palette->colors, 0, from->format->palette->ncolors);
+    SDL_SetColors(out, video->format->palette->colors, 0, video->format->palette->ncolors);
+    for (int i = 0; i < 256; i++)
+        ((Uint8 *)probe->pixels)[i] = (Uint8)i;
+    SDL_UpperBlit(probe, NULL, out, NULL);
+    memcpy(map, out->pixels, 256);
+    SDL_FreeSurface(probe);
+    SDL_FreeSurface(out);
+}
+
+static void copyLetters(void)
+{
+    for (int n = 0; n < SPRITE_NUM; n++) {
+        SDL_Surface *s = sprite[n];
+        Letter *l = &letter[n];
+        l->w = s->w;
+        l->h = s->h;
+        l->key = s->format->colorkey;
+        l->pixels = (unsigned char *)malloc((size_t)(s->w * s->h));
+        if (!l->pixels) {
+            fputs("Couldn't malloc buffer.", stderr);
+            exit(1);
+        }
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; y++)
+            memcpy(l->pixels + y * s->w, (Uint8 *)s->pixels + y * s->pitch, s->w);
+        SDL_UnlockSurface(s);
+        mapLikeBlit(s, l->toShadow);
+    }
+}
+
 static void loadLogo(void)
 {
     char path[DATAPATH_MAX + 64];
@@ -320,6 +371,7 @@ void initSDL(void)
     color[0] = WHITE;
     SDL_SetColors(video, color, 0, 1);
     loadLogo();
+    copyLetters();
     makePal16();
     makeParts();
 
@@ -703,8 +755,7 @@ void showIntro_RGB(int n, int max, int grey)
 
     fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
-        setRect(&r, x, INTRO_LETTER_Y, 0, 0);
-        SDL_UpperBlit(sprite[i], NULL, video, &r);
+        drawSprite(i, x, INTRO_LETTER_Y);
         x += sprite[i]->w + INTRO_LETTER_GAP;
     }
     int h0 = sprite[0]->h, lh = teskLogo->h;
@@ -998,11 +1049,26 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     }
 }
 
+// Copies the bitmap onto the shadow surface, clipped to it, leaving out the
+// pixels of the colour key, each index mapped as SDL's blit maps it.
 void drawSprite(int n, int x, int y)
 {
-    SDL_Rect r;
-    if (n < 0 || n >= SPRITE_NUM || !sprite[n])
+    if (n < 0 || n >= SPRITE_NUM || !sprite[n] || !letter[n].pixels)
         return;
-    setRect(&r, x, y, 0, 0);
-    SDL_UpperBlit(sprite[n], NULL, video, &r);
+    const Letter *l = &letter[n];
+    SDL_Rect r;
+    setRect(&r, x, y, 0, 0);   // the blit's 16-bit position
+    int sx = r.x < 0 ? -r.x : 0, sy = r.y < 0 ? -r.y : 0;
+    int w = l->w - sx, h = l->h - sy, dx = r.x + sx, dy = r.y + sy;
+    if (dx + w > video->w)
+        w = video->w - dx;
+    if (dy + h > video->h)
+        h = video->h - dy;
+    for (int j = 0; j < h; j++) {
+        const unsigned char *src = l->pixels + (sy + j) * l->w + sx;
+        unsigned char *dst = (unsigned char *)video->pixels + (dy + j) * video->pitch + dx;
+        for (int i = 0; i < w; i++)
+            if (src[i] != l->key)
+                dst[i] = l->toShadow[src[i]];
+    }
 }
