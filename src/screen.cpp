@@ -192,7 +192,14 @@ static void copyLetters(void)
         for (int y = 0; y < s->h; y++)
             memcpy(l->pixels + y * s->w, (Uint8 *)s->pixels + y * s->pitch, s->w);
         SDL_UnlockSurface(s);
-        mapLikeBlit(s, l->toShadow);
+        // The letters were all converted to one format: the map of the
+        // first serves the others whose palette is the same.
+        SDL_Palette *p0 = sprite[0]->format->palette, *p = s->format->palette;
+        if (n > 0 && p->ncolors == p0->ncolors &&
+            !memcmp(p->colors, p0->colors, sizeof(SDL_Color) * p->ncolors))
+            memcpy(l->toShadow, letter[0].toShadow, sizeof(l->toShadow));
+        else
+            mapLikeBlit(s, l->toShadow);
     }
 }
 
@@ -1064,11 +1071,16 @@ void drawSprite(int n, int x, int y)
         w = video->w - dx;
     if (dy + h > video->h)
         h = video->h - dy;
+    // Locals: the byte stores could alias the records.
+    const unsigned char *map = l->toShadow, *pixels = l->pixels;
+    unsigned char *screen = (unsigned char *)video->pixels;
+    unsigned int key = l->key;
+    int lw = l->w, vp = video->pitch;
     for (int j = 0; j < h; j++) {
-        const unsigned char *src = l->pixels + (sy + j) * l->w + sx;
-        unsigned char *dst = (unsigned char *)video->pixels + (dy + j) * video->pitch + dx;
+        const unsigned char *src = pixels + (sy + j) * lw + sx;
+        unsigned char *dst = screen + (dy + j) * vp + dx;
         for (int i = 0; i < w; i++)
-            if (src[i] != l->key)
-                dst[i] = l->toShadow[src[i]];
+            if (src[i] != key)
+                dst[i] = map[src[i]];
     }
 }
