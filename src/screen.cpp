@@ -583,6 +583,20 @@ static inline Word fadeWord(Word w)
     return (w - step) & ((step << 8) - step);
 }
 
+// Between two buffers a run's last word may overlap the one before it: it
+// only writes the same faded bytes again.
+static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            dst[i] = colorDfs[src[i]];
+        return;
+    }
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
+}
+
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
@@ -615,7 +629,7 @@ void smokeScreen(void)
             if (r->off)
                 memset(dst + r->x, colorDfs[0], r->len);
             else
-                fadeRun(dst + r->x, src + r->x + r->dx, r->len);
+                fadeRunApart(dst + r->x, src + r->x + r->dx, r->len);
         }
     }
     pbuf = last;
@@ -627,6 +641,14 @@ void smokeScreen(void)
 // one mixture; elsewhere every pixel is looked up.
 void blendScreen(void)
 {
+    // The mixtures with an empty second layer, as one short table.
+    static unsigned char withEmpty[256];
+    static int withEmptyMade;
+    if (!withEmptyMade) {
+        for (int v = 0; v < 256; v++)
+            withEmpty[v] = colorAlp[v][0];
+        withEmptyMade = 1;
+    }
     const unsigned char *a = l1buf, *b = l2buf;
     unsigned char *d = buf;
     int i = 0;
@@ -634,14 +656,14 @@ void blendScreen(void)
         Word wa = loadWord(a + i);
         if (loadWord(b + i) == 0) {
             if (wa == (wa & 0xff) * ONES) {
-                storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
+                storeWord(d + i, ONES * withEmpty[wa & 0xff]);
                 continue;
             }
             for (int k = i; k < i + WORD_BYTES; k += 4) {
-                d[k] = colorAlp[a[k]][0];
-                d[k + 1] = colorAlp[a[k + 1]][0];
-                d[k + 2] = colorAlp[a[k + 2]][0];
-                d[k + 3] = colorAlp[a[k + 3]][0];
+                d[k] = withEmpty[a[k]];
+                d[k + 1] = withEmpty[a[k + 1]];
+                d[k + 2] = withEmpty[a[k + 2]];
+                d[k + 3] = withEmpty[a[k + 3]];
             }
             continue;
         }
@@ -866,6 +888,49 @@ static int clipCoord(int base, int a, int b, int c, int d)
     return base + (int)((long long)(a - b) * c / d);
 }
 
+// Clips a segment against 0 ... maxX and 0 ... maxY. Returns 0 when nothing
+// is left to draw.
+static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
+{
+    if (*x1 < 0) {
+        if (*x2 < 0)
+            return 0;
+        *y1 = clipCoord(*y2, *y1, *y2, *x2, *x2 - *x1);
+        *x1 = 0;
+    } else if (*x2 < 0) {
+        *y2 = clipCoord(*y1, *y2, *y1, *x1, *x1 - *x2);
+        *x2 = 0;
+    }
+    if (*x1 > maxX) {
+        if (*x2 > maxX)
+            return 0;
+        *y1 = clipCoord(*y2, *x2, maxX, *y1 - *y2, *x2 - *x1);
+        *x1 = maxX;
+    } else if (*x2 > maxX) {
+        *y2 = clipCoord(*y1, *x1, maxX, *y2 - *y1, *x1 - *x2);
+        *x2 = maxX;
+    }
+    if (*y1 < 0) {
+        if (*y2 < 0)
+            return 0;
+        *x1 = clipCoord(*x2, *x1, *x2, *y2, *y2 - *y1);
+        *y1 = 0;
+    } else if (*y2 < 0) {
+        *x2 = clipCoord(*x1, *x2, *x1, *y1, *y1 - *y2);
+        *y2 = 0;
+    }
+    if (*y1 > maxY) {
+        if (*y2 > maxY)
+            return 0;
+        *x1 = clipCoord(*x2, *y2, maxY, *x1 - *x2, *y2 - *y1);
+        *y1 = maxY;
+    } else if (*y2 > maxY) {
+        *x2 = clipCoord(*x1, *y1, maxY, *x2 - *x1, *y1 - *y2);
+        *y2 = maxY;
+    }
+    return 1;
+}
+
 // Centres the runs of width w on the line, clips it against 0 … maxX and
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
 static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
@@ -879,42 +944,11 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
         y2 -= half;
     }
 
-    if (x1 < 0) {
-        if (x2 < 0)
-            return 0;
-        y1 = clipCoord(y2, y1, y2, x2, x2 - x1);
-        x1 = 0;
-    } else if (x2 < 0) {
-        y2 = clipCoord(y1, y2, y1, x1, x1 - x2);
-        x2 = 0;
-    }
-    if (x1 > maxX) {
-        if (x2 > maxX)
-            return 0;
-        y1 = clipCoord(y2, x2, maxX, y1 - y2, x2 - x1);
-        x1 = maxX;
-    } else if (x2 > maxX) {
-        y2 = clipCoord(y1, x1, maxX, y2 - y1, x1 - x2);
-        x2 = maxX;
-    }
-    if (y1 < 0) {
-        if (y2 < 0)
-            return 0;
-        x1 = clipCoord(x2, x1, x2, y2, y2 - y1);
-        y1 = 0;
-    } else if (y2 < 0) {
-        x2 = clipCoord(x1, x2, x1, y1, y1 - y2);
-        y2 = 0;
-    }
-    if (y1 > maxY) {
-        if (y2 > maxY)
-            return 0;
-        x1 = clipCoord(x2, y2, maxY, x1 - x2, y2 - y1);
-        y1 = maxY;
-    } else if (y2 > maxY) {
-        x2 = clipCoord(x1, y1, maxY, x2 - x1, y1 - y2);
-        y2 = maxY;
-    }
+    // Most segments lie inside: four unsigned comparisons skip the clipping.
+    if ((maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
+         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) &&
+        !clipSegment(&x1, &y1, &x2, &y2, maxX, maxY))
+        return 0;
 
     int ex = x2 - x1, ey = y2 - y1, md, nd;
     lw->xMajor = abs(ex) >= abs(ey);
