@@ -259,12 +259,14 @@ static void makeSmokeMap(void)
     for (int x = 0; x < LAYER_WIDTH; x++) {
         int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
         smokeSrcX[x] = (signed short)sx;
-        SmokeRun *r = &smokeRun[smokeRunNum - 1];
-        if (smokeRunNum > 0 && r->off == off && r->dx == dx) {
-            r->len++;
-            continue;
+        if (smokeRunNum > 0) {
+            SmokeRun *last = &smokeRun[smokeRunNum - 1];
+            if (last->off == off && last->dx == dx) {
+                last->len++;
+                continue;
+            }
         }
-        r = &smokeRun[smokeRunNum++];
+        SmokeRun *r = &smokeRun[smokeRunNum++];
         r->x = x;
         r->len = 1;
         r->dx = dx;
