@@ -20,7 +20,8 @@ SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
 
-JOBS="$jobs" ./scripts/package-opk.sh || { echo "cross-check: 0 passed, 1 failed"; exit 1; }
+JOBS="$jobs" ./scripts/package-opk.sh && JOBS="$jobs" ./scripts/cross-build.sh ||
+    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
     { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 

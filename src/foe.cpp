@@ -309,12 +309,44 @@ static void hitByShots(struct foe *f)
     }
 }
 
+// True when the streak is so far from the ship that the float test below
+// cannot find a hit: the ship lies outside the streak's bounding box grown
+// by four pixels and an eighth of its length. A hit needs the ship within
+// two pixels of a point of the streak (the projection, which the float
+// rounding can move by a few hundredths of the length); the rest of the
+// margin covers the float rounding of the distance, which stays under
+// half a pixel while the ship is less than 512 pixels from the tail.
+#define REJECT_REACH 1024
+#define REJECT_NEAR (1 << 17)
+
+static int farFromShip(const struct foe *b)
+{
+    int x0 = b->tail.x, x1 = b->pos.x, y0 = b->tail.y, y1 = b->pos.y;
+    int wx = ship.pos.x - x0, wy = ship.pos.y - y0;
+    if (wx >= REJECT_NEAR || wx <= -REJECT_NEAR || wy >= REJECT_NEAR || wy <= -REJECT_NEAR)
+        return 0;
+    if (x0 > x1) {
+        x0 = b->pos.x;
+        x1 = b->tail.x;
+    }
+    if (y0 > y1) {
+        y0 = b->pos.y;
+        y1 = b->tail.y;
+    }
+    int len = x1 - x0 > y1 - y0 ? x1 - x0 : y1 - y0;
+    int reach = REJECT_REACH + (len >> 3);
+    return ship.pos.x < x0 - reach || ship.pos.x > x1 + reach || ship.pos.y < y0 - reach ||
+           ship.pos.y > y1 + reach;
+}
+
 // The streak from tail to pos against the ship's centre.
 static void hitShip(struct foe *b)
 {
     Vector seg = b->pos, w = ship.pos;
     float ll, dot, t, d2;
 
+    if (farFromShip(b))
+        return;
     vctSub(&seg, &b->tail);
     ll = vctInnerProduct(&seg, &seg);
     if (!(ll > 1.0f))

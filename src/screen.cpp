@@ -186,12 +186,12 @@ static void makeSmokeMap(void)
     for (int x = 0; x < LAYER_WIDTH; x++) {
         int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
         smokeSrcX[x] = (signed short)sx;
-        SmokeRun *r = &smokeRun[smokeRunNum - 1];
-        if (smokeRunNum > 0 && r->off == off && r->dx == dx) {
-            r->len++;
+        SmokeRun *last = smokeRunNum > 0 ? &smokeRun[smokeRunNum - 1] : NULL;
+        if (last && last->off == off && last->dx == dx) {
+            last->len++;
             continue;
         }
-        r = &smokeRun[smokeRunNum++];
+        SmokeRun *r = &smokeRun[smokeRunNum++];
         r->x = x;
         r->len = 1;
         r->dx = dx;
@@ -246,8 +246,8 @@ void initSDL(void)
     if (initted)
         return;
     if (!openDisplay()) {
-        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened; "
-                        "SDL_VIDEODRIVER names another driver\n");
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
+                        "(SDL_VIDEODRIVER chooses another video driver)\n");
         exit(1);
     }
     SDL_ClearError();
@@ -415,8 +415,12 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
             if (!full && now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
-            for (int k = x; k < x + WORD_BYTES; k++)
+            for (int k = x; k < x + WORD_BYTES; k += 4) {
                 d[k] = table[s[k]];
+                d[k + 1] = table[s[k + 1]];
+                d[k + 2] = table[s[k + 2]];
+                d[k + 3] = table[s[k + 3]];
+            }
         }
         for (; x < w; x++) {
             if (!full && s[x] == was[x])
@@ -506,6 +510,11 @@ static inline Word fadeWord(Word w)
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
+        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
+        storeWord(dst + i, fadeWord(w0));
+        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+    }
     for (; i + WORD_BYTES <= n; i += WORD_BYTES)
         storeWord(dst + i, fadeWord(loadWord(src + i)));
     for (; i < n; i++)
@@ -537,20 +546,26 @@ void smokeScreen(void)
     l2buf = next;
 }
 
-// Where both layers are empty the picture is the mixture of two zeros.
+// Where the second layer is empty and the first holds one index across a
+// word (the inside of a background board, the empty field), the word is
+// one mixture; elsewhere every pixel is looked up.
 void blendScreen(void)
 {
     const unsigned char *a = l1buf, *b = l2buf;
     unsigned char *d = buf;
-    const Word empty = ONES * colorAlp[0][0];
     int i = 0;
     for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
-        if ((loadWord(a + i) | loadWord(b + i)) == 0) {
-            storeWord(d + i, empty);
+        Word wa = loadWord(a + i);
+        if (loadWord(b + i) == 0 && wa == (wa & 0xff) * ONES) {
+            storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
             continue;
         }
-        for (int k = i; k < i + WORD_BYTES; k++)
+        for (int k = i; k < i + WORD_BYTES; k += 4) {
             d[k] = colorAlp[a[k]][b[k]];
+            d[k + 1] = colorAlp[a[k + 1]][b[k + 1]];
+            d[k + 2] = colorAlp[a[k + 2]][b[k + 2]];
+            d[k + 3] = colorAlp[a[k + 3]][b[k + 3]];
+        }
     }
     for (; i < lyrSize; i++)
         d[i] = colorAlp[a[i]][b[i]];
@@ -610,11 +625,44 @@ static Uint32 shadowGrey(int grey)
     return SDL_MapRGB(video->format, g, g, g);
 }
 
+// SDL_FillRect on the 8-bit shadow surface as plain row fills: the same
+// rectangle (16-bit fields, clipped to the surface), without SDL's
+// byte-at-a-time fill.
 static void fillShadow(int x, int y, int w, int h, Uint32 c)
 {
     SDL_Rect r;
     setRect(&r, x, y, w, h);
-    SDL_FillRect(video, &r, c);
+    int x0 = r.x > 0 ? r.x : 0, y0 = r.y > 0 ? r.y : 0;
+    int x1 = r.x + r.w < video->w ? r.x + r.w : video->w;
+    int y1 = r.y + r.h < video->h ? r.y + r.h : video->h;
+    for (int row = y0; row < y1; row++)
+        if (x1 > x0)
+            memset((Uint8 *)video->pixels + row * video->pitch + x0, (int)c, x1 - x0);
+}
+
+// The whole display in one 16-bit colour, a machine word at a time.
+static void fillDisplay(Uint32 c)
+{
+    if (!lockDisplay())
+        return;
+    Word w = 0;
+    for (int k = 0; k < WORD_BYTES / 2; k++)
+        w = (w << 16) | (Uint16)c;
+    // Locals: byte stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
+    for (int y = 0; y < h; y++) {
+        unsigned char *row = pixels + y * rowPitch;
+        int x = 0;
+        for (; x + WORD_BYTES <= rowBytes; x += WORD_BYTES)
+            storeWord(row + x, w);
+        for (; x < rowBytes; x += 2) {
+            Uint16 v = (Uint16)c;
+            memcpy(row + x, &v, 2);
+        }
+    }
+    forgetShownPicture();
+    showDisplay();
 }
 
 // One frame of the start-up screen: the title letters in a centred row, the
@@ -627,7 +675,7 @@ void showIntro_RGB(int n, int max, int grey)
         total += sprite[i]->w + INTRO_LETTER_GAP;
     x = (video->w - total) / 2;
 
-    SDL_FillRect(video, NULL, shadowGrey(grey));
+    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
         setRect(&r, x, INTRO_LETTER_Y, 0, 0);
         SDL_UpperBlit(sprite[i], NULL, video, &r);
@@ -659,9 +707,7 @@ void showIntro(int n, int max)
 static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
-        SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        forgetShownPicture();
-        showFrame();
+        fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)
@@ -805,6 +851,32 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
     return 1;
 }
 
+// A solid line one pixel wide, the bullet wakes: one store a step, two steps
+// a turn of the loop.
+static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
+{
+    int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
+    if (lw->xMajor) {
+        unsigned char *p = buffer + lw->major;
+        int st = lw->step;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[(minor >> 8) * pt] = color;
+            p[st + ((minor + ms) >> 8) * pt] = color;
+        }
+        if (k < n)
+            p[(minor >> 8) * pt] = color;
+    } else {
+        unsigned char *p = buffer + lw->major * pt;
+        int st = lw->step * pt;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[minor >> 8] = color;
+            p[st + ((minor + ms) >> 8)] = color;
+        }
+        if (k < n)
+            p[minor >> 8] = color;
+    }
+}
+
 // Solid line: at every step a run of width pixels across the line.
 void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
 {
@@ -814,12 +886,7 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
         return;
     if (width == 1) {
-        // One pixel a step: the step between pixels is fixed, the minor
-        // one is taken whenever the 8.8 coordinate crosses a pixel.
-        int major = lw.xMajor ? 1 : pitch, minor = lw.xMajor ? pitch : 1;
-        unsigned char *p = buffer + lw.major * major;
-        for (int k = 0; k < lw.count; k++, lw.minor += lw.minorStep, p += lw.step * major)
-            p[(lw.minor >> 8) * minor] = color;
+        drawThinLine(&lw, color, buffer);
         return;
     }
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
@@ -850,6 +917,37 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
     p[(width - 1) * stride] = color2;
 }
 
+// The band three pixels wide, every bullet: a cap is the one middle pixel,
+// a run between is border, interior, border. along is the step from one
+// run to the next, rows the stride of the minor coordinate and across the
+// stride within a run.
+static inline void bulletRuns(unsigned char *p, int along, int rows, int across, int minor, int ms,
+                              int last, unsigned char color1, unsigned char color2)
+{
+    p[(minor >> 8) * rows + across] = color2;
+    for (int k = 1; k < last; k++) {
+        p += along;
+        minor += ms;
+        unsigned char *q = p + (minor >> 8) * rows;
+        q[0] = color2;
+        q[across] = color1;
+        q[2 * across] = color2;
+    }
+    p += along;
+    minor += ms;
+    p[(minor >> 8) * rows + across] = color2;
+}
+
+static void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+{
+    int pt = pitch;
+    if (lw->xMajor)
+        bulletRuns(buf + lw->major, lw->step, pt, pt, lw->minor, lw->minorStep, last, color1, color2);
+    else
+        bulletRuns(buf + lw->major * pt, lw->step * pt, 1, 1, lw->minor, lw->minorStep, last, color1,
+                   color2);
+}
+
 // Outlined band of the given width into buf, closed by caps at both ends.
 void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
 {
@@ -861,6 +959,10 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
         return;
     int last = lw.count >= 2 ? lw.count - 1 : 1;
+    if (width == 3) {
+        drawBulletLine(&lw, last, color1, color2);
+        return;
+    }
     for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8, cap = k == 0 || k == last;
         if (lw.xMajor)
