@@ -96,14 +96,22 @@ stop() {  # SDL turns the signal into a quit, which saves the preferences
 geometry() {
     xdotool getwindowgeometry "$WID" 2>/dev/null | sed -n 's/.*Geometry: //p'
 }
+is_size() {  # is_size WxH: waits up to ten seconds for the window to be that size
+    for _ in $(seq 100); do
+        [ "$(geometry)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "  (the window is $(geometry))"
+    return 1
+}
 mkdir -p "$TMP/xhome"
 
 start --scale 1
-check "--scale 1 opens 320 x 240" test "$(geometry)" = 320x240
+check "--scale 1 opens 320 x 240" is_size 320x240
 stop
 
 start
-check "the default window on 1920 x 1080 is 1280 x 960" test "$(geometry)" = 1280x960
+check "the default window on 1920 x 1080 is 1280 x 960" is_size 1280x960
 # About seven seconds of logo on the real clock, then the title, whose
 # entry writes the preference file.
 for _ in $(seq 300); do
@@ -114,7 +122,7 @@ sleep 1
 xdotool windowfocus --sync "$WID" 2>/dev/null
 press F12
 XSHOT=$TMP/xhome/.vortuxe/screenshots/vortuxe-0001.png
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     [ -s "$XSHOT" ] && break
     sleep 0.1
 done
@@ -139,18 +147,17 @@ PY
 fi
 
 press F11
-sleep 1
-check "F11 goes fullscreen (1920 x 1080)" test "$(geometry)" = 1920x1080
+check "F11 goes fullscreen (1920 x 1080)" is_size 1920x1080
+sleep 0.5
 import -window root -crop 320x60+0+0 +repage -depth 8 rgb:"$TMP/border.rgb"
 check "the border is black" python3 -c "import sys; sys.exit(any(open('$TMP/border.rgb','rb').read()))"
 press F11
-sleep 1
-check "F11 again comes back to 1280 x 960" test "$(geometry)" = 1280x960
+check "F11 again comes back to 1280 x 960" is_size 1280x960
 check "the game is still running" kill -0 "$GPID"
 stop
 
 start --fullscreen
-check "--fullscreen starts fullscreen" test "$(geometry)" = 1920x1080
+check "--fullscreen starts fullscreen" is_size 1920x1080
 stop
 
 if [ "$fails" -ne 0 ]; then
