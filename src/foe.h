@@ -16,7 +16,14 @@ class FoeCommand;
 #define KIND_ACTIVE_BULLET 2
 #define KIND_NORMAL_BULLET 3
 
+// Size classes (small, middle, large, boss) index the tables below; an
+// enemy's class is its pattern's category, and the boss is class 3.
 #define FOE_TYPE_NUM 4
+#define BOSS_TYPE 3
+
+// The play field in 1/256 pixel: a record whose streak leaves it is gone.
+#define FIELD_MAX_X 40959
+#define FIELD_MAX_Y 61439
 
 // The type and the pool share the name; use "struct foe" for the type.
 struct foe {
@@ -36,6 +43,7 @@ extern const unsigned char foeColor[FOE_TYPE_NUM][2];
 extern const unsigned char bulletColor[3][2];
 extern int enNum[FOE_TYPE_NUM];
 extern int processSpeedDownBulletsNum;
+extern int foeTurn;   // BulletML turn: moveFoes calls so far
 
 void initFoes(void);
 struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield, BulletMLParser *script);

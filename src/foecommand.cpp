@@ -7,7 +7,6 @@
 
 #include "foe.h"
 #include "ship.h"
-#include "vortuxe.h"
 
 #define DEG_TO_DIR 2.8444444444444446   // 1024 / 360
 #define DIR_TO_DEG 0.3515625            // 360 / 1024
@@ -18,6 +17,8 @@
 // pixels per step, more than the field is tall, so whatever goes faster is
 // gone in a step or two and the movement arithmetic never overflows.
 #define SPEED_LIMIT 65536
+
+long runnerCalls;
 
 // Degrees to a heading in 0..1023: the truncated step count masked to the
 // circle, also for values beyond the int range; NaN and infinities give 0.
@@ -59,77 +60,91 @@ FoeCommand::~FoeCommand()
 
 double FoeCommand::getBulletDirection()
 {
+    runnerCalls++;
     return owner->dir * DIR_TO_DEG;
 }
 
 double FoeCommand::getAimDirection()
 {
+    runnerCalls++;
     return getPlayerDeg(owner->pos.x, owner->pos.y) * DIR_TO_DEG;
 }
 
 double FoeCommand::getBulletSpeed()
 {
+    runnerCalls++;
     return owner->speed * INT_TO_SPEED;
 }
 
 double FoeCommand::getDefaultSpeed()
 {
+    runnerCalls++;
     return 1.0;
 }
 
 double FoeCommand::getRank()
 {
+    runnerCalls++;
     return owner->rank;
 }
 
 void FoeCommand::createSimpleBullet(double direction, double speed)
 {
+    runnerCalls++;
     addFoeNormalBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
                        owner->generation + 1);
 }
 
 void FoeCommand::createBullet(BulletMLState *state, double direction, double speed)
 {
+    runnerCalls++;
     addFoeActiveBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
                        owner->generation + 1, state);
 }
 
 int FoeCommand::getTurn()
 {
-    return tick;
+    return foeTurn;
 }
 
 void FoeCommand::doVanish()
 {
+    runnerCalls++;
     removeFoe(owner);
 }
 
 void FoeCommand::doChangeDirection(double d)
 {
+    runnerCalls++;
     owner->dir = toDir(d);
 }
 
 void FoeCommand::doChangeSpeed(double s)
 {
+    runnerCalls++;
     owner->speed = toSpeed(s);
 }
 
 void FoeCommand::doAccelX(double sx)
 {
+    runnerCalls++;
     owner->accel.x = toSpeed(sx);
 }
 
 void FoeCommand::doAccelY(double sy)
 {
+    runnerCalls++;
     owner->accel.y = toSpeed(sy);
 }
 
 double FoeCommand::getBulletSpeedX()
 {
+    runnerCalls++;
     return owner->accel.x * INT_TO_SPEED;
 }
 
 double FoeCommand::getBulletSpeedY()
 {
+    runnerCalls++;
     return owner->accel.y * INT_TO_SPEED;
 }

@@ -7,12 +7,17 @@
 // checks below before the library sees it.
 #include "patterncheck.h"
 
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 
@@ -22,13 +27,16 @@
 #include <pugixml.hpp>
 
 #define BARRAGE_FILE_MAX (1 << 20)   // far beyond any hand-written pattern
-#define VALUE_LIMIT 100000.0         // bound of every literal and every result
-#define ROUNDS_LIMIT 100000.0        // nested repeat rounds within one runner
+#define VALUE_LIMIT 100000.0         // directions, speeds, accelerations: a huge
+                                     // direction sends the library into a loop
+#define COUNT_LIMIT 1000000000.0     // literals, and waits, terms and repeat counts:
+                                     // the library keeps those in ints
+#define STEP_WORK_MAX 4000.0         // commands one runner may run in one step
+#define TERM_MAX 256                 // numbers and variables in one expression
 #define PARAM_MAX 9                  // the library knows $1 ... $9
 #define LABEL_MAX 256
 #define REF_MAX 1024
 #define BULLET_MAX 1024
-#define WALK_MAX 200000              // element visits of the reference walk
 #define SPAN_ROUNDS 12               // rounds before growing spans are widened
 #define DEPTH_MAX 64                 // nesting of elements and of parentheses
 
@@ -48,6 +56,9 @@ enum {
                      B(E_CHANGEDIRECTION) | B(E_ACCEL) | B(E_WAIT) | B(E_VANISH) | \
                      B(E_ACTION) | B(E_ACTIONREF))
 
+// What the text of an expression element is, and so its bound.
+enum { X_NONE, X_COUNT, X_VALUE, X_PARAM };
+
 // The elements the library knows: whether the text is an expression, which
 // children may appear, which must (each mask needs one child among it), and
 // the values of its type attribute.
@@ -58,28 +69,28 @@ static const struct {
     unsigned need[2];
     const char *types;
 } elementInfo[E_NUM] = {
-    {"bulletml", 0, B(E_BULLET) | B(E_ACTION) | B(E_FIRE), {0, 0}, " none vertical horizontal "},
-    {"bullet", 0, B(E_DIRECTION) | B(E_SPEED) | B(E_ACTION) | B(E_ACTIONREF), {0, 0}, NULL},
-    {"action", 0, ACTION_BODY, {0, 0}, NULL},
-    {"fire", 0, B(E_DIRECTION) | B(E_SPEED) | B(E_BULLET) | B(E_BULLETREF),
+    {"bulletml", X_NONE, B(E_BULLET) | B(E_ACTION) | B(E_FIRE), {0, 0}, " none vertical horizontal "},
+    {"bullet", X_NONE, B(E_DIRECTION) | B(E_SPEED) | B(E_ACTION) | B(E_ACTIONREF), {0, 0}, NULL},
+    {"action", X_NONE, ACTION_BODY, {0, 0}, NULL},
+    {"fire", X_NONE, B(E_DIRECTION) | B(E_SPEED) | B(E_BULLET) | B(E_BULLETREF),
      {B(E_BULLET) | B(E_BULLETREF), 0}, NULL},
-    {"changeDirection", 0, B(E_DIRECTION) | B(E_TERM), {B(E_DIRECTION), B(E_TERM)}, NULL},
-    {"changeSpeed", 0, B(E_SPEED) | B(E_TERM), {B(E_SPEED), B(E_TERM)}, NULL},
-    {"accel", 0, B(E_HORIZONTAL) | B(E_VERTICAL) | B(E_TERM), {B(E_TERM), 0}, NULL},
-    {"wait", 1, 0, {0, 0}, NULL},
-    {"vanish", 0, 0, {0, 0}, NULL},
-    {"repeat", 0, B(E_TIMES) | B(E_ACTION) | B(E_ACTIONREF),
+    {"changeDirection", X_NONE, B(E_DIRECTION) | B(E_TERM), {B(E_DIRECTION), B(E_TERM)}, NULL},
+    {"changeSpeed", X_NONE, B(E_SPEED) | B(E_TERM), {B(E_SPEED), B(E_TERM)}, NULL},
+    {"accel", X_NONE, B(E_HORIZONTAL) | B(E_VERTICAL) | B(E_TERM), {B(E_TERM), 0}, NULL},
+    {"wait", X_COUNT, 0, {0, 0}, NULL},
+    {"vanish", X_NONE, 0, {0, 0}, NULL},
+    {"repeat", X_NONE, B(E_TIMES) | B(E_ACTION) | B(E_ACTIONREF),
      {B(E_TIMES), B(E_ACTION) | B(E_ACTIONREF)}, NULL},
-    {"direction", 1, 0, {0, 0}, " aim absolute relative sequence "},
-    {"speed", 1, 0, {0, 0}, " absolute relative sequence "},
-    {"horizontal", 1, 0, {0, 0}, " absolute relative sequence "},
-    {"vertical", 1, 0, {0, 0}, " absolute relative sequence "},
-    {"term", 1, 0, {0, 0}, NULL},
-    {"times", 1, 0, {0, 0}, NULL},
-    {"param", 1, 0, {0, 0}, NULL},
-    {"bulletRef", 0, B(E_PARAM), {0, 0}, NULL},
-    {"actionRef", 0, B(E_PARAM), {0, 0}, NULL},
-    {"fireRef", 0, B(E_PARAM), {0, 0}, NULL},
+    {"direction", X_VALUE, 0, {0, 0}, " aim absolute relative sequence "},
+    {"speed", X_VALUE, 0, {0, 0}, " absolute relative sequence "},
+    {"horizontal", X_VALUE, 0, {0, 0}, " absolute relative sequence "},
+    {"vertical", X_VALUE, 0, {0, 0}, " absolute relative sequence "},
+    {"term", X_COUNT, 0, {0, 0}, NULL},
+    {"times", X_COUNT, 0, {0, 0}, NULL},
+    {"param", X_PARAM, 0, {0, 0}, NULL},
+    {"bulletRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
+    {"actionRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
+    {"fireRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
 };
 
 // The range of values an expression can take; lo > hi when no run reaches it.
@@ -114,8 +125,6 @@ static Ref refs[REF_MAX];
 static int refNum;
 static Site bullets[BULLET_MAX];
 static int bulletNum;
-static int walkCount;
-static int onPath[LABEL_MAX];
 
 static char *why;
 static size_t whyLen;
@@ -194,6 +203,7 @@ static Span spanMul(Span a, Span b)
 static const char *ex;          // cursor
 static const char *exText;      // the whole expression, for messages
 static const char *exElem;
+static int exTerms;
 static const Span *exSpan;      // parameter spans of the context, or null
 static int exParams;            // parameters the context is given
 static int exStrict;            // 0: grammar only
@@ -229,6 +239,8 @@ static void badChar(void)
         fail("<%s>: \"%s\" ends too early", exElem, quoted());
     else if (*ex == '%')
         fail("<%s>: \"%s\": the library has no '%%' operator", exElem, quoted());
+    else if (*ex == '&')
+        fail("<%s>: \"%s\": the library reads no '&' references", exElem, quoted());
     else if ((unsigned char)*ex < ' ')
         fail("<%s>: \"%s\": unexpected control character", exElem, quoted());
     else
@@ -241,6 +253,11 @@ static Span exprAtom(void)
 {
     Span s = NO_SPAN;
     skipBlank();
+    // The library evaluates a formula recursively: a long one overflows its stack.
+    if (++exTerms > TERM_MAX) {
+        fail("<%s>: \"%s\" has more than %d terms", exElem, quoted(), TERM_MAX);
+        return NO_SPAN;
+    }
     if (*ex == '(') {
         ex++;
         if (++exDepth > DEPTH_MAX) {
@@ -295,8 +312,8 @@ static Span exprAtom(void)
             return NO_SPAN;
         }
         ex = p;
-        if (v > VALUE_LIMIT) {
-            fail("<%s>: \"%s\": number beyond %g", exElem, quoted(), VALUE_LIMIT);
+        if (v > COUNT_LIMIT) {
+            fail("<%s>: \"%s\": number beyond %g", exElem, quoted(), COUNT_LIMIT);
             return NO_SPAN;
         }
         s.lo = s.hi = v;
@@ -386,11 +403,14 @@ static Span exprSum(void)
 static Span expression(pugi::xml_node n, int ctx, int strict)
 {
     Span s;
+    int kind = elementInfo[elementOf(n.name())].expr;
+    double limit = kind == X_VALUE ? VALUE_LIMIT : kind == X_COUNT ? COUNT_LIMIT : 0.0;
     exText = n.child_value();
     ex = exText;
     exElem = n.name();
     exStrict = strict;
     exDepth = 0;
+    exTerms = 0;
     exSpan = ctx >= 0 ? labels[ctx].span : NULL;
     exParams = ctx >= 0 ? labels[ctx].params : PARAM_MAX;
     skipBlank();
@@ -406,12 +426,157 @@ static Span expression(pugi::xml_node n, int ctx, int strict)
         badChar();
         return NO_SPAN;
     }
-    if (strict && !spanEmpty(s) && !(fabs(s.lo) <= VALUE_LIMIT && fabs(s.hi) <= VALUE_LIMIT)) {
+    if (strict && !spanEmpty(s) && limit > 0.0 && !(fabs(s.lo) <= limit && fabs(s.hi) <= limit)) {
         fail("<%s>: \"%s\" can reach %g, beyond %g", exElem, quoted(),
-             fabs(s.lo) > fabs(s.hi) ? s.lo : s.hi, VALUE_LIMIT);
+             fabs(s.lo) > fabs(s.hi) ? s.lo : s.hi, limit);
         return NO_SPAN;
     }
     return s;
+}
+
+// ---- what both XML readers read alike ----------------------------------------
+// The check reads a file with pugixml, the library with its own old TinyXML,
+// which stumbles where pugixml does not: it parses anything starting with
+// "<?xml" as a declaration (and corrupts memory on a malformed one), keeps
+// processing instructions as nodes the library trips over, ends a comment
+// at the first "-->" even inside "<!--->", decodes no references and keeps
+// the last of two equal attributes. Only what both read the same way passes.
+
+static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
+                                    pugi::parse_declaration | pugi::parse_doctype;
+
+// A plain declaration: <?xml name="value" ...?> with the usual names.
+static int plainDeclaration(const char *t, size_t n)
+{
+    static const char *const names[] = {"version", "encoding", "standalone"};
+    size_t i = 5, k;
+    if (n < 7 || strncmp(t, "<?xml", 5))
+        return 0;
+    for (;;) {
+        size_t blank = i;
+        while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'))
+            i++;
+        if (i + 1 < n && t[i] == '?' && t[i + 1] == '>')
+            return 1;
+        if (i == blank)
+            return 0;
+        for (k = 0; k < 3; k++)
+            if (i + strlen(names[k]) < n && !memcmp(t + i, names[k], strlen(names[k])) &&
+                t[i + strlen(names[k])] == '=')
+                break;
+        if (k == 3)
+            return 0;
+        i += strlen(names[k]) + 1;
+        if (i >= n || (t[i] != '"' && t[i] != '\''))
+            return 0;
+        char q = t[i++];
+        size_t v = i;
+        while (i < n && (isalnum((unsigned char)t[i]) || strchr("._:-", t[i])))
+            i++;
+        if (i == v || i >= n || t[i] != q)
+            return 0;
+        i++;
+    }
+}
+
+static void checkBytes(const char *t, size_t n)
+{
+    size_t i;
+    if (n >= 3 && !memcmp(t, "\xef\xbb\xbf", 3)) {
+        fail("a byte-order mark opens the file: the BulletML library cannot read it");
+        return;
+    }
+    for (i = 0; i < n; i++)
+        if ((unsigned char)t[i] < ' ' && t[i] != '\t' && t[i] != '\n' && t[i] != '\r') {
+            fail("control character %d at byte %d", t[i], (int)i);
+            return;
+        }
+    for (i = 0; i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'); i++)
+        ;
+    if (n - i >= 5 && !strncasecmp(t + i, "<?xml", 5) && !plainDeclaration(t + i, n - i))
+        fail("malformed XML declaration (the BulletML library wants <?xml version=\"1.0\"?>)");
+}
+
+// Nodes other than elements and text, wherever they stand.
+static void checkOther(pugi::xml_node c)
+{
+    if (c.type() == pugi::node_pi) {
+        fail("processing instruction <?%.20s?>: the BulletML library cannot read it", c.name());
+    } else if (c.type() == pugi::node_declaration) {
+        if (c.parent().type() != pugi::node_document || c.previous_sibling())
+            fail("an XML declaration after the start of the file");
+    } else if (c.type() == pugi::node_doctype) {
+        if (strchr(c.value(), '['))
+            fail("a DOCTYPE with declarations inside: the BulletML library cannot read it");
+    } else if (c.type() == pugi::node_comment) {
+        const char *v = c.value();
+        if (v[0] == '>' || (v[0] == '-' && v[1] == '>'))
+            fail("a comment opening \"<!--%.*s\", which the BulletML library ends early",
+                 v[0] == '>' ? 1 : 2, v);
+    }
+}
+
+// Attributes: one of each name; a label or type on one line.
+static void checkAttributes(pugi::xml_node n)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
+            if (!strcmp(a.name(), b.name())) {
+                fail("<%s> has two %.20s attributes", n.name(), a.name());
+                return;
+            }
+        if (!strcmp(a.name(), "label") || !strcmp(a.name(), "type"))
+            for (const char *v = a.value(); *v; v++)
+                if ((unsigned char)*v < ' ') {
+                    fail("<%s>: a line break or tab in its %s", n.name(), a.name());
+                    return;
+                }
+    }
+}
+
+// The file, read whole; null with the reason on failure.
+static char *readPattern(const char *path, size_t *len)
+{
+    struct stat st;
+    char *text;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail("cannot read the file: %s", strerror(errno));
+        return NULL;
+    }
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+        fail("not a regular file");
+        close(fd);
+        return NULL;
+    }
+    if (st.st_size == 0 || st.st_size > BARRAGE_FILE_MAX) {
+        if (st.st_size == 0)
+            fail("empty file");
+        else
+            fail("larger than %d bytes", BARRAGE_FILE_MAX);
+        close(fd);
+        return NULL;
+    }
+    text = (char *)malloc(st.st_size + 1);
+    size_t got = 0;
+    while (text && got < (size_t)st.st_size) {
+        ssize_t r = read(fd, text + got, st.st_size - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    if (!text || got < (size_t)st.st_size) {
+        fail("cannot read the file: %s", text ? strerror(errno) : "out of memory");
+        free(text);
+        text = NULL;
+    } else {
+        text[got] = '\0';
+    }
+    close(fd);
+    *len = got;
+    return text;
 }
 
 // ---- structure ---------------------------------------------------------------
@@ -476,6 +641,7 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
         fail("elements nest deeper than %d", DEPTH_MAX);
         return;
     }
+    checkAttributes(n);
     checkType(n, e);
     checkText(n, e);
     if ((e == E_BULLET || e == E_ACTION || e == E_FIRE) && n.attribute("label")) {
@@ -516,8 +682,10 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
         refs[refNum++].target = -1;
     }
     for (pugi::xml_node c = n.first_child(); c && !failed; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
+        if (c.type() != pugi::node_element) {
+            checkOther(c);
             continue;
+        }
         int ce = elementOf(c.name());
         if (ce < 0) {
             fail("unknown element <%.40s>", c.name());
@@ -652,68 +820,185 @@ static void checkValues(pugi::xml_node n, int ctx)
     }
 }
 
-// The commands one runner executes: actionRef and fireRef are followed, a
-// bullet starts a runner of its own. A chain back to a label already on
-// the way never ends; nested repeats multiply their rounds.
-static void walkRunner(pugi::xml_node n, int ctx, double rounds)
+// ---- work per step ----------------------------------------------------------
+// A runner goes on through its commands until a wait of a step or more, so
+// the work of one step is what lies between two waits: fires and other
+// commands, the rounds of repeats that hold no wait, summed over siblings
+// and followed through references. A loop that waits is cheap however long
+// it runs. Every way through a piece of script is summed up as the most
+// work of a way that meets no wait (pass), and for ways that wait the most
+// work before the first wait, between two and after the last; -1 where
+// there is no such way.
+
+typedef struct {
+    double pass, first, mid, last;
+} Work;
+
+static const Work NO_WORK = {0.0, -1.0, -1.0, -1.0};
+static const Work ONE_COMMAND = {1.0, -1.0, -1.0, -1.0};
+
+static Work labelWork[LABEL_MAX];
+static int labelState[LABEL_MAX];     // 0 not yet, 1 being summed, 2 done
+
+static int waits(Work w)
 {
-    if (++walkCount > WALK_MAX) {
-        fail("references too tangled to check (over %d steps)", WALK_MAX);
-        return;
+    return w.first >= 0.0;
+}
+
+static double most(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+// a, then b.
+static Work workThen(Work a, Work b)
+{
+    Work r;
+    r.pass = a.pass >= 0.0 && b.pass >= 0.0 ? a.pass + b.pass : -1.0;
+    r.first = most(a.first, a.pass >= 0.0 && waits(b) ? a.pass + b.first : -1.0);
+    r.last = most(b.last, waits(a) && b.pass >= 0.0 ? a.last + b.pass : -1.0);
+    r.mid = most(most(a.mid, b.mid), waits(a) && waits(b) ? a.last + b.first : -1.0);
+    return r;
+}
+
+// Up to n rounds of body, each costing one more; none when mayBeNone.
+static Work workRepeat(Work body, double n, int mayBeNone)
+{
+    Work b = workThen(ONE_COMMAND, body), r = {-1.0, -1.0, -1.0, -1.0};
+    double p = b.pass >= 0.0 ? b.pass : 0.0;
+    if (b.pass >= 0.0)
+        r.pass = n * b.pass;
+    if (mayBeNone)
+        r.pass = most(r.pass, 0.0);
+    if (waits(b)) {
+        r.first = (n - 1) * p + b.first;
+        r.last = b.last + (n - 1) * p;
+        r.mid = most(b.mid, n >= 2 ? b.last + (n - 2) * p + b.first : -1.0);
     }
+    return workThen(ONE_COMMAND, r);
+}
+
+static double workPeak(Work w)
+{
+    return most(most(w.pass, w.first), most(w.mid, w.last));
+}
+
+static Work workOfLabel(int l);
+
+// The children of an action, a repeat or a fire, one after the other.
+static Work workOf(pugi::xml_node n, int ctx)
+{
+    Work w = NO_WORK;
     for (pugi::xml_node c = n.first_child(); c && !failed; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
         int e = elementOf(c.name());
-        if (e == E_REPEAT) {
+        Work cw = ONE_COMMAND;
+        if (e == E_WAIT) {
+            Span t = expression(c, ctx, 1);
+            // A wait under one step does not end it; one never reached may count as one.
+            if (spanEmpty(t) || t.lo >= 1.0)
+                cw.pass = -1.0;
+            cw.first = 1.0;
+            cw.last = 0.0;
+        } else if (e == E_REPEAT) {
             Span t = expression(c.child("times"), ctx, 1);
-            double r = rounds * (spanEmpty(t) || t.hi < 1.0 ? 1.0 : ceil(t.hi));
-            if (r > ROUNDS_LIMIT) {
-                fail("nested <repeat>s reach %g rounds, beyond %g", r, ROUNDS_LIMIT);
-                return;
-            }
-            walkRunner(c, ctx, r);
-        } else if (e == E_ACTION || e == E_FIRE) {
+            double n = spanEmpty(t) || t.hi < 1.0 ? 1.0 : ceil(t.hi);
+            cw = workRepeat(workOf(c, ctx), n, !spanEmpty(t) && t.lo < 1.0);
+        } else if (e == E_ACTION) {
             int l = labelIndex(c);
-            walkRunner(c, l >= 0 ? l : ctx, rounds);
-        } else if (e == E_ACTIONREF || e == E_FIREREF) {
+            cw = l >= 0 ? workOfLabel(l) : workOf(c, ctx);
+        } else if (e == E_ACTIONREF) {
             int t = -1, i;
             for (i = 0; i < refNum; i++)
                 if (refs[i].node == c)
                     t = refs[i].target;
-            if (onPath[t]) {
+            if (labelState[t] == 1) {
+                // Even with a wait: the library's reference stack grows each time round.
                 fail("<%s> \"%.40s\" leads back to itself", c.name(), c.attribute("label").value());
-                return;
+                return w;
             }
-            onPath[t] = 1;
-            walkRunner(labels[t].node, t, rounds);
-            onPath[t] = 0;
+            cw = workThen(ONE_COMMAND, workOfLabel(t));
+        } else if (e != E_FIRE && e != E_FIREREF && e != E_CHANGEDIRECTION &&
+                   e != E_CHANGESPEED && e != E_ACCEL && e != E_VANISH) {
+            continue;   // times, and what a fire holds: not commands of this runner
         }
+        w = workThen(w, cw);
     }
+    return w;
 }
 
+static Work workOfLabel(int l)
+{
+    if (labelState[l] == 2)
+        return labelWork[l];
+    labelState[l] = 1;
+    labelWork[l] = labels[l].elem == E_ACTION ? workOf(labels[l].node, l) : ONE_COMMAND;
+    labelState[l] = 2;
+    return labelWork[l];
+}
+
+static double stepWork;   // the most one runner of the last checked file can do
+
+static void overBudget(const char *what, pugi::xml_node n, double peak)
+{
+    const char *label = n ? n.attribute("label").value() : "";
+    if (peak > stepWork)
+        stepWork = peak;
+    if (peak <= STEP_WORK_MAX)
+        return;
+    fail("one step of %s%s%.40s%s can run %.0f commands with no <wait> between them, beyond %.0f",
+         what, *label ? " \"" : "", label, *label ? "\"" : "", peak, STEP_WORK_MAX);
+}
+
+// The pattern's own runner runs every top action in each step; a bullet's
+// runner runs its actions side by side too.
 static void checkRunners(void)
 {
-    int i;
-    walkCount = 0;
-    memset(onPath, 0, sizeof(onPath));
+    int i, tops = 0, top = -1;
+    double peak = 0.0;
+    memset(labelState, 0, sizeof(labelState));
+    stepWork = 0.0;
     for (i = 0; i < labelNum && !failed; i++)
-        if (labels[i].elem != E_BULLET) {
-            onPath[i] = 1;
-            walkRunner(labels[i].node, i, 1.0);
-            onPath[i] = 0;
+        if (labels[i].elem == E_ACTION) {
+            double p = workPeak(workOfLabel(i));
+            if (labels[i].top)
+                peak += p, tops++, top = i;
+            else
+                overBudget("<action>", labels[i].node, p);
         }
+    if (!failed)
+        overBudget(tops == 1 ? "<action>" : "the top actions", tops == 1 ? labels[top].node : pugi::xml_node(), peak);
     for (i = 0; i < bulletNum && !failed; i++) {
         int l = labelIndex(bullets[i].node);
-        walkRunner(bullets[i].node, l >= 0 ? l : bullets[i].ctx, 1.0);
+        int ctx = l >= 0 ? l : bullets[i].ctx;
+        peak = 0.0;
+        for (pugi::xml_node c = bullets[i].node.first_child(); c && !failed; c = c.next_sibling()) {
+            int e = elementOf(c.name());
+            if (c.type() != pugi::node_element || (e != E_ACTION && e != E_ACTIONREF))
+                continue;
+            Work w = NO_WORK;
+            if (e == E_ACTION) {
+                int al = labelIndex(c);
+                w = al >= 0 ? workOfLabel(al) : workOf(c, ctx);
+            } else {
+                for (int k = 0; k < refNum; k++)
+                    if (refs[k].node == c)
+                        w = workOfLabel(refs[k].target);
+            }
+            peak += workPeak(w);
+        }
+        if (!failed)
+            overBudget("<bullet>", bullets[i].node, peak);
     }
 }
 
 int checkBarrage(const char *path, char *reason, size_t reasonLen)
 {
-    struct stat st;
     pugi::xml_document doc;
-    int i, tops = 0;
+    int i, tops = 0, roots = 0;
+    size_t len = 0;
+    char *text;
 
     why = reason;
     whyLen = reasonLen;
@@ -722,23 +1007,16 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
         reason[0] = '\0';
     labelNum = refNum = bulletNum = 0;
 
-    if (stat(path, &st) < 0) {
-        fail("cannot read the file");
+    text = readPattern(path, &len);
+    if (!text)
         return 0;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fail("not a regular file");
+    checkBytes(text, len);
+    pugi::xml_parse_result res;
+    if (!failed)
+        res = doc.load_buffer(text, len, PARSE_FLAGS, pugi::encoding_utf8);
+    free(text);
+    if (failed)
         return 0;
-    }
-    if (st.st_size == 0) {
-        fail("empty file");
-        return 0;
-    }
-    if (st.st_size > BARRAGE_FILE_MAX) {
-        fail("larger than %d bytes", BARRAGE_FILE_MAX);
-        return 0;
-    }
-    pugi::xml_parse_result res = doc.load_file(path);
     if (!res) {
         if (res.status == pugi::status_no_document_element)
             fail("no XML element in the file");
@@ -746,6 +1024,18 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
             fail("XML error at byte %d: %s", (int)res.offset, res.description());
         return 0;
     }
+    for (pugi::xml_node c = doc.first_child(); c && !failed; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element)
+            roots++;
+        else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            fail("text outside the root element");
+        else
+            checkOther(c);
+    }
+    if (!failed && roots > 1)
+        fail("more than one root element");
+    if (failed)
+        return 0;
     pugi::xml_node root = doc.document_element();
     if (strcmp(root.name(), "bulletml")) {
         fail("the root element is <%.40s>, not <bulletml>", root.name());

@@ -13,6 +13,7 @@
 #include "attractmanager.h"
 #include "clrtbl.h"
 #include "degutil.h"
+#include "replay.h"
 #include "vortuxe.h"
 #include "window.h"
 
@@ -20,7 +21,7 @@ SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 unsigned char *buf, *lpbuf, *rpbuf;
 unsigned char *l1buf, *l2buf, *pbuf;
-unsigned char **smokeBuf;
+signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 int pitch, lyrSize;
 int brightness = 224;
 Uint16 pal16[256];
@@ -31,7 +32,12 @@ const char *spriteFile[SPRITE_NUM] = {
 SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
+// The logo already in the shadow surface's format: the 16-to-8-bit mapping
+// is done once instead of at every start-up frame.
+static SDL_Surface *teskLogo8;
 SDL_Joystick *stick;
+Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
+Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
 Uint8 *keys;
 int initted = 0;
 
@@ -45,6 +51,25 @@ static const SDL_Color WHITE = {255, 255, 255, 0};
 #define INTRO_DELAY 50
 #define INTRO_LETTER_Y 48
 #define INTRO_LETTER_GAP 4
+
+// Pixels are bytes; the passes over whole pictures move a machine word of
+// them at a time (four on the handheld, eight on a 64-bit desktop), through
+// memcpy so that any address works.
+typedef unsigned long Word;
+#define WORD_BYTES ((int)sizeof(Word))
+static const Word ONES = ~(Word)0 / 255;
+
+static inline Word loadWord(const unsigned char *p)
+{
+    Word w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+static inline void storeWord(unsigned char *p, Word w)
+{
+    memcpy(p, &w, sizeof(w));
+}
 
 // ---- video surfaces, palette, presentation ---------------------------------
 
@@ -114,7 +139,9 @@ static void loadLogo(void)
         teskLogo = SDL_DisplayFormat(img);
         SDL_FreeSurface(img);
     }
-    if (!img || !teskLogo) {
+    if (teskLogo)
+        teskLogo8 = SDL_ConvertSurface(teskLogo, video->format, 0);
+    if (!img || !teskLogo || !teskLogo8) {
         fprintf(stderr, "Unable to load: %s\n", path);
         SDL_Quit();
         exit(1);
@@ -131,31 +158,50 @@ static void makePal16(void)
     }
 }
 
-// Source pixel of the drifting layer for each pixel: a fixed wave of -1, 0
-// or +1 per column and per row. Sources off the layer read the zero byte
-// after pbuf's picture.
-static void makeSmokeBuf(void)
+// Source of the drifting layer for each column and each row: a fixed wave
+// of -1, 0 or +1, or -1 for a source off the layer, which reads as 0.
+static int smokeSource(int v, int size)
 {
-    for (int y = 0; y < LAYER_HEIGHT; y++) {
-        int sy = y + sctbl[(8 * y) & 1023] / 128;
-        for (int x = 0; x < LAYER_WIDTH; x++) {
-            int sx = x + sctbl[(8 * x) & 1023] / 128;
-            if (sx >= 0 && sx < LAYER_WIDTH && sy >= 0 && sy < LAYER_HEIGHT)
-                smokeBuf[y * pitch + x] = &pbuf[sy * pitch + sx];
-            else
-                smokeBuf[y * pitch + x] = &pbuf[lyrSize];
+    int s = v + sctbl[(8 * v) & 1023] / 128;
+    return s >= 0 && s < size ? s : -1;
+}
+
+// Runs of columns that share one displacement, so each row of the drift is
+// a few straight copies instead of a pointer per pixel.
+#define SMOKE_RUN_MAX LAYER_WIDTH
+
+typedef struct {
+    int x, len, dx;   // dx: source column - x; off: the run reads zeros
+    int off;
+} SmokeRun;
+
+static SmokeRun smokeRun[SMOKE_RUN_MAX];
+static int smokeRunNum;
+
+static void makeSmokeMap(void)
+{
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        smokeSrcY[y] = (signed short)smokeSource(y, LAYER_HEIGHT);
+    smokeRunNum = 0;
+    for (int x = 0; x < LAYER_WIDTH; x++) {
+        int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
+        smokeSrcX[x] = (signed short)sx;
+        SmokeRun *last = smokeRunNum > 0 ? &smokeRun[smokeRunNum - 1] : NULL;
+        if (last && last->off == off && last->dx == dx) {
+            last->len++;
+            continue;
         }
+        SmokeRun *r = &smokeRun[smokeRunNum++];
+        r->x = x;
+        r->len = 1;
+        r->dx = dx;
+        r->off = off;
     }
 }
 
 static void allocBuffers(void)
 {
     lyrSize = pitch * LAYER_HEIGHT;
-    smokeBuf = (unsigned char **)malloc(sizeof(unsigned char *) * lyrSize);
-    if (!smokeBuf) {
-        fputs("Couldn't malloc smokeBuf.", stderr);
-        exit(1);
-    }
     pbuf = (unsigned char *)calloc(lyrSize + 1, 1);
     l1buf = (unsigned char *)calloc(lyrSize + 1, 1);
     l2buf = (unsigned char *)calloc(lyrSize + 1, 1);
@@ -167,17 +213,51 @@ static void allocBuffers(void)
 }
 
 static void showFadeIn(void);
+static void makeParts(void);
+
+// Display drivers tried in SDL's own order when SDL_VIDEODRIVER names none.
+// The text-mode ones (aalib, caca) are left out: without a display they
+// would fill the terminal with escape codes. A user may still ask for them.
+static const char *VIDEO_DRIVERS[] = {
+    "x11", "dga", "fbcon", "directfb", "svgalib", "ggi", "nanox", "qtopia", "wscons", "vgl",
+};
+
+// Opens SDL's video with the first display driver that works, unless the
+// user named one (SDL_Init then reports its failure). 0 when none works.
+static int openDisplay(void)
+{
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    int ok = 0;
+    if (asked && asked[0])
+        return 1;
+    for (const char *name : VIDEO_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", name, 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            ok = 1;
+            break;
+        }
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return ok;
+}
 
 void initSDL(void)
 {
     if (initted)
         return;
+    if (!openDisplay()) {
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
+                        "(SDL_VIDEODRIVER chooses another video driver)\n");
+        exit(1);
+    }
+    SDL_ClearError();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         exit(1);
     }
     atexit(SDL_Quit);
 
+    SDL_ClearError();
     real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
@@ -215,7 +295,7 @@ void initSDL(void)
     SDL_SetColors(rpanel, color, 0, 256);
 
     allocBuffers();
-    makeSmokeBuf();
+    makeSmokeMap();
     clearLPanel();
     clearRPanel();
 
@@ -226,40 +306,179 @@ void initSDL(void)
     SDL_SetColors(video, color, 0, 1);
     loadLogo();
     makePal16();
+    makeParts();
 
-    SDL_JoystickEventState(SDL_ENABLE);
-    stick = SDL_JoystickOpen(0);
+    // Joystick 0 can only be opened once its subsystem is up; without one
+    // (or without the subsystem) the keyboard alone is read.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        SDL_JoystickEventState(SDL_ENABLE);
+        if (SDL_NumJoysticks() > 0)
+            stick = SDL_JoystickOpen(0);
+    }
 
     showFadeIn();
     initted = 1;
 }
 
-// Converts the whole shadow surface into the display and shows it.
-static void presentVideo(void)
+// ---- presentation ----------------------------------------------------------
+//
+// The display keeps the picture of the last frame, so a frame converts only
+// the pixels that changed: shown holds, laid out as the screen, the 8-bit
+// pixels the display was last converted from, and each present compares
+// them a machine word at a time. In a game the play field and the panels
+// are converted straight from their own surfaces (shown then holds their
+// indices); on the title and the start-up screen the shadow surface is
+// composed and converted (shown holds shadow indices). shownFrom says which,
+// and any other write to the display sets it to SHOWN_NONE.
+
+enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
+static int shownFrom = SHOWN_NONE;
+static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+void forgetShownPicture(void)
 {
-    if (SDL_MUSTLOCK(real_video) && SDL_LockSurface(real_video) < 0)
-        return;
-    const Uint8 *src = (const Uint8 *)video->pixels;
-    Uint8 *dst = (Uint8 *)real_video->pixels;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        Uint16 *d = (Uint16 *)dst;
-        for (int x = 0; x < SCREEN_WIDTH; x++)
-            d[x] = pal16[src[x]];
-        src += video->pitch;
-        dst += real_video->pitch;
+    shownFrom = SHOWN_NONE;
+}
+
+// For the play field and each panel: the shadow index each of its indices
+// became in SDL's blit between their palettes, and the display pixel of
+// that. The palettes differ only in entry 0, so when every other index maps
+// to itself the composition only has to replace zero bytes (partZero).
+typedef struct {
+    SDL_Surface *surface;
+    int x;
+    unsigned char toShadow[256];
+    Uint16 toDisplay[256];
+} ScreenPart;
+
+static ScreenPart part[3];
+static int partZero = -1;
+
+static void makePart(ScreenPart *p, SDL_Surface *s, int x)
+{
+    p->surface = s;
+    p->x = x;
+    for (int i = 0; i < 256; i++) {
+        SDL_Color c = s->format->palette->colors[i];
+        p->toShadow[i] = (unsigned char)SDL_MapRGB(video->format, c.r, c.g, c.b);
+        p->toDisplay[i] = pal16[p->toShadow[i]];
     }
+}
+
+static void makeParts(void)
+{
+    makePart(&part[0], layer, PANEL_WIDTH);
+    makePart(&part[1], lpanel, 0);
+    makePart(&part[2], rpanel, PANEL_WIDTH + LAYER_WIDTH);
+    partZero = part[0].toShadow[0];
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < 256; i++)
+            if (part[k].toShadow[i] != (i ? i : partZero))
+                partZero = -1;
+}
+
+static inline Word zeroBytesTo(Word w, Word z)
+{
+    Word nonzero = ((w & ONES * 0x7F) + ONES * 0x7F) | w;
+    Word zero = ~nonzero & ONES * 0x80;
+    return w | (zero >> 7) * z;
+}
+
+// Copies a part onto the shadow surface the way SDL's blit maps it.
+static void composePart(const ScreenPart *p)
+{
+    SDL_Surface *s = p->surface;
+    for (int y = 0; y < s->h; y++) {
+        const unsigned char *src = (const unsigned char *)s->pixels + y * s->pitch;
+        unsigned char *dst = (unsigned char *)video->pixels + y * video->pitch + p->x;
+        int x = 0;
+        if (partZero >= 0)
+            for (; x + WORD_BYTES <= s->w; x += WORD_BYTES)
+                storeWord(dst + x, zeroBytesTo(loadWord(src + x), (Word)partZero));
+        for (; x < s->w; x++)
+            dst[x] = p->toShadow[src[x]];
+    }
+}
+
+// Converts the changed pixels of a w x h picture whose top-left corner is
+// at screen column x0, or all of them when full is set.
+static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
+                           const Uint16 *table, int full)
+{
+    for (int y = 0; y < h; y++) {
+        const unsigned char *s = src + y * srcPitch;
+        unsigned char *was = shown + y * SCREEN_WIDTH + x0;
+        Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
+        int x = 0;
+        for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
+            Word now = loadWord(s + x);
+            if (!full && now == loadWord(was + x))
+                continue;
+            storeWord(was + x, now);
+            for (int k = x; k < x + WORD_BYTES; k += 4) {
+                d[k] = table[s[k]];
+                d[k + 1] = table[s[k + 1]];
+                d[k + 2] = table[s[k + 2]];
+                d[k + 3] = table[s[k + 3]];
+            }
+        }
+        for (; x < w; x++) {
+            if (!full && s[x] == was[x])
+                continue;
+            was[x] = s[x];
+            d[x] = table[s[x]];
+        }
+    }
+}
+
+static int lockDisplay(void)
+{
+    return !SDL_MUSTLOCK(real_video) || SDL_LockSurface(real_video) >= 0;
+}
+
+static void showDisplay(void)
+{
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
     showFrame();
 }
 
+// Converts the shadow surface into the display and shows it.
+static void presentVideo(void)
+{
+    if (!lockDisplay())
+        return;
+    convertChanged((const unsigned char *)video->pixels, video->pitch, SCREEN_WIDTH, SCREEN_HEIGHT, 0,
+                   pal16, shownFrom != SHOWN_SHADOW);
+    shownFrom = SHOWN_SHADOW;
+    showDisplay();
+}
+
+// The play field and the panels straight into the display.
+static void presentParts(void)
+{
+    if (!lockDisplay())
+        return;
+    for (int k = 0; k < 3; k++) {
+        SDL_Surface *s = part[k].surface;
+        convertChanged((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x,
+                       part[k].toDisplay, shownFrom != SHOWN_PARTS);
+    }
+    shownFrom = SHOWN_PARTS;
+    showDisplay();
+}
+
+// The title letters go onto the composed shadow surface; every other scene
+// shows the play field and the panels as they are.
 void flipScreen(void)
 {
-    SDL_UpperBlit(layer, NULL, video, &layerRect);
-    SDL_UpperBlit(lpanel, NULL, video, &lpanelRect);
-    SDL_UpperBlit(rpanel, NULL, video, &rpanelRect);
-    if (status == TITLE)
-        drawTitle();
+    if (status != TITLE) {
+        presentParts();
+        return;
+    }
+    for (int k = 0; k < 3; k++)
+        composePart(&part[k]);
+    drawTitle();
     presentVideo();
 }
 
@@ -280,19 +499,76 @@ void closeSDL(void)
 
 // ---- trail layers ---------------------------------------------------------
 
-void smokeScreen(void)
+// colorDfs on every byte of a word: an index with a non-zero low nibble
+// steps one entry lighter, the first entry of a ramp becomes 0.
+static inline Word fadeWord(Word w)
 {
-    memcpy(pbuf, l2buf, lyrSize);
-    for (int i = lyrSize - 1; i >= 0; i--) {
-        l1buf[i] = colorDfs[l1buf[i]];
-        l2buf[i] = colorDfs[*smokeBuf[i]];
-    }
+    Word step = (((w & ONES * 0x0F) + ONES * 0x0F) >> 4) & ONES;
+    return (w - step) & ((step << 8) - step);
 }
 
+static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
+        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
+        storeWord(dst + i, fadeWord(w0));
+        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+    }
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    for (; i < n; i++)
+        dst[i] = colorDfs[src[i]];
+}
+
+// The first layer fades in place. The second is rebuilt faded from its last
+// picture, row by row and run by run of the drift, into the other buffer,
+// and the two change places: pbuf then holds the last picture, as a copy of
+// it would.
+void smokeScreen(void)
+{
+    static const unsigned char zeroRow[LAYER_WIDTH] = {0};
+    unsigned char *last = l2buf, *next = pbuf;
+
+    fadeRun(l1buf, l1buf, lyrSize);
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        const unsigned char *src = smokeSrcY[y] < 0 ? zeroRow : last + smokeSrcY[y] * pitch;
+        unsigned char *dst = next + y * pitch;
+        for (int k = 0; k < smokeRunNum; k++) {
+            const SmokeRun *r = &smokeRun[k];
+            if (r->off)
+                memset(dst + r->x, colorDfs[0], r->len);
+            else
+                fadeRun(dst + r->x, src + r->x + r->dx, r->len);
+        }
+    }
+    pbuf = last;
+    l2buf = next;
+}
+
+// Where the second layer is empty and the first holds one index across a
+// word (the inside of a background board, the empty field), the word is
+// one mixture; elsewhere every pixel is looked up.
 void blendScreen(void)
 {
-    for (int i = lyrSize - 1; i >= 0; i--)
-        buf[i] = colorAlp[l1buf[i]][l2buf[i]];
+    const unsigned char *a = l1buf, *b = l2buf;
+    unsigned char *d = buf;
+    int i = 0;
+    for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
+        Word wa = loadWord(a + i);
+        if (loadWord(b + i) == 0 && wa == (wa & 0xff) * ONES) {
+            storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
+            continue;
+        }
+        for (int k = i; k < i + WORD_BYTES; k += 4) {
+            d[k] = colorAlp[a[k]][b[k]];
+            d[k + 1] = colorAlp[a[k + 1]][b[k + 1]];
+            d[k + 2] = colorAlp[a[k + 2]][b[k + 2]];
+            d[k + 3] = colorAlp[a[k + 3]][b[k + 3]];
+        }
+    }
+    for (; i < lyrSize; i++)
+        d[i] = colorAlp[a[i]][b[i]];
 }
 
 // ---- input ------------------------------------------------------------------
@@ -306,9 +582,11 @@ static int keyDown(int k)
 int getPadState(void)
 {
     int x = 0, y = 0, pad = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
-        x = SDL_JoystickGetAxis(stick, 0);
-        y = SDL_JoystickGetAxis(stick, 1);
+        x = joyAxis(stick, 0);
+        y = joyAxis(stick, 1);
     }
     if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
         pad |= PAD_RIGHT;
@@ -324,11 +602,13 @@ int getPadState(void)
 int getButtonState(void)
 {
     int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
     if (stick) {
-        b0 = SDL_JoystickGetButton(stick, 0);
-        b1 = SDL_JoystickGetButton(stick, 1);
-        b2 = SDL_JoystickGetButton(stick, 2);
-        b3 = SDL_JoystickGetButton(stick, 3);
+        b0 = joyButton(stick, 0);
+        b1 = joyButton(stick, 1);
+        b2 = joyButton(stick, 2);
+        b3 = joyButton(stick, 3);
     }
     if (keyDown(SDLK_LCTRL) || b0 || b3)
         btn |= PAD_BUTTON1;
@@ -345,11 +625,44 @@ static Uint32 shadowGrey(int grey)
     return SDL_MapRGB(video->format, g, g, g);
 }
 
+// SDL_FillRect on the 8-bit shadow surface as plain row fills: the same
+// rectangle (16-bit fields, clipped to the surface), without SDL's
+// byte-at-a-time fill.
 static void fillShadow(int x, int y, int w, int h, Uint32 c)
 {
     SDL_Rect r;
     setRect(&r, x, y, w, h);
-    SDL_FillRect(video, &r, c);
+    int x0 = r.x > 0 ? r.x : 0, y0 = r.y > 0 ? r.y : 0;
+    int x1 = r.x + r.w < video->w ? r.x + r.w : video->w;
+    int y1 = r.y + r.h < video->h ? r.y + r.h : video->h;
+    for (int row = y0; row < y1; row++)
+        if (x1 > x0)
+            memset((Uint8 *)video->pixels + row * video->pitch + x0, (int)c, x1 - x0);
+}
+
+// The whole display in one 16-bit colour, a machine word at a time.
+static void fillDisplay(Uint32 c)
+{
+    if (!lockDisplay())
+        return;
+    Word w = 0;
+    for (int k = 0; k < WORD_BYTES / 2; k++)
+        w = (w << 16) | (Uint16)c;
+    // Locals: byte stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
+    for (int y = 0; y < h; y++) {
+        unsigned char *row = pixels + y * rowPitch;
+        int x = 0;
+        for (; x + WORD_BYTES <= rowBytes; x += WORD_BYTES)
+            storeWord(row + x, w);
+        for (; x < rowBytes; x += 2) {
+            Uint16 v = (Uint16)c;
+            memcpy(row + x, &v, 2);
+        }
+    }
+    forgetShownPicture();
+    showDisplay();
 }
 
 // One frame of the start-up screen: the title letters in a centred row, the
@@ -362,7 +675,7 @@ void showIntro_RGB(int n, int max, int grey)
         total += sprite[i]->w + INTRO_LETTER_GAP;
     x = (video->w - total) / 2;
 
-    SDL_FillRect(video, NULL, shadowGrey(grey));
+    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
         setRect(&r, x, INTRO_LETTER_Y, 0, 0);
         SDL_UpperBlit(sprite[i], NULL, video, &r);
@@ -370,7 +683,7 @@ void showIntro_RGB(int n, int max, int grey)
     }
     int h0 = sprite[0]->h, lh = teskLogo->h;
     setRect(&r, (video->w - teskLogo->w) / 2, h0 + 96, 0, 0);
-    SDL_UpperBlit(teskLogo, NULL, video, &r);
+    SDL_UpperBlit(teskLogo8, NULL, video, &r);
 
     fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
     // The bar stays inside its frame whatever the caller passes.
@@ -394,8 +707,7 @@ void showIntro(int n, int max)
 static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
-        SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        showFrame();
+        fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)
@@ -539,6 +851,32 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
     return 1;
 }
 
+// A solid line one pixel wide, the bullet wakes: one store a step, two steps
+// a turn of the loop.
+static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
+{
+    int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
+    if (lw->xMajor) {
+        unsigned char *p = buffer + lw->major;
+        int st = lw->step;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[(minor >> 8) * pt] = color;
+            p[st + ((minor + ms) >> 8) * pt] = color;
+        }
+        if (k < n)
+            p[(minor >> 8) * pt] = color;
+    } else {
+        unsigned char *p = buffer + lw->major * pt;
+        int st = lw->step * pt;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[minor >> 8] = color;
+            p[st + ((minor + ms) >> 8)] = color;
+        }
+        if (k < n)
+            p[minor >> 8] = color;
+    }
+}
+
 // Solid line: at every step a run of width pixels across the line.
 void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
 {
@@ -547,6 +885,10 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
         return;
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
         return;
+    if (width == 1) {
+        drawThinLine(&lw, color, buffer);
+        return;
+    }
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8;
         if (lw.xMajor) {
@@ -575,6 +917,37 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
     p[(width - 1) * stride] = color2;
 }
 
+// The band three pixels wide, every bullet: a cap is the one middle pixel,
+// a run between is border, interior, border. along is the step from one
+// run to the next, rows the stride of the minor coordinate and across the
+// stride within a run.
+static inline void bulletRuns(unsigned char *p, int along, int rows, int across, int minor, int ms,
+                              int last, unsigned char color1, unsigned char color2)
+{
+    p[(minor >> 8) * rows + across] = color2;
+    for (int k = 1; k < last; k++) {
+        p += along;
+        minor += ms;
+        unsigned char *q = p + (minor >> 8) * rows;
+        q[0] = color2;
+        q[across] = color1;
+        q[2 * across] = color2;
+    }
+    p += along;
+    minor += ms;
+    p[(minor >> 8) * rows + across] = color2;
+}
+
+static void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+{
+    int pt = pitch;
+    if (lw->xMajor)
+        bulletRuns(buf + lw->major, lw->step, pt, pt, lw->minor, lw->minorStep, last, color1, color2);
+    else
+        bulletRuns(buf + lw->major * pt, lw->step * pt, 1, 1, lw->minor, lw->minorStep, last, color1,
+                   color2);
+}
+
 // Outlined band of the given width into buf, closed by caps at both ends.
 void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
 {
@@ -586,6 +959,10 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
         return;
     int last = lw.count >= 2 ? lw.count - 1 : 1;
+    if (width == 3) {
+        drawBulletLine(&lw, last, color1, color2);
+        return;
+    }
     for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8, cap = k == 0 || k == last;
         if (lw.xMajor)

@@ -94,6 +94,7 @@ static SDL_Surface *useMode(SDL_Surface *win, int k)
         return NULL;
     window = win;
     windowScale = k;
+    forgetShownPicture();
     pictureRect.w = SCREEN_WIDTH * k;
     pictureRect.h = SCREEN_HEIGHT * k;
     pictureRect.x = (win->w - pictureRect.w) / 2;

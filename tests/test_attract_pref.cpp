@@ -1,11 +1,13 @@
 // The preference file: its interleaved word order, the defaults, damaged
-// files, failed saves and the save that never truncates the old file.
+// files, failed saves, the save that never truncates the old file, and the
+// places it is kept in.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "attractmanager.h"
 #include "savefile.h"
+#include "testutil.h"
 #include "vortuxe.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +35,19 @@ protected:
         setPrefFile(NULL);
         setenv("HOME", (dir / "home").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    // Runs body as a plain user, so read-only modes hold; skips without one.
+    void plainUser(const std::function<void()> &body)
+    {
+        int rc = asPlainUser(dir.c_str(), body);
+        if (rc == 77)
+            GTEST_SKIP() << "no plain user to run as";
+        EXPECT_EQ(rc, 0) << "see the child's output above";
+    }
     void useDir(const fs::path &d) { ASSERT_EQ(setDataDir(d.c_str()), 0); }
     fs::path file() const { return dir / "vortuxe.prf"; }
 
@@ -203,6 +218,84 @@ TEST_F(Pref, LeftoverTemporaryNamesDoNotStopSaves)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(readWords()[1], 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+// The installs that used to lose scores: a read-only data folder, a linked
+// preference file, a read-only folder holding a writable file; and a FIFO
+// in the file's place, which used to block start-up.
+TEST_F(Pref, ReadOnlyDataFolderKeepsScoresAtHome)
+{
+    plainUser([&] {
+        fs::create_directories(dir / "home");
+        std::vector<int> old = validWords(7);
+        writeWords(old);
+        fs::permissions(file(), fs::perms(0444));
+        fs::permissions(dir, fs::perms(0555));
+        // No save at home yet: the data folder's scores are read.
+        scramble();
+        loadPreference();
+        EXPECT_EQ(hiScore[5], 7005);
+        EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 7);
+        hiScore[5] = 123456;
+        testing::internal::CaptureStderr();
+        savePreference();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        fs::path atHome = dir / "home/.vortuxe/vortuxe.prf";
+        EXPECT_EQ(fs::file_size(atHome), 464u);
+        // From now on the save at home is read first.
+        scramble();
+        loadPreference();
+        EXPECT_EQ(hiScore[5], 123456);
+        EXPECT_EQ(hiScore[50], 7050);
+        EXPECT_EQ(readWords(), old);
+        fs::permissions(dir, fs::perms(0755));
+    });
+}
+
+TEST_F(Pref, LinkedFileStaysALink)
+{
+    fs::create_directories(dir / "real");
+    fs::create_symlink("real/scores.prf", file());
+    validWords(3);
+    savePreference();
+    hiScore[0] = 424242;
+    savePreference();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(fs::file_size(dir / "real/scores.prf"), 464u);
+    scramble();
+    loadPreference();
+    EXPECT_EQ(hiScore[0], 424242);
+    EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 3);
+}
+
+TEST_F(Pref, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
+{
+    plainUser([&] {
+        fs::create_directories(dir / "home");
+        writeWords(validWords(2));
+        fs::permissions(dir, fs::perms(0555));
+        hiScore[0] = 555;
+        testing::internal::CaptureStderr();
+        savePreference();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(readWords()[1], 555);
+        EXPECT_EQ(readWords().size(), 116u);
+        EXPECT_FALSE(fs::exists(dir / "home/.vortuxe/vortuxe.prf"));
+        fs::permissions(dir, fs::perms(0755));
+    });
+}
+
+TEST_F(Pref, FifoInTheFilesPlaceIsAbsent)
+{
+    ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+    alarm(20);  // opening it for reading used to block for good
+    scramble();
+    loadPreference();
+    alarm(0);
+    expectDefaults();
+    savePreference();
+    EXPECT_TRUE(fs::is_regular_file(file()));
+    EXPECT_EQ(readWords().size(), 116u);
 }
 
 TEST_F(Pref, LongDataPath)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,74 @@ TEST_F(BarrageLoad, RowHoldsThirtyTwo)
         lines += c == '\n';
     EXPECT_EQ(lines, 2) << err;
     system(("rm -rf " + root).c_str());
+}
+
+// Files load in the byte order of their names, whatever order the file
+// system lists them in: capitals before small letters, '-' before '.',
+// bytes above 127 last.
+TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
+{
+    std::string root = makeTempDir();
+    std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
+    for (const char *d : {"zako", "middle", "boss"})
+        ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
+    const char *made[] = {"b.xml", "\xc3\xa9t\xc3\xa9.xml", "a.xml", "Z.xml", "a-b.xml", "p10.xml", "p9.xml", "_x.xml"};
+    for (const char *n : made)
+        writeFile(root + "/zako/" + n, pattern);
+    setDataDir(root.c_str());
+    loadBarrageLibrary();
+    std::vector<std::string> got;
+    for (int k = 0; k < barragePatternNum[BARRAGE_ZAKO]; k++)
+        got.push_back(baseName(barrageFile[BARRAGE_ZAKO][k]));
+    EXPECT_EQ(got, (std::vector<std::string>{"Z.xml", "_x.xml", "a-b.xml", "a.xml", "b.xml", "p10.xml",
+                                             "p9.xml", "\xc3\xa9t\xc3\xa9.xml"}));
+    system(("rm -rf " + root).c_str());
+}
+
+// The player's own folders in $HOME/.vortuxe come after the shipped
+// patterns and share their 32 places; a missing one is no error.
+TEST_F(BarrageLoad, PlayersOwnPatternsComeAfterTheShippedOnes)
+{
+    std::string home = makeTempDir();
+    std::string own = home + "/.vortuxe";
+    std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((own + "/zako").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((own + "/boss").c_str(), 0755), 0);
+    for (int i = 0; i < 30; i++)
+        writeFile(own + "/zako/mine" + std::to_string(i) + ".xml", pattern);
+    writeFile(own + "/boss/myboss.xml", pattern);
+    const char *was = getenv("HOME");
+    std::string oldHome = was ? was : "";
+    setenv("HOME", home.c_str(), 1);
+    setDataDir((FIXTURES + "progress").c_str());
+
+    testing::internal::CaptureStderr();
+    loadBarrageLibrary();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(barragePatternNum[BARRAGE_ZAKO], 32);
+    for (int k = 0; k < 32; k++) {
+        std::string name = baseName(barrageFile[BARRAGE_ZAKO][k]);
+        EXPECT_EQ(name.compare(0, 4, "mine") == 0, k >= 5) << k << " " << name;
+        EXPECT_EQ(barragePattern[BARRAGE_ZAKO][k].category, BARRAGE_ZAKO);
+    }
+    EXPECT_NE(err.find("Only 32 patterns are kept in " + own + "/zako; 3 skipped"), std::string::npos) << err;
+    EXPECT_EQ(barragePatternNum[BARRAGE_MIDDLE], 0);
+    EXPECT_EQ(barragePatternNum[BARRAGE_BOSS], 4);
+    EXPECT_EQ(baseName(barrageFile[BARRAGE_BOSS][3]), "myboss.xml");
+    // The bar still runs once per category.
+    EXPECT_EQ(progress.back(), 48);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 16), 1);
+
+    // Switched off (the headless driver): the data folder alone.
+    closeBarragemanager();
+    loadUserPatterns = 0;
+    loadBarrageLibrary();
+    loadUserPatterns = 1;
+    EXPECT_EQ(barragePatternNum[BARRAGE_ZAKO], 5);
+    EXPECT_EQ(barragePatternNum[BARRAGE_BOSS], 3);
+    system(("rm -rf " + home).c_str());
+    setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(BarrageLoadDeathTest, StartUpNeedsEveryDirectoryAndAPatternInEach)

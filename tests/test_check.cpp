@@ -1,14 +1,19 @@
 // vortuxe-check on a handful of small patterns, one per verdict.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
 
+#include "patterncheck.h"
+
 static std::string run(const std::string &args, int *status)
 {
-    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-check " + args + " 2>&1";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -50,7 +55,7 @@ TEST(Check, VerdictPerPattern)
         {"zako/silent.xml", "small", "1.0", "-- fires nothing"},
         {"zako/stays.xml", "small", "0.3", "-- never leaves nor ends in 3000 steps"},
         {"boss/leaver.xml", "large", "1.0", "ok"},
-        {"boss/leaver.xml", "boss", "1.0", "-- the boss is gone"},
+        {"boss/leaver.xml", "boss", "1.0", "-- the boss is driven off the field"},
         {"boss/flood.xml", "large", "0.3", "ok"},
         {"boss/flood.xml", "boss", "1.0", "-- peak 1024 at rank 1.0 reaches the limit 900"},
     };
@@ -68,4 +73,48 @@ TEST(Check, VerdictPerPattern)
     out = run("/tmp", &status);
     EXPECT_EQ(status, 2) << out;
     EXPECT_NE(out.find("cannot tell the category"), std::string::npos) << out;
+}
+
+// Every file the game skips is a problem with the game's own reason; the
+// long-running idioms pass; a folder without patterns fails as the game
+// would; a step above the budget fails.
+TEST(Check, RefusalsIdiomsEmptyFoldersBudget)
+{
+    const std::string fx = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/patterncheck/";
+    int status;
+    std::string out = run("--category zako " + fx + "refused", &status);
+    EXPECT_EQ(status, 1) << out;
+    DIR *d = opendir((fx + "refused").c_str());
+    ASSERT_TRUE(d);
+    int files = 0;
+    while (struct dirent *ent = readdir(d)) {
+        std::string name = ent->d_name;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".xml")
+            continue;
+        char why[256];
+        EXPECT_FALSE(checkBarrage((fx + "refused/" + name).c_str(), why, sizeof(why))) << name;
+        std::string line = rowOf(out, "refused/" + name, "-", "-");
+        EXPECT_NE(line.find(std::string("FAIL   -- ") + why), std::string::npos) << line;
+        files++;
+    }
+    closedir(d);
+    EXPECT_NE(out.find(std::to_string(files) + " runs, " + std::to_string(files) + " problems"),
+              std::string::npos) << out;
+
+    out = run(fx + "boss", &status);
+    EXPECT_EQ(status, 0) << out;
+
+    char tmpl[] = "/tmp/vortuxe-check-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string empty = std::string(tmpl) + "/middle";
+    mkdir(empty.c_str(), 0755);
+    out = run(empty, &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("middle/ "), std::string::npos) << out;
+    EXPECT_NE(out.find("no .xml files"), std::string::npos) << out;
+    system((std::string("rm -rf ") + tmpl).c_str());
+
+    out = run("--budget 2 " + fx + "boss/forever.xml", &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("its slowest step makes 40 calls, beyond 2"), std::string::npos) << out;
 }

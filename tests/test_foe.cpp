@@ -49,8 +49,7 @@ static int countKind(int kind)
     return n;
 }
 
-// One logic step as the main loop runs it: the runners time their waits by
-// the step counter.
+// One logic step as the main loop runs it.
 static void runStep(void)
 {
     moveFoes();
@@ -187,6 +186,29 @@ TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
         runStep();
         EXPECT_EQ(b->kind != NOT_EXIST, c.stays) << c.x << "," << c.y;
         EXPECT_EQ(interval, c.stays ? 32 : 16) << c.x << "," << c.y;
+    }
+}
+
+// Only its destruction ends a boss scene, so the boss is never lost to the
+// edge: it is held there, still counted, while a small enemy is released.
+TEST_F(FoeTest, BossLeavingTheFieldIsHeldAtTheEdge)
+{
+    struct {
+        int x, y, heldX, heldY;
+    } cases[] = {
+        {-300, 100, 0, 100}, {100, -5000, 100, 0}, {41000, 100, 40959, 100},
+        {100, 70000, 100, 61439}, {-1, 61440, 0, 61439},
+    };
+    for (auto &c : cases) {
+        initFoes();
+        struct foe *boss = addFoe(c.x, c.y, 0.5, 512, 0, 3, 128, NULL);
+        struct foe *zako = addFoe(c.x, c.y, 0.5, 512, 0, 0, 3, NULL);
+        runStep();
+        EXPECT_EQ(zako->kind, NOT_EXIST) << c.x << "," << c.y;
+        ASSERT_EQ(boss->kind, KIND_ENEMY) << c.x << "," << c.y;
+        EXPECT_EQ(boss->pos.x, c.heldX);
+        EXPECT_EQ(boss->pos.y, c.heldY);
+        EXPECT_EQ(enNum[3], 1);
     }
 }
 
@@ -328,6 +350,49 @@ TEST_F(FoeTest, SweptShipTest)
         EXPECT_EQ(left, c.hit ? 2 : 3) << c.what;
         EXPECT_EQ(ship.invCnt, c.hit ? 240 : 0) << c.what;
     }
+}
+
+// The float test alone, as the step ran it before any shortcut: the cheap
+// rejection in front of it must never change its answer, near the ship's
+// reach, at the edge of the rejection box or for streaks of any length.
+static bool floatHit(Vector tail, Vector pos, Vector s)
+{
+    Vector seg = pos, w = s;
+    vctSub(&seg, &tail);
+    vctSub(&w, &tail);
+    float ll = vctInnerProduct(&seg, &seg);
+    if (!(ll > 1.0f))
+        return false;
+    float dot = vctInnerProduct(&seg, &w), t = dot / ll;
+    if (!(t > 0.0f && t < 1.0f))
+        return false;
+    float d2 = vctInnerProduct(&w, &w) - (dot * dot) / ll;
+    return d2 >= 0.0f && d2 < 262144.0f;
+}
+
+TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
+{
+    srand(7);
+    int hits = 0;
+    for (int i = 0; i < 20000; i++) {
+        int scale = 1 << (rand() % 18);   // streaks from 1/256 pixel to 1024 pixels
+        Vector v = {rand() % (2 * scale + 1) - scale, rand() % (2 * scale + 1) - scale};
+        int reach = 256 << (rand() % 9);  // starts within 1 ... 256 pixels of the ship
+        Vector start = {ship.pos.x + rand() % (2 * reach + 1) - reach,
+                        ship.pos.y + rand() % (2 * reach + 1) - reach};
+        Vector end = {start.x + v.x, start.y + v.y};
+        initFoes();
+        ship.invCnt = 0;
+        left = 3;
+        struct foe *b = restingBullet(start.x, start.y);
+        ASSERT_NE(b, nullptr);
+        b->accel = v;
+        runStep();
+        bool hit = floatHit(start, end, ship.pos);
+        hits += hit;
+        ASSERT_EQ(left, hit ? 2 : 3) << "from " << start.x << "," << start.y << " by " << v.x << "," << v.y;
+    }
+    EXPECT_GT(hits, 100);
 }
 
 TEST_F(FoeTest, ClearingOnLossSparesTheBoss)
@@ -549,7 +614,7 @@ TEST_F(FoeTest, BindingUnits)
     EXPECT_DOUBLE_EQ(cmd->getBulletSpeedY(), -0.25);
     EXPECT_DOUBLE_EQ(cmd->getDefaultSpeed(), 1.0);
     EXPECT_DOUBLE_EQ(cmd->getRank(), 0.75);
-    tick = 1234;
+    foeTurn = 1234;
     EXPECT_EQ(cmd->getTurn(), 1234);
 
     // Directions and speeds of new bullets, with absurd values saturated.

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -68,6 +70,12 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"blank file", "  \n", "no XML element"},
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
+        {"declaration cut short", "<?xml ve", "malformed XML declaration"},
+        {"internal DOCTYPE", "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "DOCTYPE with declarations"},
+        {"declaration after blanks",
+         "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "malformed XML declaration"},
         {"exponent", fireDir("1e3"), "unexpected 'e'"},
         {"word", fireDir("abc"), "unexpected 'a'"},
         {"hex", fireDir("0x10"), "unexpected 'x'"},
@@ -121,7 +129,7 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"nested repeats",
          top("<repeat><times>1000</times><action><repeat><times>1000</times><action>"
              "<fire><bullet/></fire></action></repeat></action></repeat>"),
-         "rounds"},
+         "commands with no <wait>"},
         {"deep nesting", top(nested(100)), "nest deeper"},
         {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')), "nests too deep"},
         {"self-feeding parameter",
@@ -167,6 +175,7 @@ TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
         doc("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
             "<fire label=\"f\"><speed>$1</speed><bullet/></fire>"),
         top(nested(30)),
+        "\n" + top("<wait>1</wait><fire><bullet/></fire>"),
     };
     std::string dir = makeTempDir();
     for (auto &text : cases) {
@@ -192,3 +201,95 @@ TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
     system(("rm -rf " + dir).c_str());
 }
 
+
+// ---------------------------------------------------------------------------
+// Files the check's reader and the library's old TinyXML read apart, and
+// patterns too heavy for one step: small fixture files, one per class.
+
+static const std::string FIXTURES = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/patterncheck/";
+
+TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
+{
+    struct {
+        const char *file, *reason;
+    } cases[] = {
+        {"pi-in-action.xml", "processing instruction <?frame?>"},
+        {"pi-before-root.xml", "processing instruction <?editor?>"},
+        {"declaration-star.xml", "malformed XML declaration"},
+        {"declaration-glued.xml", "malformed XML declaration"},
+        {"declaration-late.xml", "XML declaration after the start"},
+        {"byte-order-mark.xml", "byte-order mark"},
+        {"nul-byte.xml", "control character 0"},
+        {"char-reference.xml", "\"&#49;80\": the library reads no '&' references"},
+        {"entity-reference.xml", "no '&' references"},
+        {"comment-dash.xml", "comment opening \"<!--->\""},
+        {"comment-arrow.xml", "comment opening \"<!-->\""},
+        {"two-labels.xml", "two label attributes"},
+        {"label-line-break.xml", "line break or tab in its label"},
+        {"two-roots.xml", "more than one root element"},
+        {"huge-direction.xml", "can reach 200000, beyond 100000"},
+        {"huge-count.xml", "number beyond"},
+        {"sibling-repeats.xml", "<action> \"top\" can run 6003 commands"},
+        {"reference-chain.xml", "<action> \"top\" can run"},
+        {"bullet-actions.xml", "<bullet> \"b\" can run 8404 commands"},
+        {"short-wait.xml", "with no <wait> between them"},
+    };
+    for (auto &c : cases) {
+        std::string path = FIXTURES + "refused/" + c.file;
+        char why[256];
+        EXPECT_FALSE(checkBarrage(path.c_str(), why, sizeof(why))) << c.file;
+        EXPECT_NE(strstr(why, c.reason), nullptr) << c.file << ": got \"" << why << "\"";
+        EXPECT_EQ(strchr(why, '\n'), nullptr) << c.file;
+    }
+
+    // Generated: an expression that overflows the library's evaluation, and
+    // the step of 200 sibling loops of 100000 fires each.
+    std::string dir = makeTempDir(), path = dir + "/big.xml";
+    std::string sum = "0";
+    for (int i = 0; i < 100000; i++)
+        sum += "+0";
+    std::string loops;
+    for (int i = 0; i < 200; i++)
+        loops += "<repeat><times>100000</times><action><fire><bullet/></fire></action></repeat>";
+    struct {
+        std::string text;
+        const char *reason;
+    } big[] = {
+        {fireDir(sum), "has more than 256 terms"},
+        {top(loops + "<wait>1</wait>"), "can run 40000201 commands"},
+    };
+    for (auto &c : big) {
+        writeFile(path, c.text);
+        char why[256];
+        EXPECT_FALSE(checkBarrage(path.c_str(), why, sizeof(why)));
+        EXPECT_NE(strstr(why, c.reason), nullptr) << why;
+    }
+
+    // The real reason a file cannot be read.
+    char why[256];
+    EXPECT_FALSE(checkBarrage((dir + "/missing.xml").c_str(), why, sizeof(why)));
+    EXPECT_STREQ(why, "cannot read the file: No such file or directory");
+    symlink("loop.xml", (dir + "/loop.xml").c_str());
+    EXPECT_FALSE(checkBarrage((dir + "/loop.xml").c_str(), why, sizeof(why)));
+    EXPECT_STREQ(why, "cannot read the file: Too many levels of symbolic links");
+    if (geteuid() != 0) {
+        writeFile(path, fireDir("1"));
+        chmod(path.c_str(), 0);
+        EXPECT_FALSE(checkBarrage(path.c_str(), why, sizeof(why)));
+        EXPECT_STREQ(why, "cannot read the file: Permission denied");
+    }
+    system(("rm -rf " + dir).c_str());
+}
+
+// Loops and waits that only make a pattern last long are cheap per step:
+// each of these loads and is parsed (the checker's test also runs them).
+TEST(BarrageCheck, AcceptsLongRunningIdioms)
+{
+    const char *files[] = {"forever.xml", "long-loop.xml", "long-wait.xml", "two-tops.xml"};
+    for (const char *f : files) {
+        char why[256];
+        BulletMLParser *p = parseBarrage((FIXTURES + "boss/" + f).c_str(), why, sizeof(why));
+        EXPECT_TRUE(p) << f << ": " << why;
+        delete p;
+    }
+}

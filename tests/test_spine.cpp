@@ -4,8 +4,13 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "foe.h"
 #include "screen.h"
+#include "ship.h"
 #include "testutil.h"
 #include "vortuxe.h"
 
@@ -54,12 +59,14 @@ TEST(DataPathDeathTest, TooLongEndsWithMessage)
 {
     std::string argv0 = "/" + std::string(300, 'a') + "/vortuxe.dge";
     char *argv[] = {&argv0[0], NULL};
+    exeLink = "/nonexistent";  // the first argument is used when the system cannot tell
     EXPECT_EXIT(runGame(1, argv), ::testing::ExitedWithCode(1), "Data path too long");
+    exeLink = "/proc/self/exe";
 }
 
 // The loop is exercised on the real start-up with the virtual clock.
 class MainLoop : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         bootDisplay();
@@ -171,4 +178,73 @@ TEST_F(MainLoop, EscapeEndsAfterAFullPass)
     EXPECT_GE(pass(&quit), 1);
     EXPECT_EQ(quit, 1);
     clearVirtualKeys();
+}
+
+// Where a boss fight stands after some unpaused steps.
+struct FightState {
+    int bossX, bossY, score, records;
+    long long poolSum;
+    bool operator==(const FightState &o) const
+    {
+        return bossX == o.bossX && bossY == o.bossY && score == o.score && records == o.records &&
+               poolSum == o.poolSum;
+    }
+};
+
+static FightState fightState(void)
+{
+    FightState s = {-1, -1, score, 0, 0};
+    for (int i = 0; i < FOE_MAX; i++) {
+        const struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST)
+            continue;
+        if (f->kind == KIND_ENEMY && f->type == 3) {
+            s.bossX = f->pos.x;
+            s.bossY = f->pos.y;
+        }
+        s.records++;
+        s.poolSum += (long long)f->pos.x * 31 + f->pos.y + f->dir * 7 + f->kind;
+    }
+    return s;
+}
+
+// The stage-1 boss scene with fire held and the ship kept alive; every 100
+// unpaused steps the game pauses for pauseSteps.
+static std::vector<FightState> bossFight(MainLoop *t, int pauseSteps)
+{
+    std::vector<FightState> seen;
+    srand(7);
+    initGame(0);
+    scene = 8;       // the next scene is the boss scene
+    sceneCnt = 0;
+    virtualKeys[SDLK_LCTRL] = 1;
+    for (int unpaused = 1; unpaused <= 2000; unpaused++) {
+        ship.invCnt = 64;
+        EXPECT_EQ(t->pass(), 1);
+        if (unpaused % 100)
+            continue;
+        seen.push_back(fightState());
+        status = PAUSE;
+        for (int i = 0; i < pauseSteps; i++)
+            t->pass();
+        status = IN_GAME;
+    }
+    clearVirtualKeys();
+    return seen;
+}
+
+TEST_F(MainLoop, PausesDoNotChangeABossFight)
+{
+    settle();
+    std::vector<FightState> plain = bossFight(this, 0);
+    ASSERT_NE(plain[0].bossX, -1) << "the boss is on the field";
+    settle();
+    std::vector<FightState> paused = bossFight(this, 30);
+    ASSERT_EQ(plain.size(), paused.size());
+    for (size_t i = 0; i < plain.size(); i++)
+        EXPECT_TRUE(plain[i] == paused[i]) << "after " << (i + 1) * 100 << " unpaused steps: boss "
+                                           << paused[i].bossX << "," << paused[i].bossY << " score "
+                                           << paused[i].score << ", expected " << plain[i].bossX << ","
+                                           << plain[i].bossY << " score " << plain[i].score;
+    initTitle();
 }

@@ -1,6 +1,14 @@
 #include "testutil.h"
 
+#include <grp.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "degutil.h"
 #include "savefile.h"
@@ -25,4 +33,32 @@ void bootDisplay(void)
     useRunData();
     initDegutil();
     initSDL();
+}
+
+int asPlainUser(const char *own, const std::function<void()> &body)
+{
+    const uid_t NOBODY = 65534;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return 77;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            namespace fs = std::filesystem;
+            if (chown(own, NOBODY, NOBODY) != 0)
+                _exit(77);
+            for (const auto &e : fs::recursive_directory_iterator(own))
+                lchown(e.path().c_str(), NOBODY, NOBODY);
+            if (setgroups(0, NULL) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
+                _exit(77);
+        }
+        body();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int st;
+    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st))
+        return 1;
+    return WEXITSTATUS(st);
 }

@@ -1,0 +1,476 @@
+// vortuxe-bot: a dodging autopilot that plays one menu cell headless, on the
+// game's real start-up and main loop (the virtual clock of vortuxe-sim), and
+// reports what the cell cost it. It sees the field a few steps late, as a
+// person does, and extrapolates what it saw; bullets fired within that delay
+// are invisible to it.
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "foe.h"
+#include "replay.h"
+#include "ship.h"
+#include "virtualclock.h"
+#include "vortuxe.h"
+
+static const char USAGE[] =
+    "usage: vortuxe-bot --cell N [options]\n"
+    "\n"
+    "Plays menu cell N (0-9 the stages, 10-13 the endless modes) with a dodging\n"
+    "autopilot on the game's own code, headless. Each step it tries 9 moves\n"
+    "(none and the eight directions) held for 2, 5, 9 or 14 steps, looks 14\n"
+    "steps ahead along the bullets' last seen motion, and always fires; between\n"
+    "safe moves it prefers to stand low and under an enemy.\n"
+    "\n"
+    "options:\n"
+    "  --cell N        the menu cell to play\n"
+    "  --delay D       reaction delay in logic steps (default 0): the bot sees\n"
+    "                  the bullets as they were D steps ago, extrapolated\n"
+    "  --seed S        start of the virtual clock (default 0); it seeds the\n"
+    "                  patterns' $rand and the endless modes' stage generator\n"
+    "  --data DIR      data directory (default: data/ beside this program)\n"
+    "  --max-scene N   stop an endless game once it reaches scene N (default 40)\n"
+    "  --max-steps N   stop any game after N logic steps (default 60000)\n"
+    "  --deaths        print one line per ship lost\n"
+    "  --record FILE   write the replay of the game to FILE\n"
+    "  --help          this text\n"
+    "\n"
+    "The preference file is never written: the game runs on a private copy of\n"
+    "the data folder made of links.\n"
+    "\n"
+    "Output, one line:\n"
+    "  result cell C seed S delay D end CLEARED|GAMEOVER|LIMIT steps N scene N\n"
+    "    lost N left N bullets MEAN peak N idle N\n"
+    "where lost counts ships lost, bullets is the mean of bullets on the field\n"
+    "per step of play, idle the steps with no enemy on the field. With --deaths,\n"
+    "before it: 'death STEP scene N near CATEGORY/PATTERN' naming the pattern\n"
+    "that fired the bullet nearest to the ship when it was hit.\n";
+
+#define HORIZON 14
+#define DELAY_MAX 60
+#define MOVE_NUM 9          // 0: stay, 1 + r: shipMv row r
+#define SHIP_SPEED 1280
+#define SHIP_MIN 3072
+#define SHIP_MAX_X 37888
+#define SHIP_MAX_Y 58368
+#define HIT_R 768           // 3 pixels: the game's 2 and a pixel of margin
+#define NEAR_R 2560         // bullets within 10 pixels cost a little
+#define REACH (HORIZON * 5 * 256 + NEAR_R)
+#define REST_Y (196 * 256)  // where the bot likes to wait
+#define PATTERN_IDS (BARRAGE_TYPE_NUM * BARRAGE_PATTERN_MAX)
+
+static const int HOLDS[] = {2, 5, 9, 14};
+#define HOLD_NUM ((int)(sizeof(HOLDS) / sizeof(HOLDS[0])))
+
+// Keys for each move: the pad bits the game turns into the same shipMv row.
+static const SDLKey MOVE_KEYS[MOVE_NUM][2] = {
+    {SDLK_UNKNOWN, SDLK_UNKNOWN}, {SDLK_UP, SDLK_UNKNOWN},   {SDLK_UP, SDLK_RIGHT},
+    {SDLK_RIGHT, SDLK_UNKNOWN},   {SDLK_DOWN, SDLK_RIGHT},   {SDLK_DOWN, SDLK_UNKNOWN},
+    {SDLK_DOWN, SDLK_LEFT},       {SDLK_LEFT, SDLK_UNKNOWN}, {SDLK_UP, SDLK_LEFT},
+};
+
+// What the bot saw of the bullets after one step.
+typedef struct {
+    int n;
+    int x[FOE_MAX], y[FOE_MAX], vx[FOE_MAX], vy[FOE_MAX];
+} Sight;
+
+static Sight sight[DELAY_MAX + 1];
+static int delay = 0;
+
+// Pattern of every record, for the death report: enemies and emitters by
+// their script, bullets by the record that stood where they were fired.
+static int tagOf[FOE_MAX], prevTag[FOE_MAX], prevKind[FOE_MAX], prevCnt[FOE_MAX];
+static Vector prevPos[FOE_MAX], prevVel[FOE_MAX];
+
+static char tempDir[64];
+
+static void die(const char *msg, const char *arg)
+{
+    fprintf(stderr, "vortuxe-bot: %s%s\n", msg, arg ? arg : "");
+    exit(2);
+}
+
+// ---- a private data folder ---------------------------------------------------
+
+static void removeTempDir(void)
+{
+    if (!tempDir[0])
+        return;
+    DIR *d = opendir(tempDir);
+    if (d) {
+        struct dirent *e;
+        while ((e = readdir(d)) != NULL)
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                unlink((std::string(tempDir) + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(tempDir);
+    tempDir[0] = '\0';
+}
+
+// Links every entry of the data folder except the preference file into a
+// fresh folder, so whatever the game writes stays there.
+static void makeTempData(const char *data)
+{
+    char real[4096];
+    if (!realpath(data, real))
+        die("cannot find the data folder ", data);
+    snprintf(tempDir, sizeof(tempDir), "/tmp/vortuxe-bot.XXXXXX");
+    if (!mkdtemp(tempDir))
+        die("cannot make a temporary folder", NULL);
+    atexit(removeTempDir);
+    DIR *d = opendir(real);
+    if (!d)
+        die("cannot open the data folder ", real);
+    struct dirent *e;
+    while ((e = readdir(d)) != NULL) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strncmp(e->d_name, "vortuxe.prf", 11))
+            continue;
+        std::string from = std::string(real) + "/" + e->d_name;
+        std::string to = std::string(tempDir) + "/" + e->d_name;
+        if (symlink(from.c_str(), to.c_str()) < 0)
+            die("cannot link ", to.c_str());
+    }
+    closedir(d);
+    if (setDataDir(tempDir) < 0)
+        die("temporary path too long", NULL);
+}
+
+// ---- pattern names -----------------------------------------------------------
+
+static int patternId(BulletMLParser *p)
+{
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++)
+            if (barragePattern[c][k].parser == p)
+                return c * BARRAGE_PATTERN_MAX + k;
+    return -1;
+}
+
+// "zako/aimed-drop" from ".../zako/aimed-drop.xml".
+static std::string patternName(int id)
+{
+    if (id < 0)
+        return "?";
+    int c = id / BARRAGE_PATTERN_MAX, k = id % BARRAGE_PATTERN_MAX;
+    std::string f = barrageFile[c][k];
+    size_t s = f.rfind('/');
+    if (s != std::string::npos)
+        f = f.substr(s + 1);
+    if (f.size() > 4 && f.compare(f.size() - 4, 4, ".xml") == 0)
+        f.resize(f.size() - 4);
+    return std::string(BARRAGE_DIR_NAME[c]) + "/" + f;
+}
+
+static int isBullet(int kind)
+{
+    return kind == KIND_BOSS_ACTIVE_BULLET || kind == KIND_ACTIVE_BULLET || kind == KIND_NORMAL_BULLET;
+}
+
+// The tag of the record that stood at (x, y) before this step: the firer.
+static int firerTag(Vector o)
+{
+    long best = -1;
+    int tag = -1;
+    for (int j = 0; j < FOE_MAX; j++) {
+        if (prevKind[j] == NOT_EXIST || prevTag[j] < 0)
+            continue;
+        long dx = prevPos[j].x - o.x, dy = prevPos[j].y - o.y;
+        long d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            tag = prevTag[j];
+            if (d == 0)
+                break;
+        }
+    }
+    return tag;
+}
+
+static void updateTags(void)
+{
+    Vector lastOrigin = {-1, -1};
+    int lastTag = -1;
+    for (int i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST) {
+            tagOf[i] = -1;
+            continue;
+        }
+        int fresh = prevKind[i] == NOT_EXIST || f->cnt != prevCnt[i] + 1;
+        if (!fresh)
+            continue;
+        if (f->kind == KIND_ENEMY || f->kind == KIND_BOSS_ACTIVE_BULLET) {
+            tagOf[i] = patternId(f->script);
+        } else {
+            if (f->origin.x != lastOrigin.x || f->origin.y != lastOrigin.y) {
+                lastOrigin = f->origin;
+                lastTag = firerTag(f->origin);
+            }
+            tagOf[i] = lastTag;
+        }
+    }
+}
+
+static void rememberPool(void)
+{
+    for (int i = 0; i < FOE_MAX; i++) {
+        prevKind[i] = foe[i].kind;
+        prevCnt[i] = foe[i].cnt;
+        prevPos[i] = foe[i].pos;
+        prevVel[i] = foe[i].vel;
+        prevTag[i] = tagOf[i];
+    }
+}
+
+// Squared distance from p to the segment a-b, in 1/256 pixel.
+static double segDist2(double px, double py, double ax, double ay, double bx, double by)
+{
+    double sx = bx - ax, sy = by - ay, wx = px - ax, wy = py - ay;
+    double ll = sx * sx + sy * sy, t = 0;
+    if (ll > 0) {
+        t = (wx * sx + wy * sy) / ll;
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+    }
+    double dx = wx - t * sx, dy = wy - t * sy;
+    return dx * dx + dy * dy;
+}
+
+// The bullet of the last step whose streak passed nearest to the ship.
+static int killerTag(void)
+{
+    double best = -1;
+    int tag = -1;
+    for (int i = 0; i < FOE_MAX; i++) {
+        if (!isBullet(prevKind[i]))
+            continue;
+        double hx = prevPos[i].x + prevVel[i].x, hy = prevPos[i].y + prevVel[i].y;
+        double d = segDist2(ship.pos.x, ship.pos.y, prevPos[i].x - 3.0 * prevVel[i].x,
+                            prevPos[i].y - 3.0 * prevVel[i].y, hx, hy);
+        if (best < 0 || d < best) {
+            best = d;
+            tag = prevTag[i];
+        }
+    }
+    return tag;
+}
+
+// ---- seeing and choosing -----------------------------------------------------
+
+static void look(int t)
+{
+    Sight *s = &sight[t % (DELAY_MAX + 1)];
+    s->n = 0;
+    for (int i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (!isBullet(f->kind))
+            continue;
+        s->x[s->n] = f->pos.x;
+        s->y[s->n] = f->pos.y;
+        s->vx[s->n] = f->vel.x;
+        s->vy[s->n] = f->vel.y;
+        s->n++;
+    }
+}
+
+static void stepShip(int *x, int *y, int move)
+{
+    if (move == 0)
+        return;
+    *x += (shipMv[move - 1][0] * SHIP_SPEED) >> 8;
+    *y += (shipMv[move - 1][1] * SHIP_SPEED) >> 8;
+    *x = *x < SHIP_MIN ? SHIP_MIN : *x > SHIP_MAX_X ? SHIP_MAX_X : *x;
+    *y = *y < SHIP_MIN ? SHIP_MIN : *y > SHIP_MAX_Y ? SHIP_MAX_Y : *y;
+}
+
+// The x the bot wants to stand at: under the boss, else under the enemy
+// nearest to it sideways that is still above it, else the middle.
+static int targetX(void)
+{
+    int best = -1, bx = 20480;
+    for (int i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - 4096)
+            continue;
+        if (f->type == 3)
+            return f->pos.x;
+        int d = abs(f->pos.x - ship.pos.x);
+        if (best < 0 || d < best) {
+            best = d;
+            bx = f->pos.x;
+        }
+    }
+    return bx;
+}
+
+static int chooseMove(int t)
+{
+    const Sight *s = &sight[(t - (t < delay ? t : delay)) % (DELAY_MAX + 1)];
+    int age = t < delay ? t : delay;
+    static int near[FOE_MAX];
+    int nearNum = 0;
+    // Only bullets that can come within reach over the horizon matter.
+    for (int i = 0; i < s->n; i++) {
+        int x0 = s->x[i] + s->vx[i] * age, y0 = s->y[i] + s->vy[i] * age;
+        int x1 = x0 + s->vx[i] * HORIZON, y1 = y0 + s->vy[i] * HORIZON;
+        int lx = x0 < x1 ? x0 : x1, hx = x0 < x1 ? x1 : x0;
+        int ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
+        if (hx < ship.pos.x - REACH || lx > ship.pos.x + REACH || hy < ship.pos.y - REACH ||
+            ly > ship.pos.y + REACH)
+            continue;
+        near[nearNum++] = i;
+    }
+    int tx = targetX();
+    double bestCost = 0;
+    int bestMove = 0;
+    for (int m = 0; m < MOVE_NUM; m++)
+        for (int h = 0; h < HOLD_NUM; h++) {
+            if (m == 0 && h > 0)
+                break;
+            int x = ship.pos.x, y = ship.pos.y;
+            double cost = 0;
+            for (int k = 1; k <= HORIZON && cost < 1e8; k++) {
+                if (k <= HOLDS[h])
+                    stepShip(&x, &y, m);
+                for (int n = 0; n < nearNum; n++) {
+                    int i = near[n];
+                    double a = age + k;
+                    double hx = s->x[i] + s->vx[i] * a, hy = s->y[i] + s->vy[i] * a;
+                    double d = segDist2(x, y, hx - 2.0 * s->vx[i], hy - 2.0 * s->vy[i], hx, hy);
+                    if (d < (double)HIT_R * HIT_R) {
+                        cost += 1e8 * (HORIZON + 1 - k);
+                        break;
+                    }
+                    if (d < (double)NEAR_R * NEAR_R)
+                        cost += 3000.0 * (NEAR_R - __builtin_sqrt(d)) / (double)k;
+                }
+            }
+            cost += abs(x - tx) + 0.5 * abs(y - REST_Y);
+            if (m == 0 || cost < bestCost) {
+                bestCost = cost;
+                bestMove = m;
+            }
+        }
+    return bestMove;
+}
+
+// ---- the game ----------------------------------------------------------------
+
+int main(int argc, char **argv)
+{
+    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0;
+    const char *dataDir = NULL;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char * {
+            if (i + 1 >= argc)
+                die("missing value after ", argv[i]);
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--cell") {
+            cell = atoi(next());
+        } else if (a == "--delay") {
+            delay = atoi(next());
+            if (delay < 0 || delay > DELAY_MAX)
+                die("--delay wants 0 to 60 steps", NULL);
+        } else if (a == "--seed") {
+            seed = atoi(next());
+        } else if (a == "--data") {
+            dataDir = next();
+        } else if (a == "--max-scene") {
+            maxScene = atoi(next());
+        } else if (a == "--max-steps") {
+            maxSteps = atoi(next());
+        } else if (a == "--deaths") {
+            deaths = 1;
+        } else if (a == "--record") {
+            replayOut = next();
+        } else {
+            die("unknown option ", argv[i]);
+        }
+    }
+    if (cell < 0 || cell > 13)
+        die("--cell wants a cell 0-13", NULL);
+
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (dataDir ? setDataDir(dataDir) < 0 : setDataPath(argv[0]) < 0)
+        die("data path too long", NULL);
+    makeTempData(datapath);
+    useVirtualClock((Uint32)seed);
+    clearVirtualKeys();
+    startUp();
+    hiScore[HISCORE_LAST_CELL] = cell;
+    initGame(cell);
+
+    const char *end = "LIMIT";
+    long bulletSum = 0;
+    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0;
+    for (int i = 0; i < FOE_MAX; i++) {
+        tagOf[i] = -1;
+        prevKind[i] = NOT_EXIST;
+    }
+    int t = 0;
+    look(0);
+    while (t < maxSteps) {
+        clearVirtualKeys();
+        virtualKeys[SDLK_LCTRL] = 1;
+        int m = chooseMove(t);
+        virtualKeys[MOVE_KEYS[m][0]] = 1;
+        virtualKeys[MOVE_KEYS[m][1]] = 1;
+        virtualKeys[SDLK_UNKNOWN] = 0;
+        rememberPool();
+        int leftBefore = left;
+        mainLoopPass();
+        t++;
+        updateTags();
+        look(t);
+        if (left < leftBefore || status == GAMEOVER) {
+            lost++;
+            if (deaths)
+                printf("death %d scene %d near %s\n", tick, scene, patternName(killerTag()).c_str());
+        }
+        if (status == GAMEOVER) {
+            end = "GAMEOVER";
+            break;
+        }
+        if (status == STAGE_CLEAR) {
+            end = "CLEARED";
+            break;
+        }
+        int bullets = 0;
+        for (int i = 0; i < FOE_MAX; i++)
+            bullets += isBullet(foe[i].kind) && foe[i].type != 3;
+        bulletSum += bullets;
+        if (bullets > bulletPeak)
+            bulletPeak = bullets;
+        if (enNum[0] + enNum[1] + enNum[2] + enNum[3] == 0)
+            idle++;
+        played++;
+        if (scene > topScene)
+            topScene = scene;
+        if (endless && scene >= maxScene)
+            break;
+    }
+    if (scene > topScene)
+        topScene = scene;
+    printf("result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
+           "idle %d\n",
+           cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
+           played ? (double)bulletSum / played : 0.0, bulletPeak, idle);
+    fflush(stdout);
+    closeAll();
+    return 0;
+}
