@@ -271,12 +271,6 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
-        } else if (a == "--scale") {
-            videoScale = atoi(next());
-            if (videoScale < 1 || videoScale > SCALE_MAX)
-                die("--scale wants 1-8", NULL);
-        } else if (a == "--shot") {
-            shotStep = atoi(next());
         } else if (a == "--random-input") {
             randomInput = 1;
             initRandomInput((unsigned int)strtoul(next(), NULL, 10));
@@ -290,6 +284,12 @@ int main(int argc, char **argv)
             replayFile = next();
         } else if (a == "--verify") {
             verify = 1;
+        } else if (a == "--scale") {
+            videoScale = atoi(next());
+            if (videoScale < 1 || videoScale > SCALE_MAX)
+                die("--scale wants 1-8", NULL);
+        } else if (a == "--shot") {
+            shotStep = atoi(next());
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
