@@ -38,7 +38,7 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # A free display number chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
 XPID=$!
 for _ in $(seq 50); do
     [ -s "$TMP/display" ] && break

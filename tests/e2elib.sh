@@ -29,9 +29,10 @@ wait_for_file() {
 }
 
 # start_xvfb WxH: an X server on a free display (XPID, DISPLAY set); fails
-# with its log when none starts.
+# with its log when none starts. -noreset keeps it from resetting when its
+# last client (a game that was stopped) goes.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+    Xvfb -displayfd 3 -noreset -screen 0 "$1"x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
     XPID=$!
     for _ in $(seq 50); do
         [ -s "$TMP/display" ] && break
