@@ -38,7 +38,7 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # A free display number chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
 XPID=$!
 for _ in $(seq 50); do
     [ -s "$TMP/display" ] && break
@@ -56,7 +56,8 @@ echo "X server on $DISPLAY"
 # The game runs from a copy of the run directory, without any old
 # preference file, so what it writes is its own and stays out of the build.
 GAME=$TMP/game
-mkdir -p "$GAME"
+mkdir -p "$GAME" "$TMP/home"
+export HOME=$TMP/home  # the player's own folder stays untouched too
 cp "$RUN/vortuxe.dge" "$GAME/"
 cp -rL "$RUN/data" "$GAME/data"
 rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"
