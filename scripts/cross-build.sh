@@ -5,7 +5,9 @@
 # (build-cross/sysroot), then configures and builds with the toolchain file.
 # The game is linked statically; the tools and tests run under qemu-mipsel.
 #
-#   scripts/cross-build.sh            JOBS=N sets the parallel jobs
+#   scripts/cross-build.sh [TARGET ...]    (default: everything)
+#
+# JOBS=N sets the parallel jobs.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --cross
@@ -19,4 +21,8 @@ cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon 
 cmake -S . -B build-cross/build -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux-gnu.cmake \
     -DVORTUXE_SYSROOT="$(pwd)/build-cross/sysroot" -DVORTUXE_HOST_TOOLS="$(pwd)/build" \
     -DVORTUXE_STATIC=ON -DVORTUXE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-cross/build -j"$jobs"
+if [ $# -gt 0 ]; then
+    cmake --build build-cross/build -j"$jobs" --target "$@"
+else
+    cmake --build build-cross/build -j"$jobs"
+fi

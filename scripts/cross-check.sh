@@ -6,7 +6,8 @@
 # hashes, --trace lines, the last line), the exit status and the written
 # preference file. Runs compared: the title, every menu cell played with a
 # scripted input, every shipped boss pattern placed as the boss at rank 1.0,
-# the shipped input scripts, and the checker on every pattern folder. Then it
+# the shipped input scripts, the recorded replays (tests/replays, verified)
+# and the checker on every pattern folder. Then it
 # runs the cross-built tests under the emulator, and the unpacked package
 # without any sysroot from a read-only folder.
 #
@@ -19,7 +20,8 @@ SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
 
-JOBS="$jobs" ./scripts/package-opk.sh || { echo "cross-check: 0 passed, 1 failed"; exit 1; }
+JOBS="$jobs" ./scripts/package-opk.sh && JOBS="$jobs" ./scripts/cross-build.sh ||
+    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
     { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 
@@ -105,6 +107,9 @@ done
 for f in "$SRC"/tests/scripts/*.txt; do
     add_case "script-$(basename "$f" .txt)" vortuxe-sim --data "$DATA" --steps 6000 --trace \
         "${HASHES[@]}" --input "$f"
+done
+for f in "$SRC"/tests/replays/*.vrp; do
+    add_case "replay-$(basename "$f" .vrp)" vortuxe-sim --data "$DATA" --replay "$f" --verify
 done
 for d in zako middle boss; do
     add_case "check-$d" vortuxe-check "$DATA/$d"

@@ -12,10 +12,12 @@ secs="${1:-60}"
 build=build-fuzz
 
 # One line per target: its name (tests/fuzz/fuzz_NAME.cpp, listed in
-# FUZZ_TARGETS in CMakeLists.txt) and the folders that seed its corpus.
+# FUZZ_TARGETS in CMakeLists.txt) and the folders that seed its corpus. A
+# tests/fuzz/NAME.dict, when there is one, gives the fuzzer the format's words.
 TARGETS="
 pattern data/zako data/middle data/boss tests/fixtures/bulletml tests/fixtures/patterncheck/boss tests/fixtures/patterncheck/refused
 pref tests/fuzz/seeds/pref
+replay tests/replays
 "
 
 names=$(echo "$TARGETS" | awk 'NF { print $1 }')
@@ -32,10 +34,12 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
 for n in $names; do
     seeds=$(echo "$TARGETS" | awk -v n="$n" '$1 == n { for (i = 2; i <= NF; i++) print "../" $i }')
+    dict=""
+    [ -f "tests/fuzz/$n.dict" ] && dict="-dict=../tests/fuzz/$n.dict"
     mkdir -p "$build/corpus/$n" "$build/crashes/$n"
     # shellcheck disable=SC2086
     (cd "$build" && "./fuzz_$n" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="crashes/$n/" "corpus/$n" $seeds \
+        -print_final_stats=1 -artifact_prefix="crashes/$n/" $dict "corpus/$n" $seeds \
         >"fuzz_$n.log" 2>&1; echo $? >"fuzz_$n.status") &
 done
 wait

@@ -77,5 +77,6 @@ find "$out" -type l | while read -r link; do
     esac
 done
 
+rm -f "$apt"/archives/*.deb
 echo "$want" > "$out/.packages"
 echo "sysroot: $n packages unpacked into $out ($(du -sh "$out" | cut -f1))"

@@ -5,11 +5,12 @@
 #
 #   scripts/package-opk.sh [OUT]      (default: build-cross/vortuxe.opk)
 #
-# Runs scripts/cross-build.sh first (JOBS=N sets its parallel jobs).
+# Cross-builds the game first with scripts/cross-build.sh (JOBS=N sets its
+# parallel jobs).
 set -e
 cd "$(dirname "$0")/.."
 out="${1:-build-cross/vortuxe.opk}"
-./scripts/cross-build.sh
+./scripts/cross-build.sh vortuxe.dge
 
 run=build-cross/build
 stage=build-cross/opk

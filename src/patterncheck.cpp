@@ -443,7 +443,7 @@ static Span expression(pugi::xml_node n, int ctx, int strict)
 // the last of two equal attributes. Only what both read the same way passes.
 
 static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
-                                    pugi::parse_declaration;
+                                    pugi::parse_declaration | pugi::parse_doctype;
 
 // A plain declaration: <?xml name="value" ...?> with the usual names.
 static int plainDeclaration(const char *t, size_t n)
@@ -491,7 +491,9 @@ static void checkBytes(const char *t, size_t n)
             fail("control character %d at byte %d", t[i], (int)i);
             return;
         }
-    if (n >= 5 && !strncasecmp(t, "<?xml", 5) && !plainDeclaration(t, n))
+    for (i = 0; i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'); i++)
+        ;
+    if (n - i >= 5 && !strncasecmp(t + i, "<?xml", 5) && !plainDeclaration(t + i, n - i))
         fail("malformed XML declaration (the BulletML library wants <?xml version=\"1.0\"?>)");
 }
 
@@ -503,6 +505,9 @@ static void checkOther(pugi::xml_node c)
     } else if (c.type() == pugi::node_declaration) {
         if (c.parent().type() != pugi::node_document || c.previous_sibling())
             fail("an XML declaration after the start of the file");
+    } else if (c.type() == pugi::node_doctype) {
+        if (strchr(c.value(), '['))
+            fail("a DOCTYPE with declarations inside: the BulletML library cannot read it");
     } else if (c.type() == pugi::node_comment) {
         const char *v = c.value();
         if (v[0] == '>' || (v[0] == '-' && v[1] == '>'))

@@ -544,6 +544,11 @@ int saveReplay(const char *path)
 
 static void finishPlayback(int result)
 {
+    if (result == REPLAY_DONE) {
+        printf("Replay ended at step %u (score %d, frame %08x)\n", stepsDone + (inStep ? 1 : 0), score,
+               replayFrameSeen);
+        fflush(stdout);
+    }
     memcpy(hiScore, savedScores, sizeof(hiScore));
     replayMode = REPLAY_IDLE;
     replayResult = result;
@@ -701,6 +706,13 @@ void replayBeforeStep(void)
 {
     inStep = 1;
     starting = 0;
+    if (replayMode == REPLAY_RECORDING && (stepsDone >= REPLAY_STEPS_MAX - 1 ||
+                                           inputs.size() + passes.size() + 4 * checks.size() >
+                                               REPLAY_FILE_MAX / 2)) {
+        // Days of play: more than a replay may hold, so this game is not kept.
+        replayMode = REPLAY_IDLE;
+        resetStreams();
+    }
     if (replayMode == REPLAY_RECORDING) {
         pushInput(getPadState() | getButtonState() | (pendingPause ? REPLAY_PAUSE : 0));
         pendingPause = 0;

@@ -259,12 +259,10 @@ static void makeSmokeMap(void)
     for (int x = 0; x < LAYER_WIDTH; x++) {
         int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
         smokeSrcX[x] = (signed short)sx;
-        if (smokeRunNum > 0) {
-            SmokeRun *last = &smokeRun[smokeRunNum - 1];
-            if (last->off == off && last->dx == dx) {
-                last->len++;
-                continue;
-            }
+        SmokeRun *last = smokeRunNum > 0 ? &smokeRun[smokeRunNum - 1] : NULL;
+        if (last && last->off == off && last->dx == dx) {
+            last->len++;
+            continue;
         }
         SmokeRun *r = &smokeRun[smokeRunNum++];
         r->x = x;
@@ -321,8 +319,8 @@ void initSDL(void)
     if (initted)
         return;
     if (!openDisplay()) {
-        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened; "
-                        "SDL_VIDEODRIVER names another driver\n");
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
+                        "(SDL_VIDEODRIVER chooses another video driver)\n");
         exit(1);
     }
     SDL_ClearError();

@@ -87,6 +87,16 @@ check "no display: nothing drawn on the terminal" \
     bash -c "! grep -q $'\\e' '$TMP/nodisp.out' '$TMP/nodisp.err'"
 cat "$TMP/nodisp.err"
 
+# A driver the user names is used as asked: the console's fbcon, here with no
+# framebuffer behind it, fails with SDL's own reason.
+(cd "$TMP/elsewhere" && exec env -u DISPLAY SDL_VIDEODRIVER=fbcon SDL_FBDEV=/nonexistent \
+    SDL_AUDIODRIVER=dummy timeout 20 "$GAME/vortuxe.dge") >"$TMP/fb.out" 2>"$TMP/fb.err" </dev/null
+rc=$?
+check "fbcon asked for: exit status 1 (got $rc)" [ "$rc" = 1 ]
+check "fbcon asked for: SDL's reason, not 'No display'" \
+    bash -c "grep -q '^Unable to initialize SDL: ' '$TMP/fb.err' && ! grep -q '^No display' '$TMP/fb.err'"
+cat "$TMP/fb.err"
+
 if [ "$fails" -ne 0 ]; then
     echo "$fails check(s) failed"
     exit 1

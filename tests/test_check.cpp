@@ -118,3 +118,36 @@ TEST(Check, RefusalsIdiomsEmptyFoldersBudget)
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("its slowest step makes 40 calls, beyond 2"), std::string::npos) << out;
 }
+
+// The design rules and the likeness table, one small pattern per rule: each
+// breaks its own rule, and the fair one breaks none.
+TEST(Check, RulesAndLikeness)
+{
+    const std::string fx = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/barrage/rules/";
+    int status;
+    std::string out = run("--quiet --rules --likeness 0.97 " + fx + "zako " + fx + "boss", &status);
+    EXPECT_EQ(status, 1) << out;
+    struct {
+        const char *file, *want, *notWant;
+    } cases[] = {
+        {"zako/fair.xml", " ok   fired 3/5/7 ", "--"},
+        {"zako/diver.xml", "aims at the ship from 0 px", "wall"},
+        {"zako/flat.xml", "rank 1.0 is hardly faster than rank 0", "aims"},
+        {"zako/flat.xml", "rank 1.0 fires hardly more than rank 0", "aims"},
+        {"zako/solid-wall.xml", "a wall with no way through", "aims"},
+        {"boss/column.xml", "spots of the lower field are never swept at rank 1.0", "wall"},
+    };
+    for (auto &c : cases) {
+        std::string line = rowOf(out, c.file, "rules", "0-1");
+        EXPECT_NE(line.find(c.want), std::string::npos) << c.file << ": " << line << "\n" << out;
+        EXPECT_EQ(line.find(c.notWant), std::string::npos) << c.file << ": " << line;
+    }
+    // A copy is as alike as can be; the one pair is the one likeness problem.
+    EXPECT_NE(out.find("zako/fair-copy.xml               1.000 zako/fair.xml"), std::string::npos) << out;
+    EXPECT_NE(out.find("highest 1.000 (limit 0.97)"), std::string::npos) << out;
+
+    // Without the options neither the rules nor the table are reported.
+    out = run("--quiet " + fx + "zako", &status);
+    EXPECT_EQ(out.find("rules"), std::string::npos) << out;
+    EXPECT_EQ(out.find("likeness"), std::string::npos) << out;
+}

@@ -36,7 +36,10 @@ void makeTree(void)
 {
     char tmpl[] = "/tmp/vortuxe-install-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = realpath(tmpl, NULL);
+    char *real = realpath(tmpl, NULL);
+    ASSERT_NE(real, nullptr);
+    root = real;
+    free(real);
     mkdirs(root + "/prefix/bin");
     mkdirs(root + "/prefix/share/vortuxe/data/images");
     touch(root + "/prefix/bin/vortuxe");

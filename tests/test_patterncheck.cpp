@@ -71,6 +71,11 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
         {"declaration cut short", "<?xml ve", "malformed XML declaration"},
+        {"internal DOCTYPE", "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "DOCTYPE with declarations"},
+        {"declaration after blanks",
+         "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "malformed XML declaration"},
         {"exponent", fireDir("1e3"), "unexpected 'e'"},
         {"word", fireDir("abc"), "unexpected 'a'"},
         {"hex", fireDir("0x10"), "unexpected 'x'"},
@@ -170,6 +175,7 @@ TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
         doc("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
             "<fire label=\"f\"><speed>$1</speed><bullet/></fire>"),
         top(nested(30)),
+        "\n" + top("<wait>1</wait><fire><bullet/></fire>"),
     };
     std::string dir = makeTempDir();
     for (auto &text : cases) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -195,7 +196,8 @@ TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
     EXPECT_EQ(status, TITLE);
     EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "a playback sets no record";
 
-    // An ordinary game replaces only the last one.
+    // An ordinary game replaces only the last one; a replay that cannot be
+    // written says so in one line and costs the scores nothing.
     fs::remove(pref.parent_path() / "last.vrp");
     setPrefFile(pref.c_str());
     hiScore[HISCORE_LAST_CELL] = 0;
@@ -205,6 +207,18 @@ TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
     initTitle();
     EXPECT_EQ(slurp(pref.parent_path() / "best-09.vrp"), best);
     EXPECT_FALSE(slurp(pref.parent_path() / "last.vrp").empty());
+
+    fs::remove(pref.parent_path() / "last.vrp");
+    fs::create_directories(pref.parent_path() / "last.vrp" / "in-the-way");
+    fs::remove(pref);
+    initGame(0);
+    mainLoopPass();
+    testing::internal::CaptureStderr();
+    initTitle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("last.vrp"), std::string::npos) << err;
+    EXPECT_EQ(fs::file_size(pref), 464u) << "the preference file is saved all the same";
 }
 
 // One game recorded by the driver's way in (started between passes, cut

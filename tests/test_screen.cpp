@@ -390,6 +390,8 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
 
     static int device;
+    Sint16 (*axis)(SDL_Joystick *, int) = joyAxis;
+    Uint8 (*button)(SDL_Joystick *, int) = joyButton;
     stick = (SDL_Joystick *)&device;
     joyAxis = readFakeAxis;
     joyButton = readFakeButton;
@@ -424,8 +426,8 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     }
     clearVirtualKeys();
     stick = nullptr;
-    joyAxis = SDL_JoystickGetAxis;
-    joyButton = SDL_JoystickGetButton;
+    joyAxis = axis;
+    joyButton = button;
 }
 
 // ---- start-up screen --------------------------------------------------------

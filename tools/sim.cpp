@@ -20,6 +20,7 @@
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
+#include "window.h"
 
 static const char USAGE[] =
     "usage: vortuxe-sim [options]\n"
@@ -56,6 +57,10 @@ static const char USAGE[] =
     "                    that is damaged or made with another pattern library\n"
     "                    or format version: one line and exit 2\n"
     "  --trace           print every logic step's status, score and pool count\n"
+    "  --scale N         present into a window N times larger (1-8); the frame\n"
+    "                    hashes and dumps stay those of the 320 x 240 picture\n"
+    "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
+    "                    saves that frame in $HOME/.vortuxe/screenshots/\n"
     "  --help            this text\n"
     "\n"
     "Input script: one line per change, '#' starts a comment:\n"
@@ -213,6 +218,7 @@ static void placePattern(const char *file, int boss, int type, double rank)
 int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
+    int shotStep = -1;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
     int randomInput = 0, rssEvery = 0, verify = 0;
@@ -278,6 +284,12 @@ int main(int argc, char **argv)
             replayFile = next();
         } else if (a == "--verify") {
             verify = 1;
+        } else if (a == "--scale") {
+            videoScale = atoi(next());
+            if (videoScale < 1 || videoScale > SCALE_MAX)
+                die("--scale wants 1-8", NULL);
+        } else if (a == "--shot") {
+            shotStep = atoi(next());
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -336,6 +348,14 @@ int main(int argc, char **argv)
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
+        if (shotStep >= 0 && tick >= shotStep) {
+            SDL_Event f12;
+            memset(&f12, 0, sizeof(f12));
+            f12.type = SDL_KEYDOWN;
+            f12.key.keysym.sym = KEY_SCREENSHOT;
+            SDL_PushEvent(&f12);
+            shotStep = -1;
+        }
         int quit = mainLoopPass();
         if (status != lastStatus) {
             if (randomInput && status == IN_GAME && lastStatus == TITLE)
