@@ -17,9 +17,9 @@ import os
 import re
 import sys
 
-# The modules that stand between the game and SDL: display, window, sound and
-# the main loop. Only these may include SDL.
-PLATFORM = {'screen', 'window', 'soundmanager', 'vortuxe', 'main', 'screensdl'}
+# The modules that stand between the game and SDL: display, window, pictures,
+# sound and the main loop. Only these may include SDL.
+PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main'}
 
 LOCAL = re.compile(r'\s*#\s*include\s+"(?:[^"/]*/)*([^"/]+)\.(?:h|inc)"')
 SDL = re.compile(r'\s*#\s*include\s+[<"]SDL')

@@ -16,12 +16,13 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 apt="$out.apt"
 
-# What the game, its tools and its tests link against, and what they need to
-# run under the emulator. The compilers' own C and C++ development files come
+# What the game, its tools and its tests link against (with the static
+# archives of the packaged game), and what they need to run under the
+# emulator. The compilers' own C and C++ development files come
 # with the cross toolchain, so those packages are left out of the sysroot
 # (their absolute linker scripts would point at the host).
 PKGS="libsdl1.2-dev libsdl-mixer1.2-dev libbulletml-dev libpugixml-dev
-libgtest-dev libstdc++6 libgcc-s1 libc6"
+libgtest-dev libncurses-dev libstdc++6 libgcc-s1 libc6"
 SKIP="libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
 libnsl-dev libtirpc-dev rpcsvc-proto"
 
@@ -76,5 +77,6 @@ find "$out" -type l | while read -r link; do
     esac
 done
 
+rm -f "$apt"/archives/*.deb
 echo "$want" > "$out/.packages"
 echo "sysroot: $n packages unpacked into $out ($(du -sh "$out" | cut -f1))"

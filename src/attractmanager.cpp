@@ -35,14 +35,6 @@
 #define SLIDE_STEPS 128
 #define AUTO_END_STEPS 900
 
-// Letter codes of the font.
-#define GLYPH_E 14
-#define GLYPH_H 17
-#define GLYPH_I 18
-#define GLYPH_Q 26
-#define GLYPH_MINUS 38
-#define GLYPH_PLUS 39
-
 // Cursor moves per cell: up, right, down, left.
 const int stgMv[MENU_CELLS][4] = {
     {0, 0, 1, 0},   {-1, 1, 2, 0},  {0, 0, 2, -1},  {-2, 1, 3, 0},  {-2, 1, 3, -1},
@@ -111,7 +103,7 @@ void addScore(int s)
         nextExtend += neAdd;
         neAdd = EXTEND_ADD;
         if (extendShip())
-            playChunk(6);
+            playChunk(SND_EXTEND);
     }
 }
 
@@ -132,7 +124,7 @@ void addLeftBonus(void)
         nextExtend = neAdd + NO_EXTEND;
         neAdd = EXTEND_ADD;
         if (extendShip())
-            playChunk(6);
+            playChunk(SND_EXTEND);
     }
 }
 

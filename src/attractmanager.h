@@ -12,8 +12,15 @@
 #define MENU_CELLS 15
 
 // Score, ships left, extends.
-extern int score, left, stage, nextExtend, neAdd, ssSc;
-extern int hsScene, hsScSc, hsOfs, dsc;
+extern int score, left, stage;
+extern int nextExtend;   // score of the next extra ship
+extern int neAdd;        // next extend add: the step to the one after
+extern int ssSc;         // scene start score, the score when the scene began
+// The right panel's summary of the last scene cleared.
+extern int hsScene;      // that scene, or -1 for no summary
+extern int hsScSc;       // its score
+extern int hsOfs;        // its offset from the scene's best before it
+extern int dsc;          // displayed score: what the left panel shows, -1 to redraw
 
 void initGameState(int cell);
 void addScore(int s);
@@ -34,7 +41,9 @@ void savePreference(void);
 // Title menu.
 extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
 extern const int stgMv[MENU_CELLS][4];
-extern int slcStg, titleCnt, mnp;
+extern int slcStg;       // the selected cell
+extern int titleCnt;
+extern int mnp;          // menu not pressed: 1 once every key was released
 
 void initAttractManager(void);
 int initTitleAtr(void);   // returns the cell selected

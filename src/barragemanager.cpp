@@ -16,9 +16,11 @@
 #include <bulletml/bulletmlparser.h>
 
 #include "attractmanager.h"
+#include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
+#include "replay.h"
 #include "savefile.h"
 #include "screen.h"
 #include "vortuxe.h"
@@ -58,35 +60,45 @@ static int isPatternName(const char *name)
     return dot && !strcmp(dot, ".xml");
 }
 
+// Names in byte order: the listing order differs between file systems, and
+// the stages drawn from a seed must not.
+static int byName(const struct dirent **a, const struct dirent **b)
+{
+    return strcmp((*a)->d_name, (*b)->d_name);
+}
+
+static int isPatternEntry(const struct dirent *ent)
+{
+    return isPatternName(ent->d_name);
+}
+
 // Adds the patterns of one folder to category c after those already
 // loaded. Returns -1 when the folder cannot be opened.
 static int loadDir(int c, const char *dir)
 {
     char skipped[256];
-    struct dirent *ent;
-    DIR *d;
-    int n = barragePatternNum[c], over = 0;
+    struct dirent **list;
+    int n = barragePatternNum[c], over = 0, num, i;
 
-    d = opendir(dir);
-    if (!d)
+    num = scandir(dir, &list, isPatternEntry, byName);
+    if (num < 0)
         return -1;
     skipped[0] = '\0';
-    while ((ent = readdir(d)) != NULL) {
-        if (!isPatternName(ent->d_name))
-            continue;
+    for (i = 0; i < num; i++) {
+        const char *name = list[i]->d_name;
         if (n == BARRAGE_PATTERN_MAX) {
             // The row is full: name what is left out, as far as the line holds.
             size_t len = strlen(skipped);
-            if (len + strlen(ent->d_name) + 6 < sizeof(skipped))
-                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", ent->d_name);
+            if (len + strlen(name) + 6 < sizeof(skipped))
+                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", name);
             else if (!strstr(skipped, "..."))
                 snprintf(skipped + len, sizeof(skipped) - len, "%s", ", ...");
             over++;
             continue;
         }
         char *file = barrageFile[c][n];
-        if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, ent->d_name) >= BARRAGE_PATH_MAX) {
-            fprintf(stderr, "Skipped BulletML file %s/%s: path too long\n", dir, ent->d_name);
+        if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, name) >= BARRAGE_PATH_MAX) {
+            fprintf(stderr, "Skipped BulletML file %s/%s: path too long\n", dir, name);
             continue;
         }
         BulletMLParser *p = loadBarrage(file);
@@ -95,7 +107,9 @@ static int loadDir(int c, const char *dir)
         barragePattern[c][n].parser = p;
         n++;
     }
-    closedir(d);
+    for (i = 0; i < num; i++)
+        free(list[i]);
+    free(list);
     if (over)
         fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX,
                 dir, over, skipped);
@@ -175,10 +189,6 @@ void closeBarragemanager(void)
 #define APP_X_RANGE 27306
 #define APP_Y 6144               // 24 to 64 pixels down
 #define APP_Y_RANGE 10240
-#define BOSS_X 20480
-#define BOSS_Y 12288
-#define BOSS_SHIELD 128
-#define BOSS_TYPE 3
 
 static unsigned int nextRnd(void)
 {
@@ -198,7 +208,7 @@ void initBarrages(int seed, float level0, float inc)
         endless = 0;
         insane = 0;
     } else {
-        rnd = sysTicks();
+        rnd = replayEndlessSeed();   // the tick count, or a replay's
         endless = 1;
         insane = seed == -2;
         if (seed == -3)
@@ -328,9 +338,9 @@ void addBossBullet(void)
         if (b->category != BARRAGE_BOSS)
             continue;
         if (!bossBullet)
-            bossBullet = addFoe(BOSS_X, BOSS_Y, b->rank, 512, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
+            bossBullet = addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
         else
-            addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, 512, 0, b->parser);
+            addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, b->parser);
     }
 }
 
@@ -375,7 +385,7 @@ void addBullets(void)
             zakoAppCnt--;
         }
         if (c == quickAppType && enNum[c] == 0)
-            addFoe(pax, pay, b->rank, 512, 0, c, shield[c], b->parser);
+            addFoe(pax, pay, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
         period = appFreq[c] / b->frequency;
         if (period < 2)
             period = 2;
@@ -387,7 +397,7 @@ void addBullets(void)
             pax = x;
             pay = y;
         }
-        addFoe(x, y, b->rank, 512, 0, c, shield[c], b->parser);
+        addFoe(x, y, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
     }
 }
 

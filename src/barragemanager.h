@@ -15,6 +15,11 @@ struct foe;
 #define BARRAGE_PATTERN_MAX 32
 #define SCENE_BARRAGE_MAX 16
 
+// Where the boss stands (1/256 pixel) and the hits it takes.
+#define BOSS_X 20480
+#define BOSS_Y 12288
+#define BOSS_SHIELD 128
+
 typedef struct {
     BulletMLParser *parser;
     double maxRank, rank;
@@ -34,7 +39,10 @@ extern int barragePatternNum[BARRAGE_TYPE_NUM];
 extern unsigned int rnd;
 extern int endless, insane;
 extern float level, levelInc;
-extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
+extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType;
+// Appearance x, y of the quick type: where one re-enters at once when none
+// of its category is left (a random spot per scene, then its last entry).
+extern int pax, pay;
 extern Barrage *barrage[SCENE_BARRAGE_MAX];
 extern int barrageNum;
 extern Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];

@@ -30,8 +30,6 @@ int bonusScore = 10;
 #define BONUS_COLOR1 45
 #define BONUS_COLOR2 57
 
-#define SND_BONUS 5
-
 void initBonuses(void)
 {
     for (int i = 0; i < BONUS_MAX; i++)

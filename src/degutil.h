@@ -5,6 +5,9 @@
 #define SC_TABLE_SIZE 1280
 #define TAN_TABLE_SIZE 1026
 
+// Headings on the 1024-step circle, 0 up the screen, growing clockwise.
+#define HEADING_DOWN 512
+
 extern int sctbl[SC_TABLE_SIZE];
 extern int tantbl[TAN_TABLE_SIZE];
 

@@ -41,8 +41,6 @@ int processSpeedDownBulletsNum = 100;
 // foes do (pause, stage clear), so a pause never lets a wait elapse.
 int foeTurn;
 
-#define FIELD_MAX_X 40959
-#define FIELD_MAX_Y 61439
 #define SHOT_REACH_Y 1536       // six pixels of shot length
 #define SHIP_HIT_DIST2 262144.0f
 #define BONUS_RADIUS 7200
@@ -137,22 +135,31 @@ void initFoes(void)
         enNum[i] = 0;
 }
 
-struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield,
-                   BulletMLParser *script)
+// A record driven by a pattern from the library: an enemy or a boss emitter.
+static struct foe *addScripted(int x, int y, double rank, int dir, int speed, int kind, int type,
+                               int shield, BulletMLParser *script)
 {
     struct foe *f = takeFoe();
     Vector p = {x, y};
     if (!f)
         return NULL;
-    placeFoe(f, &p, rank, dir, speed, KIND_ENEMY);
+    placeFoe(f, &p, rank, dir, speed, kind);
     f->type = type;
     f->shield = shield;
     f->generation = 0;
     f->wasHit = 0;
     f->script = script;
-    enNum[type]++;
+    if (kind == KIND_ENEMY)
+        enNum[type]++;
     f->runner = startRunner(script, f);
-    if (!f->runner && script && type != 3) {
+    return f;
+}
+
+struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield,
+                   BulletMLParser *script)
+{
+    struct foe *f = addScripted(x, y, rank, dir, speed, KIND_ENEMY, type, shield, script);
+    if (f && !f->runner && script && type != BOSS_TYPE) {
         releaseFoe(f);
         return NULL;
     }
@@ -162,18 +169,7 @@ struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int 
 struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed,
                                    BulletMLParser *script)
 {
-    struct foe *f = takeFoe();
-    Vector p = {x, y};
-    if (!f)
-        return NULL;
-    placeFoe(f, &p, rank, dir, speed, KIND_BOSS_ACTIVE_BULLET);
-    f->type = 3;
-    f->shield = 0;
-    f->generation = 0;
-    f->wasHit = 0;
-    f->script = script;
-    f->runner = startRunner(script, f);
-    return f;
+    return addScripted(x, y, rank, dir, speed, KIND_BOSS_ACTIVE_BULLET, BOSS_TYPE, 0, script);
 }
 
 // The runner takes the state over; with no record free nobody would, so it
@@ -213,7 +209,7 @@ void addFoeNormalBullet(Vector *pos, double rank, int dir, int speed, int genera
 // moveFoes once run returns. The boss and its emitters never vanish.
 void removeFoe(struct foe *f)
 {
-    if (f->type == 3)
+    if (f->type == BOSS_TYPE)
         return;
     if (f->kind == KIND_ENEMY)
         enNum[f->type]--;
@@ -228,7 +224,7 @@ static int runFoe(struct foe *f)
 {
     try {
         // The boss's patterns loop: an ended one starts again.
-        if (f->type == 3 && f->runner->isEnd()) {
+        if (f->type == BOSS_TYPE && f->runner->isEnd()) {
             delete f->runner;
             f->runner = NULL;
             f->runner = new FoeCommand(f->script, f);
@@ -238,7 +234,7 @@ static int runFoe(struct foe *f)
         reportPattern(f->script, e.what());
         delete f->runner;
         f->runner = NULL;
-        if (f->type == 3)
+        if (f->type == BOSS_TYPE)
             return 1;   // the boss stays, so the stage can still be cleared
         releaseFoe(f);
         return 0;
@@ -281,11 +277,11 @@ static void destroyFoe(struct foe *e)
         }
     }
     addEnemyFrag(&e->pos, v.x, v.y, e->type);
-    if (e->type == 3) {
+    if (e->type == BOSS_TYPE) {
         bossDestroied();
-        playChunk(3);
+        playChunk(SND_BOSS_DESTROYED);
     } else {
-        playChunk(2);
+        playChunk(SND_FOE_DESTROYED);
     }
     if (e->kind != NOT_EXIST)
         releaseFoe(e);
@@ -305,12 +301,42 @@ static void hitByShots(struct foe *f)
         f->wasHit = 1;
         addShotFrag(&shot[j].pos);
         if (f->shield > 0) {
-            playChunk(1);
+            playChunk(SND_HIT);
             continue;
         }
         destroyFoe(f);
         return;
     }
+}
+
+// True when the streak is so far from the ship that the float test below
+// cannot find a hit: the ship lies outside the streak's bounding box grown
+// by four pixels and an eighth of its length. A hit needs the ship within
+// two pixels of a point of the streak (the projection, which the float
+// rounding can move by a few hundredths of the length); the rest of the
+// margin covers the float rounding of the distance, which stays under
+// half a pixel while the ship is less than 512 pixels from the tail.
+#define REJECT_REACH 1024
+#define REJECT_NEAR (1 << 17)
+
+static int farFromShip(const struct foe *b)
+{
+    int x0 = b->tail.x, x1 = b->pos.x, y0 = b->tail.y, y1 = b->pos.y;
+    int wx = ship.pos.x - x0, wy = ship.pos.y - y0;
+    if (wx >= REJECT_NEAR || wx <= -REJECT_NEAR || wy >= REJECT_NEAR || wy <= -REJECT_NEAR)
+        return 0;
+    if (x0 > x1) {
+        x0 = b->pos.x;
+        x1 = b->tail.x;
+    }
+    if (y0 > y1) {
+        y0 = b->pos.y;
+        y1 = b->tail.y;
+    }
+    int len = x1 - x0 > y1 - y0 ? x1 - x0 : y1 - y0;
+    int reach = REJECT_REACH + (len >> 3);
+    return ship.pos.x < x0 - reach || ship.pos.x > x1 + reach || ship.pos.y < y0 - reach ||
+           ship.pos.y > y1 + reach;
 }
 
 // The streak from tail to pos against the ship's centre.
@@ -319,6 +345,8 @@ static void hitShip(struct foe *b)
     Vector seg = b->pos, w = ship.pos;
     float ll, dot, t, d2;
 
+    if (farFromShip(b))
+        return;
     vctSub(&seg, &b->tail);
     ll = vctInnerProduct(&seg, &seg);
     if (!(ll > 1.0f))
@@ -369,7 +397,7 @@ void moveFoes(void)
         else
             hitShip(f);
         if (f->tail.x < 0 || f->tail.x > FIELD_MAX_X || f->tail.y < 0 || f->tail.y > FIELD_MAX_Y) {
-            if (f->kind == KIND_ENEMY && f->type == 3) {
+            if (f->kind == KIND_ENEMY && f->type == BOSS_TYPE) {
                 holdInField(f);
                 count++;
             } else if (f->kind != NOT_EXIST) {
@@ -399,7 +427,7 @@ void clearFoesZako(void)
 {
     int i;
     for (i = 0; i < FOE_MAX; i++) {
-        if (foe[i].kind == NOT_EXIST || foe[i].type == 3 || foe[i].kind == KIND_BOSS_ACTIVE_BULLET)
+        if (foe[i].kind == NOT_EXIST || foe[i].type == BOSS_TYPE || foe[i].kind == KIND_BOSS_ACTIVE_BULLET)
             continue;
         addClearFrag(&foe[i].pos, &foe[i].vel);
         releaseFoe(&foe[i]);

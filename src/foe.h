@@ -16,7 +16,14 @@ class FoeCommand;
 #define KIND_ACTIVE_BULLET 2
 #define KIND_NORMAL_BULLET 3
 
+// Size classes (small, middle, large, boss) index the tables below; an
+// enemy's class is its pattern's category, and the boss is class 3.
 #define FOE_TYPE_NUM 4
+#define BOSS_TYPE 3
+
+// The play field in 1/256 pixel: a record whose streak leaves it is gone.
+#define FIELD_MAX_X 40959
+#define FIELD_MAX_Y 61439
 
 // The type and the pool share the name; use "struct foe" for the type.
 struct foe {

@@ -18,11 +18,17 @@
 // gone in a step or two and the movement arithmetic never overflows.
 #define SPEED_LIMIT 65536
 
+long runnerCalls;
+
 // Degrees to a heading in 0..1023: the truncated step count masked to the
 // circle, also for values beyond the int range; NaN and infinities give 0.
 static int toDir(double d)
 {
     double v = d * DEG_TO_DIR;
+    // The common case first, with one comparison: fabs only clears a bit,
+    // where each float comparison is a library call on the handheld.
+    if (fabs(v) < 2147483647.0)
+        return ((int)v) & 1023;
     if (!isfinite(v))
         return 0;
     if (v >= 2147483647.0 || v <= -2147483648.0)
@@ -33,6 +39,8 @@ static int toDir(double d)
 static int toSpeed(double s)
 {
     double v = s * SPEED_TO_INT;
+    if (fabs(v) < SPEED_LIMIT)
+        return (int)v;
     if (isnan(v))
         return 0;
     if (v >= SPEED_LIMIT)
@@ -58,37 +66,44 @@ FoeCommand::~FoeCommand()
 
 double FoeCommand::getBulletDirection()
 {
+    runnerCalls++;
     return owner->dir * DIR_TO_DEG;
 }
 
 double FoeCommand::getAimDirection()
 {
+    runnerCalls++;
     return getPlayerDeg(owner->pos.x, owner->pos.y) * DIR_TO_DEG;
 }
 
 double FoeCommand::getBulletSpeed()
 {
+    runnerCalls++;
     return owner->speed * INT_TO_SPEED;
 }
 
 double FoeCommand::getDefaultSpeed()
 {
+    runnerCalls++;
     return 1.0;
 }
 
 double FoeCommand::getRank()
 {
+    runnerCalls++;
     return owner->rank;
 }
 
 void FoeCommand::createSimpleBullet(double direction, double speed)
 {
+    runnerCalls++;
     addFoeNormalBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
                        owner->generation + 1);
 }
 
 void FoeCommand::createBullet(BulletMLState *state, double direction, double speed)
 {
+    runnerCalls++;
     addFoeActiveBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
                        owner->generation + 1, state);
 }
@@ -100,35 +115,42 @@ int FoeCommand::getTurn()
 
 void FoeCommand::doVanish()
 {
+    runnerCalls++;
     removeFoe(owner);
 }
 
 void FoeCommand::doChangeDirection(double d)
 {
+    runnerCalls++;
     owner->dir = toDir(d);
 }
 
 void FoeCommand::doChangeSpeed(double s)
 {
+    runnerCalls++;
     owner->speed = toSpeed(s);
 }
 
 void FoeCommand::doAccelX(double sx)
 {
+    runnerCalls++;
     owner->accel.x = toSpeed(sx);
 }
 
 void FoeCommand::doAccelY(double sy)
 {
+    runnerCalls++;
     owner->accel.y = toSpeed(sy);
 }
 
 double FoeCommand::getBulletSpeedX()
 {
+    runnerCalls++;
     return owner->accel.x * INT_TO_SPEED;
 }
 
 double FoeCommand::getBulletSpeedY()
 {
+    runnerCalls++;
     return owner->accel.y * INT_TO_SPEED;
 }

@@ -8,6 +8,10 @@
 
 struct foe;
 
+// Calls from the library into the runners (steps excepted): the pattern
+// checker's measure of the work a pattern makes.
+extern long runnerCalls;
+
 class FoeCommand : public BulletMLRunner {
 public:
     FoeCommand(BulletMLParser *parser, struct foe *f);

@@ -74,11 +74,6 @@ const float spData[GLYPH_NUM][GLYPH_STROKES][5] = {
     /* + */ {STK(-0.4f, 0, 0.45f, 0), STK(0.4f, 0, 0.45f, 0), CUP, CLO, END},
 };
 
-#define GLYPH_DOT 36
-#define GLYPH_OTHER 37
-#define GLYPH_MINUS 38
-#define GLYPH_PLUS 39
-
 // Scale factors from glyph units to pixels, all in single precision.
 static const float HALF = 0.5f;
 static const float LEN_SCALE = 0.65f;

@@ -443,7 +443,7 @@ static Span expression(pugi::xml_node n, int ctx, int strict)
 // the last of two equal attributes. Only what both read the same way passes.
 
 static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
-                                    pugi::parse_declaration;
+                                    pugi::parse_declaration | pugi::parse_doctype;
 
 // A plain declaration: <?xml name="value" ...?> with the usual names.
 static int plainDeclaration(const char *t, size_t n)
@@ -461,7 +461,7 @@ static int plainDeclaration(const char *t, size_t n)
         if (i == blank)
             return 0;
         for (k = 0; k < 3; k++)
-            if (!strncmp(t + i, names[k], strlen(names[k])) && i + strlen(names[k]) < n &&
+            if (i + strlen(names[k]) < n && !memcmp(t + i, names[k], strlen(names[k])) &&
                 t[i + strlen(names[k])] == '=')
                 break;
         if (k == 3)
@@ -491,7 +491,9 @@ static void checkBytes(const char *t, size_t n)
             fail("control character %d at byte %d", t[i], (int)i);
             return;
         }
-    if (n >= 5 && !strncasecmp(t, "<?xml", 5) && !plainDeclaration(t, n))
+    for (i = 0; i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'); i++)
+        ;
+    if (n - i >= 5 && !strncasecmp(t + i, "<?xml", 5) && !plainDeclaration(t + i, n - i))
         fail("malformed XML declaration (the BulletML library wants <?xml version=\"1.0\"?>)");
 }
 
@@ -503,6 +505,9 @@ static void checkOther(pugi::xml_node c)
     } else if (c.type() == pugi::node_declaration) {
         if (c.parent().type() != pugi::node_document || c.previous_sibling())
             fail("an XML declaration after the start of the file");
+    } else if (c.type() == pugi::node_doctype) {
+        if (strchr(c.value(), '['))
+            fail("a DOCTYPE with declarations inside: the BulletML library cannot read it");
     } else if (c.type() == pugi::node_comment) {
         const char *v = c.value();
         if (v[0] == '>' || (v[0] == '-' && v[1] == '>'))
@@ -552,7 +557,7 @@ static char *readPattern(const char *path, size_t *len)
         close(fd);
         return NULL;
     }
-    text = (char *)malloc(st.st_size);
+    text = (char *)malloc(st.st_size + 1);
     size_t got = 0;
     while (text && got < (size_t)st.st_size) {
         ssize_t r = read(fd, text + got, st.st_size - got);
@@ -566,6 +571,8 @@ static char *readPattern(const char *path, size_t *len)
         fail("cannot read the file: %s", text ? strerror(errno) : "out of memory");
         free(text);
         text = NULL;
+    } else {
+        text[got] = '\0';
     }
     close(fd);
     *len = got;
@@ -621,6 +628,58 @@ static void checkType(pugi::xml_node n, int e)
     snprintf(word, sizeof(word), " %s ", t.value());
     if (strlen(t.value()) > 20 || !strstr(elementInfo[e].types, word))
         fail("<%s> has the unknown type \"%.20s\"", n.name(), t.value());
+}
+
+// "<a>" or "<a> or <b>" for the elements of a mask (one or two of them).
+static const char *maskName(unsigned m)
+{
+    static char s[48];
+    int a = 0, b;
+    while (!(m & B(a)))
+        a++;
+    for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
+        ;
+    if (b < E_NUM)
+        snprintf(s, sizeof(s), "<%s> or <%s>", elementInfo[a].name, elementInfo[b].name);
+    else
+        snprintf(s, sizeof(s), "<%s>", elementInfo[a].name);
+    return s;
+}
+
+// The library runs a <fire> or a <repeat> by its last child and then steps
+// to that child's next sibling: anything after the bullet or the action is
+// run as a command it has none for, and it crashes. So those come once and
+// last, and a repeat has one count.
+static const struct {
+    int elem;
+    unsigned once[2];
+    unsigned last;
+} orderRule[] = {
+    {E_FIRE, {B(E_BULLET) | B(E_BULLETREF), 0}, B(E_BULLET) | B(E_BULLETREF)},
+    {E_REPEAT, {B(E_TIMES), B(E_ACTION) | B(E_ACTIONREF)}, B(E_ACTION) | B(E_ACTIONREF)},
+};
+
+static void checkOrder(pugi::xml_node n, int e)
+{
+    for (size_t r = 0; r < sizeof(orderRule) / sizeof(orderRule[0]); r++) {
+        if (orderRule[r].elem != e)
+            continue;
+        int count[2] = {0, 0}, last = -1;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) {
+                last = elementOf(c.name());
+                for (int k = 0; k < 2; k++)
+                    count[k] += (orderRule[r].once[k] & B(last)) != 0;
+            }
+        for (int k = 0; k < 2; k++)
+            if (count[k] > 1) {
+                fail("<%s> with more than one %s", n.name(), maskName(orderRule[r].once[k]));
+                return;
+            }
+        if (!(orderRule[r].last & B(last)))
+            fail("<%s> after the %s of a <%s>, which the library wants last", elementInfo[last].name,
+                 maskName(orderRule[r].last), n.name());
+    }
 }
 
 // First pass: known elements in allowed places, required children present,
@@ -694,18 +753,10 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
     if (elementInfo[e].expr && !failed)
         expression(n, ctx, 0);
     for (k = 0; k < 2 && !failed; k++)
-        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k])) {
-            unsigned m = elementInfo[e].need[k];
-            int a = 0, b;
-            while (!(m & B(a)))
-                a++;
-            for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
-                ;
-            if (b < E_NUM)
-                fail("<%s> without <%s> or <%s>", n.name(), elementInfo[a].name, elementInfo[b].name);
-            else
-                fail("<%s> without <%s>", n.name(), elementInfo[a].name);
-        }
+        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k]))
+            fail("<%s> without %s", n.name(), maskName(elementInfo[e].need[k]));
+    if (!failed)
+        checkOrder(n, e);
 }
 
 // Every reference finds its label; no label twice; the fewest parameters
@@ -907,6 +958,7 @@ static Work workOf(pugi::xml_node n, int ctx)
                 if (refs[i].node == c)
                     t = refs[i].target;
             if (labelState[t] == 1) {
+                // Even with a wait: the library's reference stack grows each time round.
                 fail("<%s> \"%.40s\" leads back to itself", c.name(), c.attribute("label").value());
                 return w;
             }

@@ -13,6 +13,7 @@
 #include "attractmanager.h"
 #include "clrtbl.h"
 #include "degutil.h"
+#include "replay.h"
 #include "vortuxe.h"
 #include "window.h"
 
@@ -20,7 +21,7 @@ SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 unsigned char *buf, *lpbuf, *rpbuf;
 unsigned char *l1buf, *l2buf, *pbuf;
-unsigned char **smokeBuf;
+signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 int pitch, lyrSize;
 int brightness = 224;
 Uint16 pal16[256];
@@ -31,6 +32,9 @@ const char *spriteFile[SPRITE_NUM] = {
 SDL_Surface *sprite[SPRITE_NUM];
 const char *teskLogo_filename = "tesk.bmp";
 SDL_Surface *teskLogo;
+// The logo already in the shadow surface's format: the 16-to-8-bit mapping
+// is done once instead of at every start-up frame.
+static SDL_Surface *teskLogo8;
 SDL_Joystick *stick;
 Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
 Uint8 (*joyButton)(SDL_Joystick *stick, int button) = SDL_JoystickGetButton;
@@ -47,6 +51,40 @@ static const SDL_Color WHITE = {255, 255, 255, 0};
 #define INTRO_DELAY 50
 #define INTRO_LETTER_Y 48
 #define INTRO_LETTER_GAP 4
+
+// Pixels are bytes; the passes over whole pictures move a machine word of
+// them at a time (four on the handheld, eight on a 64-bit desktop), through
+// memcpy so that any address works.
+typedef unsigned long Word;
+#define WORD_BYTES ((int)sizeof(Word))
+static const Word ONES = ~(Word)0 / 255;
+
+static inline Word loadWord(const unsigned char *p)
+{
+    Word w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+static inline void storeWord(unsigned char *p, Word w)
+{
+    memcpy(p, &w, sizeof(w));
+}
+
+// n bytes of one colour: whole words, the last one overlapping the one
+// before it, so a run costs a store per word and no tail loop.
+static inline void fillBytes(unsigned char *p, unsigned char c, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            p[i] = c;
+        return;
+    }
+    Word w = ONES * c;
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(p + i, w);
+    storeWord(p + n - WORD_BYTES, w);
+}
 
 // ---- video surfaces, palette, presentation ---------------------------------
 
@@ -107,6 +145,64 @@ static void loadSprites(void)
     }
 }
 
+// The title letters as plain bytes beside the shadow index each of their
+// indices becomes in SDL's blit (found by blitting all 256 once), so that
+// drawing one is a byte loop instead of the library's keyed blit.
+typedef struct {
+    int w, h;
+    Uint32 key;
+    unsigned char *pixels;
+    unsigned char toShadow[256];
+} Letter;
+
+static Letter letter[SPRITE_NUM];
+
+static void mapLikeBlit(SDL_Surface *from, unsigned char *map)
+{
+    SDL_Surface *probe = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    SDL_Surface *out = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    if (!probe || !out) {
+        fprintf(stderr, "Couldn't create surface: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_SetColors(probe, from->format->palette->colors, 0, from->format->palette->ncolors);
+    SDL_SetColors(out, video->format->palette->colors, 0, video->format->palette->ncolors);
+    for (int i = 0; i < 256; i++)
+        ((Uint8 *)probe->pixels)[i] = (Uint8)i;
+    SDL_UpperBlit(probe, NULL, out, NULL);
+    memcpy(map, out->pixels, 256);
+    SDL_FreeSurface(probe);
+    SDL_FreeSurface(out);
+}
+
+static void copyLetters(void)
+{
+    for (int n = 0; n < SPRITE_NUM; n++) {
+        SDL_Surface *s = sprite[n];
+        Letter *l = &letter[n];
+        l->w = s->w;
+        l->h = s->h;
+        l->key = s->format->colorkey;
+        l->pixels = (unsigned char *)malloc((size_t)(s->w * s->h));
+        if (!l->pixels) {
+            fputs("Couldn't malloc buffer.", stderr);
+            exit(1);
+        }
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; y++)
+            memcpy(l->pixels + y * s->w, (Uint8 *)s->pixels + y * s->pitch, s->w);
+        SDL_UnlockSurface(s);
+        // The letters were all converted to one format: the map of the
+        // first serves the others whose palette is the same.
+        SDL_Palette *p0 = sprite[0]->format->palette, *p = s->format->palette;
+        if (n > 0 && p->ncolors == p0->ncolors &&
+            !memcmp(p->colors, p0->colors, sizeof(SDL_Color) * p->ncolors))
+            memcpy(l->toShadow, letter[0].toShadow, sizeof(l->toShadow));
+        else
+            mapLikeBlit(s, l->toShadow);
+    }
+}
+
 static void loadLogo(void)
 {
     char path[DATAPATH_MAX + 64];
@@ -116,7 +212,9 @@ static void loadLogo(void)
         teskLogo = SDL_DisplayFormat(img);
         SDL_FreeSurface(img);
     }
-    if (!img || !teskLogo) {
+    if (teskLogo)
+        teskLogo8 = SDL_ConvertSurface(teskLogo, video->format, 0);
+    if (!img || !teskLogo || !teskLogo8) {
         fprintf(stderr, "Unable to load: %s\n", path);
         SDL_Quit();
         exit(1);
@@ -133,31 +231,52 @@ static void makePal16(void)
     }
 }
 
-// Source pixel of the drifting layer for each pixel: a fixed wave of -1, 0
-// or +1 per column and per row. Sources off the layer read the zero byte
-// after pbuf's picture.
-static void makeSmokeBuf(void)
+// Source of the drifting layer for each column and each row: a fixed wave
+// of -1, 0 or +1, or -1 for a source off the layer, which reads as 0.
+static int smokeSource(int v, int size)
 {
-    for (int y = 0; y < LAYER_HEIGHT; y++) {
-        int sy = y + sctbl[(8 * y) & 1023] / 128;
-        for (int x = 0; x < LAYER_WIDTH; x++) {
-            int sx = x + sctbl[(8 * x) & 1023] / 128;
-            if (sx >= 0 && sx < LAYER_WIDTH && sy >= 0 && sy < LAYER_HEIGHT)
-                smokeBuf[y * pitch + x] = &pbuf[sy * pitch + sx];
-            else
-                smokeBuf[y * pitch + x] = &pbuf[lyrSize];
+    int s = v + sctbl[(8 * v) & 1023] / 128;
+    return s >= 0 && s < size ? s : -1;
+}
+
+// Runs of columns that share one displacement, so each row of the drift is
+// a few straight copies instead of a pointer per pixel.
+#define SMOKE_RUN_MAX LAYER_WIDTH
+
+typedef struct {
+    int x, len, dx;   // dx: source column - x; off: the run reads zeros
+    int off;
+} SmokeRun;
+
+static SmokeRun smokeRun[SMOKE_RUN_MAX];
+static int smokeRunNum;
+
+static void makeSmokeMap(void)
+{
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        smokeSrcY[y] = (signed short)smokeSource(y, LAYER_HEIGHT);
+    smokeRunNum = 0;
+    for (int x = 0; x < LAYER_WIDTH; x++) {
+        int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
+        smokeSrcX[x] = (signed short)sx;
+        if (smokeRunNum > 0) {
+            SmokeRun *last = &smokeRun[smokeRunNum - 1];
+            if (last->off == off && last->dx == dx) {
+                last->len++;
+                continue;
+            }
         }
+        SmokeRun *r = &smokeRun[smokeRunNum++];
+        r->x = x;
+        r->len = 1;
+        r->dx = dx;
+        r->off = off;
     }
 }
 
 static void allocBuffers(void)
 {
     lyrSize = pitch * LAYER_HEIGHT;
-    smokeBuf = (unsigned char **)malloc(sizeof(unsigned char *) * lyrSize);
-    if (!smokeBuf) {
-        fputs("Couldn't malloc smokeBuf.", stderr);
-        exit(1);
-    }
     pbuf = (unsigned char *)calloc(lyrSize + 1, 1);
     l1buf = (unsigned char *)calloc(lyrSize + 1, 1);
     l2buf = (unsigned char *)calloc(lyrSize + 1, 1);
@@ -169,17 +288,51 @@ static void allocBuffers(void)
 }
 
 static void showFadeIn(void);
+static void makeParts(void);
+
+// Display drivers tried in SDL's own order when SDL_VIDEODRIVER names none.
+// The text-mode ones (aalib, caca) are left out: without a display they
+// would fill the terminal with escape codes. A user may still ask for them.
+static const char *VIDEO_DRIVERS[] = {
+    "x11", "dga", "fbcon", "directfb", "svgalib", "ggi", "nanox", "qtopia", "wscons", "vgl",
+};
+
+// Opens SDL's video with the first display driver that works, unless the
+// user named one (SDL_Init then reports its failure). 0 when none works.
+static int openDisplay(void)
+{
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    int ok = 0;
+    if (asked && asked[0])
+        return 1;
+    for (const char *name : VIDEO_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", name, 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            ok = 1;
+            break;
+        }
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return ok;
+}
 
 void initSDL(void)
 {
     if (initted)
         return;
+    if (!openDisplay()) {
+        fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
+                        "(SDL_VIDEODRIVER chooses another video driver)\n");
+        exit(1);
+    }
+    SDL_ClearError();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         exit(1);
     }
     atexit(SDL_Quit);
 
+    SDL_ClearError();
     real_video = openWindow();
     if (!real_video) {
         fprintf(stderr, "Unable to create SDL screen: %s\n", SDL_GetError());
@@ -217,7 +370,7 @@ void initSDL(void)
     SDL_SetColors(rpanel, color, 0, 256);
 
     allocBuffers();
-    makeSmokeBuf();
+    makeSmokeMap();
     clearLPanel();
     clearRPanel();
 
@@ -227,7 +380,9 @@ void initSDL(void)
     color[0] = WHITE;
     SDL_SetColors(video, color, 0, 1);
     loadLogo();
+    copyLetters();
     makePal16();
+    makeParts();
 
     // Joystick 0 can only be opened once its subsystem is up; without one
     // (or without the subsystem) the keyboard alone is read.
@@ -241,32 +396,167 @@ void initSDL(void)
     initted = 1;
 }
 
-// Converts the whole shadow surface into the display and shows it.
-static void presentVideo(void)
+// ---- presentation ----------------------------------------------------------
+//
+// The display keeps the picture of the last frame, so a frame converts only
+// the pixels that changed: shown holds, laid out as the screen, the 8-bit
+// pixels the display was last converted from, and each present compares
+// them a machine word at a time. In a game the play field and the panels
+// are converted straight from their own surfaces (shown then holds their
+// indices); on the title and the start-up screen the shadow surface is
+// composed and converted (shown holds shadow indices). shownFrom says which,
+// and any other write to the display sets it to SHOWN_NONE.
+
+enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
+static int shownFrom = SHOWN_NONE;
+static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+void forgetShownPicture(void)
 {
-    if (SDL_MUSTLOCK(real_video) && SDL_LockSurface(real_video) < 0)
-        return;
-    const Uint8 *src = (const Uint8 *)video->pixels;
-    Uint8 *dst = (Uint8 *)real_video->pixels;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        Uint16 *d = (Uint16 *)dst;
-        for (int x = 0; x < SCREEN_WIDTH; x++)
-            d[x] = pal16[src[x]];
-        src += video->pitch;
-        dst += real_video->pitch;
+    shownFrom = SHOWN_NONE;
+}
+
+// For the play field and each panel: the shadow index each of its indices
+// became in SDL's blit between their palettes, and the display pixel of
+// that. The palettes differ only in entry 0, so when every other index maps
+// to itself the composition only has to replace zero bytes (partZero).
+typedef struct {
+    SDL_Surface *surface;
+    int x;
+    unsigned char toShadow[256];
+    Uint16 toDisplay[256];
+} ScreenPart;
+
+static ScreenPart part[3];
+static int partZero = -1;
+
+static void makePart(ScreenPart *p, SDL_Surface *s, int x)
+{
+    p->surface = s;
+    p->x = x;
+    for (int i = 0; i < 256; i++) {
+        SDL_Color c = s->format->palette->colors[i];
+        p->toShadow[i] = (unsigned char)SDL_MapRGB(video->format, c.r, c.g, c.b);
+        p->toDisplay[i] = pal16[p->toShadow[i]];
     }
+}
+
+static void makeParts(void)
+{
+    makePart(&part[0], layer, PANEL_WIDTH);
+    makePart(&part[1], lpanel, 0);
+    makePart(&part[2], rpanel, PANEL_WIDTH + LAYER_WIDTH);
+    partZero = part[0].toShadow[0];
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < 256; i++)
+            if (part[k].toShadow[i] != (i ? i : partZero))
+                partZero = -1;
+}
+
+static inline Word zeroBytesTo(Word w, Word z)
+{
+    Word nonzero = ((w & ONES * 0x7F) + ONES * 0x7F) | w;
+    Word zero = ~nonzero & ONES * 0x80;
+    return w | (zero >> 7) * z;
+}
+
+// Copies a part onto the shadow surface the way SDL's blit maps it.
+static void composePart(const ScreenPart *p)
+{
+    SDL_Surface *s = p->surface;
+    for (int y = 0; y < s->h; y++) {
+        const unsigned char *src = (const unsigned char *)s->pixels + y * s->pitch;
+        unsigned char *dst = (unsigned char *)video->pixels + y * video->pitch + p->x;
+        int x = 0;
+        if (partZero >= 0)
+            for (; x + WORD_BYTES <= s->w; x += WORD_BYTES)
+                storeWord(dst + x, zeroBytesTo(loadWord(src + x), (Word)partZero));
+        for (; x < s->w; x++)
+            dst[x] = p->toShadow[src[x]];
+    }
+}
+
+// Converts the changed pixels of a w x h picture whose top-left corner is
+// at screen column x0, or all of them when full is set.
+static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
+                           const Uint16 *table, int full)
+{
+    for (int y = 0; y < h; y++) {
+        const unsigned char *s = src + y * srcPitch;
+        unsigned char *was = shown + y * SCREEN_WIDTH + x0;
+        Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
+        if (!full && !memcmp(s, was, w))
+            continue;   // most rows of the panels, all of a still picture
+        int x = 0;
+        for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
+            Word now = loadWord(s + x);
+            if (!full && now == loadWord(was + x))
+                continue;
+            storeWord(was + x, now);
+            for (int k = x; k < x + WORD_BYTES; k += 4) {
+                d[k] = table[s[k]];
+                d[k + 1] = table[s[k + 1]];
+                d[k + 2] = table[s[k + 2]];
+                d[k + 3] = table[s[k + 3]];
+            }
+        }
+        for (; x < w; x++) {
+            if (!full && s[x] == was[x])
+                continue;
+            was[x] = s[x];
+            d[x] = table[s[x]];
+        }
+    }
+}
+
+static int lockDisplay(void)
+{
+    return !SDL_MUSTLOCK(real_video) || SDL_LockSurface(real_video) >= 0;
+}
+
+static void showDisplay(void)
+{
     if (SDL_MUSTLOCK(real_video))
         SDL_UnlockSurface(real_video);
     showFrame();
 }
 
+// Converts the shadow surface into the display and shows it.
+static void presentVideo(void)
+{
+    if (!lockDisplay())
+        return;
+    convertChanged((const unsigned char *)video->pixels, video->pitch, SCREEN_WIDTH, SCREEN_HEIGHT, 0,
+                   pal16, shownFrom != SHOWN_SHADOW);
+    shownFrom = SHOWN_SHADOW;
+    showDisplay();
+}
+
+// The play field and the panels straight into the display.
+static void presentParts(void)
+{
+    if (!lockDisplay())
+        return;
+    for (int k = 0; k < 3; k++) {
+        SDL_Surface *s = part[k].surface;
+        convertChanged((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x,
+                       part[k].toDisplay, shownFrom != SHOWN_PARTS);
+    }
+    shownFrom = SHOWN_PARTS;
+    showDisplay();
+}
+
+// The title letters go onto the composed shadow surface; every other scene
+// shows the play field and the panels as they are.
 void flipScreen(void)
 {
-    SDL_UpperBlit(layer, NULL, video, &layerRect);
-    SDL_UpperBlit(lpanel, NULL, video, &lpanelRect);
-    SDL_UpperBlit(rpanel, NULL, video, &rpanelRect);
-    if (status == TITLE)
-        drawTitle();
+    if (status != TITLE) {
+        presentParts();
+        return;
+    }
+    for (int k = 0; k < 3; k++)
+        composePart(&part[k]);
+    drawTitle();
     presentVideo();
 }
 
@@ -287,19 +577,107 @@ void closeSDL(void)
 
 // ---- trail layers ---------------------------------------------------------
 
-void smokeScreen(void)
+// colorDfs on every byte of a word: an index with a non-zero low nibble
+// steps one entry lighter, the first entry of a ramp becomes 0.
+static inline Word fadeWord(Word w)
 {
-    memcpy(pbuf, l2buf, lyrSize);
-    for (int i = lyrSize - 1; i >= 0; i--) {
-        l1buf[i] = colorDfs[l1buf[i]];
-        l2buf[i] = colorDfs[*smokeBuf[i]];
-    }
+    Word step = (((w & ONES * 0x0F) + ONES * 0x0F) >> 4) & ONES;
+    return (w - step) & ((step << 8) - step);
 }
 
+// Between two buffers a run's last word may overlap the one before it: it
+// only writes the same faded bytes again.
+static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            dst[i] = colorDfs[src[i]];
+        return;
+    }
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
+}
+
+static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
+        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
+        storeWord(dst + i, fadeWord(w0));
+        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+    }
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    for (; i < n; i++)
+        dst[i] = colorDfs[src[i]];
+}
+
+// The first layer fades in place. The second is rebuilt faded from its last
+// picture, row by row and run by run of the drift, into the other buffer,
+// and the two change places: pbuf then holds the last picture, as a copy of
+// it would.
+void smokeScreen(void)
+{
+    static const unsigned char zeroRow[LAYER_WIDTH] = {0};
+    unsigned char *last = l2buf, *next = pbuf;
+
+    fadeRun(l1buf, l1buf, lyrSize);
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        const unsigned char *src = smokeSrcY[y] < 0 ? zeroRow : last + smokeSrcY[y] * pitch;
+        unsigned char *dst = next + y * pitch;
+        for (int k = 0; k < smokeRunNum; k++) {
+            const SmokeRun *r = &smokeRun[k];
+            if (r->off)
+                memset(dst + r->x, colorDfs[0], r->len);
+            else
+                fadeRunApart(dst + r->x, src + r->x + r->dx, r->len);
+        }
+    }
+    pbuf = last;
+    l2buf = next;
+}
+
+// Where the second layer is empty and the first holds one index across a
+// word (the inside of a background board, the empty field), the word is
+// one mixture; elsewhere every pixel is looked up.
 void blendScreen(void)
 {
-    for (int i = lyrSize - 1; i >= 0; i--)
-        buf[i] = colorAlp[l1buf[i]][l2buf[i]];
+    // The mixtures with an empty second layer, as one short table.
+    static unsigned char withEmpty[256];
+    static int withEmptyMade;
+    if (!withEmptyMade) {
+        for (int v = 0; v < 256; v++)
+            withEmpty[v] = colorAlp[v][0];
+        withEmptyMade = 1;
+    }
+    const unsigned char *a = l1buf, *b = l2buf;
+    unsigned char *d = buf;
+    int i = 0;
+    for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
+        Word wa = loadWord(a + i);
+        if (loadWord(b + i) == 0) {
+            if (wa == (wa & 0xff) * ONES) {
+                storeWord(d + i, ONES * withEmpty[wa & 0xff]);
+                continue;
+            }
+            for (int k = i; k < i + WORD_BYTES; k += 4) {
+                d[k] = withEmpty[a[k]];
+                d[k + 1] = withEmpty[a[k + 1]];
+                d[k + 2] = withEmpty[a[k + 2]];
+                d[k + 3] = withEmpty[a[k + 3]];
+            }
+            continue;
+        }
+        for (int k = i; k < i + WORD_BYTES; k += 4) {
+            d[k] = colorAlp[a[k]][b[k]];
+            d[k + 1] = colorAlp[a[k + 1]][b[k + 1]];
+            d[k + 2] = colorAlp[a[k + 2]][b[k + 2]];
+            d[k + 3] = colorAlp[a[k + 3]][b[k + 3]];
+        }
+    }
+    for (; i < lyrSize; i++)
+        d[i] = colorAlp[a[i]][b[i]];
 }
 
 // ---- input ------------------------------------------------------------------
@@ -313,6 +691,8 @@ static int keyDown(int k)
 int getPadState(void)
 {
     int x = 0, y = 0, pad = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
         x = joyAxis(stick, 0);
         y = joyAxis(stick, 1);
@@ -331,6 +711,8 @@ int getPadState(void)
 int getButtonState(void)
 {
     int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
+    if (replayPad >= 0)
+        return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
     if (stick) {
         b0 = joyButton(stick, 0);
         b1 = joyButton(stick, 1);
@@ -352,11 +734,44 @@ static Uint32 shadowGrey(int grey)
     return SDL_MapRGB(video->format, g, g, g);
 }
 
+// SDL_FillRect on the 8-bit shadow surface as plain row fills: the same
+// rectangle (16-bit fields, clipped to the surface), without SDL's
+// byte-at-a-time fill.
 static void fillShadow(int x, int y, int w, int h, Uint32 c)
 {
     SDL_Rect r;
     setRect(&r, x, y, w, h);
-    SDL_FillRect(video, &r, c);
+    int x0 = r.x > 0 ? r.x : 0, y0 = r.y > 0 ? r.y : 0;
+    int x1 = r.x + r.w < video->w ? r.x + r.w : video->w;
+    int y1 = r.y + r.h < video->h ? r.y + r.h : video->h;
+    for (int row = y0; row < y1; row++)
+        if (x1 > x0)
+            memset((Uint8 *)video->pixels + row * video->pitch + x0, (int)c, x1 - x0);
+}
+
+// The whole display in one 16-bit colour, a machine word at a time.
+static void fillDisplay(Uint32 c)
+{
+    if (!lockDisplay())
+        return;
+    Word w = 0;
+    for (int k = 0; k < WORD_BYTES / 2; k++)
+        w = (w << 16) | (Uint16)c;
+    // Locals: byte stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
+    for (int y = 0; y < h; y++) {
+        unsigned char *row = pixels + y * rowPitch;
+        int x = 0;
+        for (; x + WORD_BYTES <= rowBytes; x += WORD_BYTES)
+            storeWord(row + x, w);
+        for (; x < rowBytes; x += 2) {
+            Uint16 v = (Uint16)c;
+            memcpy(row + x, &v, 2);
+        }
+    }
+    forgetShownPicture();
+    showDisplay();
 }
 
 // One frame of the start-up screen: the title letters in a centred row, the
@@ -369,15 +784,14 @@ void showIntro_RGB(int n, int max, int grey)
         total += sprite[i]->w + INTRO_LETTER_GAP;
     x = (video->w - total) / 2;
 
-    SDL_FillRect(video, NULL, shadowGrey(grey));
+    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
-        setRect(&r, x, INTRO_LETTER_Y, 0, 0);
-        SDL_UpperBlit(sprite[i], NULL, video, &r);
+        drawSprite(i, x, INTRO_LETTER_Y);
         x += sprite[i]->w + INTRO_LETTER_GAP;
     }
     int h0 = sprite[0]->h, lh = teskLogo->h;
     setRect(&r, (video->w - teskLogo->w) / 2, h0 + 96, 0, 0);
-    SDL_UpperBlit(teskLogo, NULL, video, &r);
+    SDL_UpperBlit(teskLogo8, NULL, video, &r);
 
     fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
     // The bar stays inside its frame whatever the caller passes.
@@ -401,8 +815,7 @@ void showIntro(int n, int max)
 static void showFadeIn(void)
 {
     for (int g = 0; g < 128; g += 2) {
-        SDL_FillRect(real_video, NULL, SDL_MapRGB(real_video->format, g, g, g));
-        showFrame();
+        fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
         sysDelay(INTRO_DELAY);
     }
     for (int g = 128; g < 256; g += 2)
@@ -436,18 +849,18 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         return;
 
     unsigned char *p = buffer + top * bw + left;
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
     p += bw;
     if (h == 2) {
-        memset(p, color2, w);
+        fillBytes(p, color2, w);
         return;
     }
     for (int j = h - 2; j > 0; j--, p += bw) {
         p[0] = color2;
-        memset(p + 1, color1, w - 2);
+        fillBytes(p + 1, color1, w - 2);
         p[w - 1] = color2;
     }
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
 }
 
 void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
@@ -477,6 +890,49 @@ static int clipCoord(int base, int a, int b, int c, int d)
     return base + (int)((long long)(a - b) * c / d);
 }
 
+// Clips a segment against 0 ... maxX and 0 ... maxY. Returns 0 when nothing
+// is left to draw.
+static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
+{
+    if (*x1 < 0) {
+        if (*x2 < 0)
+            return 0;
+        *y1 = clipCoord(*y2, *y1, *y2, *x2, *x2 - *x1);
+        *x1 = 0;
+    } else if (*x2 < 0) {
+        *y2 = clipCoord(*y1, *y2, *y1, *x1, *x1 - *x2);
+        *x2 = 0;
+    }
+    if (*x1 > maxX) {
+        if (*x2 > maxX)
+            return 0;
+        *y1 = clipCoord(*y2, *x2, maxX, *y1 - *y2, *x2 - *x1);
+        *x1 = maxX;
+    } else if (*x2 > maxX) {
+        *y2 = clipCoord(*y1, *x1, maxX, *y2 - *y1, *x1 - *x2);
+        *x2 = maxX;
+    }
+    if (*y1 < 0) {
+        if (*y2 < 0)
+            return 0;
+        *x1 = clipCoord(*x2, *x1, *x2, *y2, *y2 - *y1);
+        *y1 = 0;
+    } else if (*y2 < 0) {
+        *x2 = clipCoord(*x1, *x2, *x1, *y1, *y1 - *y2);
+        *y2 = 0;
+    }
+    if (*y1 > maxY) {
+        if (*y2 > maxY)
+            return 0;
+        *x1 = clipCoord(*x2, *y2, maxY, *x1 - *x2, *y2 - *y1);
+        *y1 = maxY;
+    } else if (*y2 > maxY) {
+        *x2 = clipCoord(*x1, *y1, maxY, *x2 - *x1, *y1 - *y2);
+        *y2 = maxY;
+    }
+    return 1;
+}
+
 // Centres the runs of width w on the line, clips it against 0 … maxX and
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
 static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
@@ -490,42 +946,11 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
         y2 -= half;
     }
 
-    if (x1 < 0) {
-        if (x2 < 0)
-            return 0;
-        y1 = clipCoord(y2, y1, y2, x2, x2 - x1);
-        x1 = 0;
-    } else if (x2 < 0) {
-        y2 = clipCoord(y1, y2, y1, x1, x1 - x2);
-        x2 = 0;
-    }
-    if (x1 > maxX) {
-        if (x2 > maxX)
-            return 0;
-        y1 = clipCoord(y2, x2, maxX, y1 - y2, x2 - x1);
-        x1 = maxX;
-    } else if (x2 > maxX) {
-        y2 = clipCoord(y1, x1, maxX, y2 - y1, x1 - x2);
-        x2 = maxX;
-    }
-    if (y1 < 0) {
-        if (y2 < 0)
-            return 0;
-        x1 = clipCoord(x2, x1, x2, y2, y2 - y1);
-        y1 = 0;
-    } else if (y2 < 0) {
-        x2 = clipCoord(x1, x2, x1, y1, y1 - y2);
-        y2 = 0;
-    }
-    if (y1 > maxY) {
-        if (y2 > maxY)
-            return 0;
-        x1 = clipCoord(x2, y2, maxY, x1 - x2, y2 - y1);
-        y1 = maxY;
-    } else if (y2 > maxY) {
-        x2 = clipCoord(x1, y1, maxY, x2 - x1, y1 - y2);
-        y2 = maxY;
-    }
+    // Most segments lie inside: four unsigned comparisons skip the clipping.
+    if ((maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
+         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) &&
+        !clipSegment(&x1, &y1, &x2, &y2, maxX, maxY))
+        return 0;
 
     int ex = x2 - x1, ey = y2 - y1, md, nd;
     lw->xMajor = abs(ex) >= abs(ey);
@@ -546,6 +971,32 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
     return 1;
 }
 
+// A solid line one pixel wide, the bullet wakes: one store a step, two steps
+// a turn of the loop.
+static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
+{
+    int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
+    if (lw->xMajor) {
+        unsigned char *p = buffer + lw->major;
+        int st = lw->step;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[(minor >> 8) * pt] = color;
+            p[st + ((minor + ms) >> 8) * pt] = color;
+        }
+        if (k < n)
+            p[(minor >> 8) * pt] = color;
+    } else {
+        unsigned char *p = buffer + lw->major * pt;
+        int st = lw->step * pt;
+        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+            p[minor >> 8] = color;
+            p[st + ((minor + ms) >> 8)] = color;
+        }
+        if (k < n)
+            p[minor >> 8] = color;
+    }
+}
+
 // Solid line: at every step a run of width pixels across the line.
 void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
 {
@@ -554,6 +1005,10 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
         return;
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
         return;
+    if (width == 1) {
+        drawThinLine(&lw, color, buffer);
+        return;
+    }
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8;
         if (lw.xMajor) {
@@ -582,6 +1037,37 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
     p[(width - 1) * stride] = color2;
 }
 
+// The band three pixels wide, every bullet: a cap is the one middle pixel,
+// a run between is border, interior, border. along is the step from one
+// run to the next, rows the stride of the minor coordinate and across the
+// stride within a run.
+static inline void bulletRuns(unsigned char *p, int along, int rows, int across, int minor, int ms,
+                              int last, unsigned char color1, unsigned char color2)
+{
+    p[(minor >> 8) * rows + across] = color2;
+    for (int k = 1; k < last; k++) {
+        p += along;
+        minor += ms;
+        unsigned char *q = p + (minor >> 8) * rows;
+        q[0] = color2;
+        q[across] = color1;
+        q[2 * across] = color2;
+    }
+    p += along;
+    minor += ms;
+    p[(minor >> 8) * rows + across] = color2;
+}
+
+static void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+{
+    int pt = pitch;
+    if (lw->xMajor)
+        bulletRuns(buf + lw->major, lw->step, pt, pt, lw->minor, lw->minorStep, last, color1, color2);
+    else
+        bulletRuns(buf + lw->major * pt, lw->step * pt, 1, 1, lw->minor, lw->minorStep, last, color1,
+                   color2);
+}
+
 // Outlined band of the given width into buf, closed by caps at both ends.
 void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
 {
@@ -593,6 +1079,10 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
         return;
     int last = lw.count >= 2 ? lw.count - 1 : 1;
+    if (width == 3) {
+        drawBulletLine(&lw, last, color1, color2);
+        return;
+    }
     for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8, cap = k == 0 || k == last;
         if (lw.xMajor)
@@ -602,11 +1092,31 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     }
 }
 
+// Copies the bitmap onto the shadow surface, clipped to it, leaving out the
+// pixels of the colour key, each index mapped as SDL's blit maps it.
 void drawSprite(int n, int x, int y)
 {
-    SDL_Rect r;
-    if (n < 0 || n >= SPRITE_NUM || !sprite[n])
+    if (n < 0 || n >= SPRITE_NUM || !sprite[n] || !letter[n].pixels)
         return;
-    setRect(&r, x, y, 0, 0);
-    SDL_UpperBlit(sprite[n], NULL, video, &r);
+    const Letter *l = &letter[n];
+    SDL_Rect r;
+    setRect(&r, x, y, 0, 0);   // the blit's 16-bit position
+    int sx = r.x < 0 ? -r.x : 0, sy = r.y < 0 ? -r.y : 0;
+    int w = l->w - sx, h = l->h - sy, dx = r.x + sx, dy = r.y + sy;
+    if (dx + w > video->w)
+        w = video->w - dx;
+    if (dy + h > video->h)
+        h = video->h - dy;
+    // Locals: the byte stores could alias the records.
+    const unsigned char *map = l->toShadow, *pixels = l->pixels;
+    unsigned char *screen = (unsigned char *)video->pixels;
+    unsigned int key = l->key;
+    int lw = l->w, vp = video->pitch;
+    for (int j = 0; j < h; j++) {
+        const unsigned char *src = pixels + (sy + j) * lw + sx;
+        unsigned char *dst = screen + (dy + j) * vp + dx;
+        for (int i = 0; i < w; i++)
+            if (src[i] != key)
+                dst[i] = map[src[i]];
+    }
 }

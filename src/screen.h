@@ -25,7 +25,8 @@ extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 extern SDL_Rect layerRect, lpanelRect, rpanelRect, panelClearRect;
 extern unsigned char *buf, *lpbuf, *rpbuf;
 extern unsigned char *l1buf, *l2buf, *pbuf;
-extern unsigned char **smokeBuf;
+// Source column and row of the drifting layer; -1 reads as 0.
+extern signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 extern int pitch, lyrSize;
 extern int brightness;
 extern Uint16 pal16[256];
@@ -44,6 +45,9 @@ extern int initted;
 // Video surfaces, palette and presentation.
 void initSDL(void);
 void flipScreen(void);
+// The display no longer holds the last presented picture (a new window or
+// surface): the next present converts every pixel.
+void forgetShownPicture(void);
 void clearLPanel(void);
 void clearRPanel(void);
 void closeSDL(void);

@@ -107,7 +107,7 @@ void destroyShip(void)
     if (status != IN_GAME || ship.invCnt > 0)
         return;
     addShipFrag(&ship.pos);
-    playChunk(4);
+    playChunk(SND_SHIP_DESTROYED);
     resetBonusScore();
     if (decrementShip()) {
         initGameover();

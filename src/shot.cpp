@@ -26,7 +26,7 @@ void addShot(Vector *p)
             continue;
         shot[i].pos = *p;
         shot[i].cnt = 0;
-        playChunk(0);
+        playChunk(SND_SHOT);
         return;
     }
 }

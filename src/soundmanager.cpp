@@ -4,6 +4,7 @@
 #include "soundmanager.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -53,6 +54,26 @@ static void closeCd(void)
     cdrom = NULL;
 }
 
+// Why the mixer could not open. The error is cleared before the call, so
+// what SDL says is about it; when SDL found no audio driver at start-up it
+// fails without a word, and that is said instead.
+static const char *audioFailure(void)
+{
+    static char why[96];
+    char name[32];
+    const char *err = SDL_GetError();
+    if (err && err[0])
+        return err;
+    if (SDL_AudioDriverName(name, sizeof(name)))
+        return "the mixer gave no reason";
+    const char *asked = getenv("SDL_AUDIODRIVER");
+    if (asked && asked[0])
+        snprintf(why, sizeof(why), "audio driver \"%.40s\" is not available", asked);
+    else
+        snprintf(why, sizeof(why), "no sound device found");
+    return why;
+}
+
 // Loads the effects in order; the first one missing turns sound off.
 static void loadChunks(void)
 {
@@ -70,8 +91,9 @@ static void loadChunks(void)
 
 void initSound(void)
 {
+    SDL_ClearError();
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) {
-        fprintf(stderr, "Couldn't open audio: %s\n", SDL_GetError());
+        fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
         useAudio = 0;
         return;
     }

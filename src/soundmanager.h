@@ -2,6 +2,14 @@
 #ifndef SOUNDMANAGER_H
 #define SOUNDMANAGER_H
 
+// Effect numbers for playChunk; each plays on the channel of its number.
+#define SND_SHOT 0
+#define SND_HIT 1
+#define SND_FOE_DESTROYED 2
+#define SND_BOSS_DESTROYED 3
+#define SND_SHIP_DESTROYED 4
+#define SND_BONUS 5
+#define SND_EXTEND 6
 #define CHUNK_NUM 7
 
 extern int useAudio;

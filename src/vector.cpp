@@ -2,7 +2,8 @@
 #include "vector.h"
 
 #include <math.h>
-#include <stdlib.h>
+
+#include "degutil.h"
 
 void vctAdd(Vector *a, Vector *b)
 {
@@ -61,12 +62,10 @@ int vctCheckSide(Vector *p, Vector *a, Vector *b)
     return (a->x - p->x) / dx + (p->y - a->y) / dy;
 }
 
+// The octagonal length of the difference (see getDistance).
 int vctDist(Vector *a, Vector *b)
 {
-    int ax = abs(a->x - b->x), ay = abs(a->y - b->y);
-    if (ay < ax)
-        return ax + (ay >> 1);
-    return ay + (ax >> 1);
+    return getDistance(a->x - b->x, a->y - b->y);
 }
 
 int vctSize(Vector *a)

@@ -3,9 +3,11 @@
 // functions below and the pause key change it.
 #include "vortuxe.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "attractmanager.h"
 #include "background.h"
@@ -14,7 +16,9 @@
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "installdata.h"
 #include "options.h"
+#include "replay.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -44,6 +48,7 @@ const float stagePrm[STAGE_CELLS][3] = {
 #define MAX_STEPS_PER_PASS 5
 
 static const char EXE_NAME[] = "vortuxe.dge";
+const char *exeLink = "/proc/self/exe";
 
 static Uint32 sdlTicks(void) { return SDL_GetTicks(); }
 static void sdlDelay(Uint32 ms) { SDL_Delay(ms); }
@@ -117,6 +122,7 @@ static void initStage(int cell)
 void initTitle(void)
 {
     int cell;
+    replayEndGame(1);
     status = TITLE;
     cell = initTitleAtr();
     initShip();
@@ -135,6 +141,7 @@ void initTitle(void)
 void initGame(int cell)
 {
     int b;
+    replayStartGame(cell);
     status = IN_GAME;
     initShip();
     initShots();
@@ -172,6 +179,7 @@ void initGameover(void)
 
 void closeAll(void)
 {
+    replayEndGame(0);
     closeSound();
     savePreference();
     closeBarragemanager();
@@ -294,11 +302,10 @@ static void drawScene(void)
 static void handlePauseKey(void)
 {
     if (keys[KEY_PAUSE] == 1) {
-        if (!pPrsd) {
-            if (status == IN_GAME)
-                status = PAUSE;
-            else if (status == PAUSE)
-                status = IN_GAME;
+        // A replay brings its own pauses.
+        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
+            status = status == IN_GAME ? PAUSE : IN_GAME;
+            replayPauseToggled();
         }
         pPrsd = 1;
     } else {
@@ -337,32 +344,62 @@ int mainLoopPass(void)
     if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
-    int n = stepsDue();
+    int n = replayPassSteps(stepsDue());
     for (int i = 0; i < n; i++) {
+        replayBeforeStep();
         moveScene();
         tick++;
+        replayAfterStep();
     }
     smokeScreen();
     drawScene();
     flipScreen();
+    replayEndPass();
     return quit;
+}
+
+// The program's real path. Started through a symlink or from PATH, the
+// first argument names the link or a bare name, not the folder of data/;
+// the first argument serves only where the system cannot tell.
+static const char *programPath(const char *argv0, char *buf, size_t size)
+{
+    ssize_t n = readlink(exeLink, buf, size - 1);
+    if (n <= 0 || (size_t)n >= size - 1)
+        return argv0;
+    buf[n] = '\0';
+    return buf;
 }
 
 int runGame(int argc, char **argv)
 {
+    char real[PATH_MAX];
     const char *self = argc > 0 ? argv[0] : "";
     int opt = parseOptions(argc, argv);
     if (opt != OPTIONS_PLAY)
         exit(opt);
-    if (setDataPath(self) < 0) {
+    if (setDataPath(programPath(self, real, sizeof(real))) < 0) {
         fprintf(stderr, "Data path too long: %s\n", self);
         exit(1);
     }
+    // An installed game started from anywhere: its data is found from the
+    // program file itself.
+    if (!haveData())
+        findInstalledData();
     printf("Vortuxe, a vertical shoot-'em-up\n");
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    char why[160];
+    if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        exit(2);
+    }
     startUp();
+    if (replayArg && !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        closeAll();
+        exit(2);
+    }
     while (!mainLoopPass())
         ;
     shutDown();

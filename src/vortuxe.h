@@ -45,6 +45,9 @@ int mainLoopPass(void);   // one pass of the loop; 1 when the program is to quit
 void closeAll(void);      // the shut-down sequence without the final exit
 void shutDown(void);      // closeAll, then exit with status 1
 int runGame(int argc, char **argv);
+// Where runGame reads the program's real path ("/proc/self/exe"); tests
+// point it elsewhere to reach the fallback to the first argument.
+extern const char *exeLink;
 
 // Reference time of the frame clock (milliseconds); reset by startUp.
 extern Uint32 loopRef;

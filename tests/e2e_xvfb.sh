@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real program in a real X window (Xvfb): start-up to the title, real
 # key presses (Left Ctrl starts a game, arrows move, Return pauses, Escape
-# quits), exit status 1, a fresh 464-byte preference file, and a screenshot
-# of the window showing the title letters as the headless driver draws them.
+# quits), exit status 1, a fresh 464-byte preference file, a screenshot of
+# the window showing the title letters as the headless driver draws them, and
+# the replay of the game, which the headless driver plays back to the same
+# score and last frame.
 #
 # usage: e2e_xvfb.sh RUN_DIR SOURCE_DIR        (exit 77: no X server)
 # Set VORTUXE_E2E_KEEP=DIR to keep the screenshots in DIR.
@@ -36,7 +38,7 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # A free display number chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
 XPID=$!
 for _ in $(seq 50); do
     [ -s "$TMP/display" ] && break
@@ -54,7 +56,8 @@ echo "X server on $DISPLAY"
 # The game runs from a copy of the run directory, without any old
 # preference file, so what it writes is its own and stays out of the build.
 GAME=$TMP/game
-mkdir -p "$GAME"
+mkdir -p "$GAME" "$TMP/home"
+export HOME=$TMP/home  # the player's own folder stays untouched too
 cp "$RUN/vortuxe.dge" "$GAME/"
 cp -rL "$RUN/data" "$GAME/data"
 rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"
@@ -170,6 +173,38 @@ if [ -f "$P" ]; then
     words=$(python3 -c 'import struct,sys; w = struct.unpack("<116i", open(sys.argv[1], "rb").read()); print(w[0], w[115])' "$P")
     check "version 50 and stage 1 as the last cell played ($words)" [ "$words" = "50 0" ]
 fi
+
+# The game just played was recorded beside the preference file; played back
+# headless it ends with the same score and the same last picture.
+R=$GAME/data/last.vrp
+saved=$(sed -n 's/^Replay saved: .*(steps \([0-9]*\), score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/game.log")
+check "the game saved its replay ($saved)" [ -s "$R" -a -n "$saved" ]
+played=$("$RUN/vortuxe-sim" --data "$GAME/data" --replay "$R" --verify 2>&1)
+vrc=$?
+check "the headless driver verifies it (status $vrc)" [ "$vrc" = 0 ]
+check "with the game's score and last frame" \
+    sh -c "echo '$played' | grep -qx 'replay end $saved'"
+[ "$vrc" = 0 ] || echo "$played" | tail -3
+
+# Shown in the window, it plays to the same end; Escape then leaves.
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" --replay "$R" >"$TMP/replay.log" 2>&1 &
+GPID=$!
+for _ in $(seq 600); do
+    grep -q "^Replay ended\|desynchronised\|differs" "$TMP/replay.log" && break
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+shown=$(sed -n 's/^Replay ended at step \([0-9]*\) (score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/replay.log")
+check "the game shows the replay to the same end ($shown)" [ "$shown" = "$saved" ]
+WID=$(xdotool search --name Vortuxe 2>/dev/null | head -n1)
+[ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
+press Escape 0.2
+for _ in $(seq 100); do
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+check "Escape ends the replay's window" sh -c "! kill -0 $GPID 2>/dev/null"
+[ "$shown" = "$saved" ] || cat "$TMP/replay.log"
 
 if [ "$fails" -ne 0 ]; then
     echo "$fails check(s) failed"

@@ -157,6 +157,28 @@ TEST_F(BarrageLoad, RowHoldsThirtyTwo)
     system(("rm -rf " + root).c_str());
 }
 
+// Files load in the byte order of their names, whatever order the file
+// system lists them in: capitals before small letters, '-' before '.',
+// bytes above 127 last.
+TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
+{
+    std::string root = makeTempDir();
+    std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
+    for (const char *d : {"zako", "middle", "boss"})
+        ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
+    const char *made[] = {"b.xml", "\xc3\xa9t\xc3\xa9.xml", "a.xml", "Z.xml", "a-b.xml", "p10.xml", "p9.xml", "_x.xml"};
+    for (const char *n : made)
+        writeFile(root + "/zako/" + n, pattern);
+    setDataDir(root.c_str());
+    loadBarrageLibrary();
+    std::vector<std::string> got;
+    for (int k = 0; k < barragePatternNum[BARRAGE_ZAKO]; k++)
+        got.push_back(baseName(barrageFile[BARRAGE_ZAKO][k]));
+    EXPECT_EQ(got, (std::vector<std::string>{"Z.xml", "_x.xml", "a-b.xml", "a.xml", "b.xml", "p10.xml",
+                                             "p9.xml", "\xc3\xa9t\xc3\xa9.xml"}));
+    system(("rm -rf " + root).c_str());
+}
+
 // The player's own folders in $HOME/.vortuxe come after the shipped
 // patterns and share their 32 places; a missing one is no error.
 TEST_F(BarrageLoad, PlayersOwnPatternsComeAfterTheShippedOnes)

@@ -1,10 +1,15 @@
 // vortuxe-check on a handful of small patterns, one per verdict.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
+
+#include "patterncheck.h"
 
 static std::string run(const std::string &args, int *status)
 {
@@ -68,6 +73,50 @@ TEST(Check, VerdictPerPattern)
     out = run("/tmp", &status);
     EXPECT_EQ(status, 2) << out;
     EXPECT_NE(out.find("cannot tell the category"), std::string::npos) << out;
+}
+
+// Every file the game skips is a problem with the game's own reason; the
+// long-running idioms pass; a folder without patterns fails as the game
+// would; a step above the budget fails.
+TEST(Check, RefusalsIdiomsEmptyFoldersBudget)
+{
+    const std::string fx = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/patterncheck/";
+    int status;
+    std::string out = run("--category zako " + fx + "refused", &status);
+    EXPECT_EQ(status, 1) << out;
+    DIR *d = opendir((fx + "refused").c_str());
+    ASSERT_TRUE(d);
+    int files = 0;
+    while (struct dirent *ent = readdir(d)) {
+        std::string name = ent->d_name;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".xml")
+            continue;
+        char why[256];
+        EXPECT_FALSE(checkBarrage((fx + "refused/" + name).c_str(), why, sizeof(why))) << name;
+        std::string line = rowOf(out, "refused/" + name, "-", "-");
+        EXPECT_NE(line.find(std::string("FAIL   -- ") + why), std::string::npos) << line;
+        files++;
+    }
+    closedir(d);
+    EXPECT_NE(out.find(std::to_string(files) + " runs, " + std::to_string(files) + " problems"),
+              std::string::npos) << out;
+
+    out = run(fx + "boss", &status);
+    EXPECT_EQ(status, 0) << out;
+
+    char tmpl[] = "/tmp/vortuxe-check-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string empty = std::string(tmpl) + "/middle";
+    mkdir(empty.c_str(), 0755);
+    out = run(empty, &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("middle/ "), std::string::npos) << out;
+    EXPECT_NE(out.find("no .xml files"), std::string::npos) << out;
+    system((std::string("rm -rf ") + tmpl).c_str());
+
+    out = run("--budget 2 " + fx + "boss/forever.xml", &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("its slowest step makes 40 calls, beyond 2"), std::string::npos) << out;
 }
 
 // The design rules and the likeness table, one small pattern per rule: each

@@ -352,6 +352,49 @@ TEST_F(FoeTest, SweptShipTest)
     }
 }
 
+// The float test alone, as the step ran it before any shortcut: the cheap
+// rejection in front of it must never change its answer, near the ship's
+// reach, at the edge of the rejection box or for streaks of any length.
+static bool floatHit(Vector tail, Vector pos, Vector s)
+{
+    Vector seg = pos, w = s;
+    vctSub(&seg, &tail);
+    vctSub(&w, &tail);
+    float ll = vctInnerProduct(&seg, &seg);
+    if (!(ll > 1.0f))
+        return false;
+    float dot = vctInnerProduct(&seg, &w), t = dot / ll;
+    if (!(t > 0.0f && t < 1.0f))
+        return false;
+    float d2 = vctInnerProduct(&w, &w) - (dot * dot) / ll;
+    return d2 >= 0.0f && d2 < 262144.0f;
+}
+
+TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
+{
+    srand(7);
+    int hits = 0;
+    for (int i = 0; i < 20000; i++) {
+        int scale = 1 << (rand() % 18);   // streaks from 1/256 pixel to 1024 pixels
+        Vector v = {rand() % (2 * scale + 1) - scale, rand() % (2 * scale + 1) - scale};
+        int reach = 256 << (rand() % 9);  // starts within 1 ... 256 pixels of the ship
+        Vector start = {ship.pos.x + rand() % (2 * reach + 1) - reach,
+                        ship.pos.y + rand() % (2 * reach + 1) - reach};
+        Vector end = {start.x + v.x, start.y + v.y};
+        initFoes();
+        ship.invCnt = 0;
+        left = 3;
+        struct foe *b = restingBullet(start.x, start.y);
+        ASSERT_NE(b, nullptr);
+        b->accel = v;
+        runStep();
+        bool hit = floatHit(start, end, ship.pos);
+        hits += hit;
+        ASSERT_EQ(left, hit ? 2 : 3) << "from " << start.x << "," << start.y << " by " << v.x << "," << v.y;
+    }
+    EXPECT_GT(hits, 100);
+}
+
 TEST_F(FoeTest, ClearingOnLossSparesTheBoss)
 {
     struct foe *boss = addFoe(20480, 12288, 0.5, 512, 0, 3, 128, fixture("aim.xml"));

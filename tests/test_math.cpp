@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include "degutil.h"
 #include "rand.h"
@@ -57,6 +58,29 @@ TEST(Vector, ArithmeticProductsAndProjection)
     vctSub(&s, &t);
     EXPECT_EQ(s.x, 7);
     EXPECT_EQ(s.y, 24);
+}
+
+// The bullet-to-ship test rests on this product: two rounded products, then a
+// rounded sum, as written. A fused multiply-add (which GCC would emit on
+// aarch64, MIPS r6 or x86 with FMA) rounds once and changes the low bits, so
+// the same game would hit on one CPU and miss on another.
+TEST(Vector, InnerProductRoundsEachProduct)
+{
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (int)(seed >> 8) % 61440 - 30720;  // positions in 1/256 pixel, either sign
+    };
+    int differ = 0;
+    for (int i = 0; i < 2000; i++) {
+        Vector a = {next(), next()}, b = {next(), next()};
+        volatile float py = (float)b.y * (float)a.y;
+        volatile float px = (float)b.x * (float)a.x;
+        float want = py + px;
+        float got = vctInnerProduct(&a, &b);
+        differ += memcmp(&got, &want, sizeof(float)) != 0;
+    }
+    EXPECT_EQ(differ, 0) << "products fused into multiply-adds";
 }
 
 TEST(Vector, CheckSide)

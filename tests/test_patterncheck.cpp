@@ -70,6 +70,12 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"blank file", "  \n", "no XML element"},
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
+        {"declaration cut short", "<?xml ve", "malformed XML declaration"},
+        {"internal DOCTYPE", "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "DOCTYPE with declarations"},
+        {"declaration after blanks",
+         "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+         "malformed XML declaration"},
         {"exponent", fireDir("1e3"), "unexpected 'e'"},
         {"word", fireDir("abc"), "unexpected 'a'"},
         {"hex", fireDir("0x10"), "unexpected 'x'"},
@@ -169,6 +175,7 @@ TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
         doc("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
             "<fire label=\"f\"><speed>$1</speed><bullet/></fire>"),
         top(nested(30)),
+        "\n" + top("<wait>1</wait><fire><bullet/></fire>"),
     };
     std::string dir = makeTempDir();
     for (auto &text : cases) {
@@ -220,6 +227,9 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"two-labels.xml", "two label attributes"},
         {"label-line-break.xml", "line break or tab in its label"},
         {"two-roots.xml", "more than one root element"},
+        {"speed-after-bullet.xml", "<speed> after the <bullet> or <bulletRef> of a <fire>"},
+        {"times-after-action.xml", "<times> after the <action> or <actionRef> of a <repeat>"},
+        {"two-bullets.xml", "<fire> with more than one <bullet> or <bulletRef>"},
         {"huge-direction.xml", "can reach 200000, beyond 100000"},
         {"huge-count.xml", "number beyond"},
         {"sibling-repeats.xml", "<action> \"top\" can run 6003 commands"},

@@ -93,6 +93,45 @@ TEST(Present, BackgroundShowsAsPaleYellowAndTitleLettersOnlyOnTitle)
     EXPECT_EQ(displayPixel(248, 7), pal16[15]);
 }
 
+// Frames after the first convert only what changed; whatever changed, in a
+// game or after the title's letters, the whole display must follow.
+TEST(Present, EveryFrameShowsItsWholePicture)
+{
+    bootDisplay();
+    const Uint16 background = displayColor(223, 223, 217);
+    auto expectScreen = [&](const char *when) {
+        for (int y = 0; y < SCREEN_HEIGHT; y++)
+            for (int x = 0; x < SCREEN_WIDTH; x++) {
+                int v = x < PANEL_WIDTH ? lpbuf[y * PANEL_WIDTH + x]
+                        : x < PANEL_WIDTH + LAYER_WIDTH ? buf[y * pitch + x - PANEL_WIDTH]
+                        : rpbuf[y * PANEL_WIDTH + x - PANEL_WIDTH - LAYER_WIDTH];
+                ASSERT_EQ(displayPixel(x, y), v ? pal16[v] : background) << when << " " << x << "," << y;
+            }
+    };
+    status = IN_GAME;
+    for (int i = 0; i < lyrSize; i++)
+        buf[i] = (unsigned char)(i * 7);
+    for (int i = 0; i < PANEL_WIDTH * PANEL_HEIGHT; i++) {
+        lpbuf[i] = (unsigned char)(i % 5 ? 0 : i);
+        rpbuf[i] = (unsigned char)(i % 3 ? i * 11 : 0);
+    }
+    flipScreen();
+    expectScreen("first frame");
+    for (int i = 0; i < lyrSize; i += 37)
+        buf[i] ^= 0x5a;
+    lpbuf[3] = 200;
+    rpbuf[PANEL_WIDTH * PANEL_HEIGHT - 1] = 17;
+    flipScreen();
+    expectScreen("a few pixels changed");
+    status = TITLE;
+    flipScreen();
+    EXPECT_NE(displayPixel(81 + 5, 8 + 5), buf[8 * pitch + 1 + 5] ? pal16[buf[8 * pitch + 1 + 5]] : background)
+        << "no title letters";
+    status = IN_GAME;
+    flipScreen();
+    expectScreen("after the title");
+}
+
 TEST(Present, SecondInitDoesNothing)
 {
     bootDisplay();
@@ -178,18 +217,16 @@ TEST(Tables, MixtureEntriesAndSymmetry)
             ASSERT_EQ(colorAlp[a][b], colorAlp[b][a]) << a << "," << b;
 }
 
-// Source column of layer pixel (x, 0) and source row of (0, y), as offsets;
-// 999 for the zero byte past the picture.
+// Displacement of the drift's source column and row; 999 for a source off
+// the layer, which reads as 0.
 static int smokeDx(int x)
 {
-    long off = smokeBuf[x] - pbuf;
-    return off == lyrSize ? 999 : (int)off - x;
+    return smokeSrcX[x] < 0 ? 999 : smokeSrcX[x] - x;
 }
 
 static int smokeDy(int y)
 {
-    long off = smokeBuf[y * pitch] - pbuf;
-    return off == lyrSize ? 999 : (int)(off / pitch) - y;
+    return smokeSrcY[y] < 0 ? 999 : smokeSrcY[y] - y;
 }
 
 TEST(Smoke, MapBands)
@@ -248,6 +285,30 @@ TEST(Smoke, DriftAndFade)
     }
 }
 
+// Every index at every byte position of a word: the first layer fades
+// through colorDfs in place, the second takes the faded index of its
+// source pixel, and the picture before the drift stays in pbuf.
+TEST(Smoke, WholeLayersFollowTheTables)
+{
+    bootDisplay();
+    std::vector<unsigned char> before1(lyrSize), before2(lyrSize);
+    for (int i = 0; i < lyrSize; i++) {
+        l1buf[i] = before1[i] = (unsigned char)(i * 7 + 3);
+        l2buf[i] = before2[i] = (unsigned char)(i * 13 + 5);
+    }
+    smokeScreen();
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        for (int x = 0; x < LAYER_WIDTH; x++) {
+            int i = y * pitch + x, sx = smokeSrcX[x], sy = smokeSrcY[y];
+            int src = sx < 0 || sy < 0 ? 0 : before2[sy * pitch + sx];
+            ASSERT_EQ(l1buf[i], colorDfs[before1[i]]) << x << "," << y;
+            ASSERT_EQ(l2buf[i], colorDfs[src]) << x << "," << y;
+            ASSERT_EQ(pbuf[i], before2[i]) << x << "," << y;
+        }
+    EXPECT_EQ(pbuf[lyrSize], 0);
+    EXPECT_EQ(l2buf[lyrSize], 0);
+}
+
 TEST(Smoke, BlendMixesLayersIntoThePicture)
 {
     bootDisplay();
@@ -264,6 +325,15 @@ TEST(Smoke, BlendMixesLayersIntoThePicture)
     EXPECT_EQ(buf[0], 220);
     EXPECT_EQ(buf[lyrSize - 1], 220);
     EXPECT_EQ(buf[1234], 5);
+
+    // Empty stretches among busy ones, every index in every byte position.
+    for (int i = 0; i < lyrSize; i++) {
+        l1buf[i] = (i / 16) % 3 ? (unsigned char)(i * 7 + 3) : 0;
+        l2buf[i] = (i / 24) % 2 ? (unsigned char)(i * 13 + 5) : 0;
+    }
+    blendScreen();
+    for (int i = 0; i < lyrSize; i++)
+        ASSERT_EQ(buf[i], colorAlp[l1buf[i]][l2buf[i]]) << i;
 }
 
 // ---- input ------------------------------------------------------------------
@@ -320,6 +390,8 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
 
     static int device;
+    Sint16 (*axis)(SDL_Joystick *, int) = joyAxis;
+    Uint8 (*button)(SDL_Joystick *, int) = joyButton;
     stick = (SDL_Joystick *)&device;
     joyAxis = readFakeAxis;
     joyButton = readFakeButton;
@@ -354,8 +426,8 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     }
     clearVirtualKeys();
     stick = nullptr;
-    joyAxis = SDL_JoystickGetAxis;
-    joyButton = SDL_JoystickGetButton;
+    joyAxis = axis;
+    joyButton = button;
 }
 
 // ---- start-up screen --------------------------------------------------------

@@ -93,3 +93,32 @@ TEST(Sim, HelpDocumentsTheDriver)
     EXPECT_NE(out.find("Input script"), std::string::npos);
     EXPECT_NE(out.find("exit 0"), std::string::npos);
 }
+
+// The driver's runs (invincible ones included) never reach the player's
+// preference file: it writes one only where --pref says.
+TEST(Sim, WritesAPreferenceFileOnlyWhenAsked)
+{
+    char tmpl[] = "/tmp/vortuxe-simpref-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string dir = tmpl, data = dir + "/data";
+    std::string links = "mkdir -p " + data + " " + dir + "/home";
+    for (const char *sub : {"images", "sounds", "musics", "zako", "middle", "boss"})
+        links += std::string(" && ln -s ") + VORTUXE_RUN_DIR + "/data/" + sub + " " + data + "/" + sub;
+    ASSERT_EQ(system(links.c_str()), 0);
+    std::string common = " --data " + data + " --start 0 --invincible --steps 100";
+    const char *was = getenv("HOME");
+    std::string oldHome = was ? was : "";
+    setenv("HOME", (dir + "/home").c_str(), 1);
+
+    std::string out = runSim(common);
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    EXPECT_NE(system(("test -e " + data + "/vortuxe.prf").c_str()), 0) << "wrote the data folder's file";
+    EXPECT_NE(system(("test -e " + dir + "/home/.vortuxe/vortuxe.prf").c_str()), 0) << "wrote at home";
+
+    out = runSim(common + " --pref " + dir + "/mine.prf");
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    EXPECT_EQ(system(("test $(stat -c %s " + dir + "/mine.prf) = 464").c_str()), 0) << out;
+    EXPECT_NE(system(("test -e " + data + "/vortuxe.prf").c_str()), 0);
+    setenv("HOME", oldHome.c_str(), 1);
+    system(("rm -rf " + dir).c_str());
+}

@@ -59,7 +59,9 @@ TEST(DataPathDeathTest, TooLongEndsWithMessage)
 {
     std::string argv0 = "/" + std::string(300, 'a') + "/vortuxe.dge";
     char *argv[] = {&argv0[0], NULL};
+    exeLink = "/nonexistent";  // the first argument is used when the system cannot tell
     EXPECT_EXIT(runGame(1, argv), ::testing::ExitedWithCode(1), "Data path too long");
+    exeLink = "/proc/self/exe";
 }
 
 // The loop is exercised on the real start-up with the virtual clock.

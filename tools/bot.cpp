@@ -16,6 +16,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "replay.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
@@ -39,6 +40,7 @@ static const char USAGE[] =
     "  --max-scene N   stop an endless game once it reaches scene N (default 40)\n"
     "  --max-steps N   stop any game after N logic steps (default 60000)\n"
     "  --deaths        print one line per ship lost\n"
+    "  --record FILE   write the replay of the game to FILE\n"
     "  --help          this text\n"
     "\n"
     "The preference file is never written: the game runs on a private copy of\n"
@@ -393,6 +395,8 @@ int main(int argc, char **argv)
             maxSteps = atoi(next());
         } else if (a == "--deaths") {
             deaths = 1;
+        } else if (a == "--record") {
+            replayOut = next();
         } else {
             die("unknown option ", argv[i]);
         }

@@ -40,20 +40,26 @@ static const char USAGE[] =
     "One row per run: file, role, rank, verdict, bullets fired, the peak of\n"
     "live records on the field (enemy and bullets), what became of the enemy\n"
     "(\"left\" the field or vanished, its pattern \"ended\", or it \"stays\";\n"
-    "the boss \"stays\" by design) with the step, and the steps run. A file that\n"
-    "does not load gets one row with the reason.\n"
+    "the boss \"stays\" by design) with the step, the steps run, and the slowest\n"
+    "step: the most calls the BulletML library made into the game in one step,\n"
+    "a measure of the work the pattern asks for. A file that does not load gets\n"
+    "one row with the reason, the same the game gives when it skips the file.\n"
     "\n"
     "A run is a problem (verdict FAIL, with the reason) when the file does not\n"
     "load, the pattern fires no bullet, a small or middle enemy neither leaves\n"
     "nor ends within the steps, the boss leaves the field (the stage could not\n"
     "be cleared), or at rank 1.0 the peak reaches --peak (the pool holds 1024\n"
-    "records, and a scene has several enemies at once). A directory with more\n"
-    "than 32 patterns is a problem too: the game loads only 32 of them.\n"
+    "records, and a scene has several enemies at once), or the slowest step\n"
+    "makes more than --budget calls. A directory with more than 32 patterns, or\n"
+    "with none, is a problem too: the game loads only 32 of them, and does not\n"
+    "start without one.\n"
     "\n"
     "options:\n"
     "  --steps N         steps per run (default 3000)\n"
     "  --peak N          peak of live records that counts as too many at rank\n"
     "                    1.0 (default 900)\n"
+    "  --budget N        library calls allowed in the slowest step (default 5000;\n"
+    "                    the shipped patterns stay under 300)\n"
     "  --category NAME   zako, middle or boss, for paths whose directory is not\n"
     "                    named so\n"
     "  --seed N          seed of the patterns' $rand (default 1)\n"
@@ -76,11 +82,13 @@ static const int ROLE_SHIELD[] = {3, 6, 9, 128};
 static const double RANKS[] = {0.3, 1.0};
 
 static int steps = 3000, peakLimit = 900, quiet = 0;
+static long budget = 5000;
 static unsigned int seed = 1;
 static int problems, runs;
 
 typedef struct {
     int fired, peak, goneAt, endedAt, leftField, stepsRun;
+    long slowest;   // the most library calls of one step
 } RunResult;
 
 static void die(const char *msg, const char *arg)
@@ -146,7 +154,7 @@ static int newBullets(void)
 
 static RunResult runPattern(BulletMLParser *p, int role, double rank)
 {
-    RunResult r = {0, 0, -1, -1, 0, 0};
+    RunResult r = {0, 0, -1, -1, 0, 0, 0};
     struct foe *e;
     int s;
 
@@ -166,8 +174,11 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
     for (s = 1; s <= steps; s++) {
         Vector last = e->pos;
         int wasLive = e->kind == KIND_ENEMY;
+        long calls = runnerCalls;
         moveFoes();
         tick++;
+        if (runnerCalls - calls > r.slowest)
+            r.slowest = runnerCalls - calls;
         r.fired += newBullets();
         int live = liveRecords();
         if (live > r.peak)
@@ -248,9 +259,12 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
             else if (rk >= 1.0 && r.peak >= peakLimit)
                 snprintf(reason, sizeof(reason), "peak %d at rank 1.0 reaches the limit %d", r.peak,
                          peakLimit);
+            else if (r.slowest > budget)
+                snprintf(reason, sizeof(reason), "its slowest step makes %ld calls, beyond %ld",
+                         r.slowest, budget);
             snprintf(rank, sizeof(rank), "%.1f", rk);
-            snprintf(rest, sizeof(rest), "fired %-5d peak %-4d %-13s steps %d", r.fired, r.peak, fate,
-                     r.stepsRun);
+            snprintf(rest, sizeof(rest), "fired %-5d peak %-4d %-13s steps %-5d slowest %ld", r.fired,
+                     r.peak, fate, r.stepsRun, r.slowest);
             row(shown.c_str(), ROLE_NAME[role], rank, reason[0] != '\0', rest, reason);
         }
     problems += statsPattern(p, category, shown.c_str());
@@ -297,8 +311,10 @@ static void checkPath(const std::string &path, int forced)
         runs++;
         row((dn + "/").c_str(), "-", "-", 1, "", why);
     }
-    if (names.empty() && !quiet)
-        printf("%-32s (no .xml files)\n", (dn + "/").c_str());
+    if (names.empty()) {
+        runs++;
+        row((dn + "/").c_str(), "-", "-", 1, "", "no .xml files: the game does not start without a pattern here");
+    }
 }
 
 int main(int argc, char **argv)
@@ -322,6 +338,8 @@ int main(int argc, char **argv)
                 die("--steps wants a positive number", NULL);
         } else if (a == "--peak") {
             peakLimit = atoi(next());
+        } else if (a == "--budget") {
+            budget = atol(next());
         } else if (a == "--category") {
             forced = categoryOf(next());
             if (forced < 0)

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -11,12 +12,15 @@
 #include "barragemanager.h"
 #include "foe.h"
 #include "patterncheck.h"
+#include "randominput.h"
+#include "replay.h"
 #include "savefile.h"
 #include "screen.h"
 #include "screenshot.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
+#include "window.h"
 
 static const char USAGE[] =
     "usage: vortuxe-sim [options]\n"
@@ -44,7 +48,19 @@ static const char USAGE[] =
     "  --type N          with --place: enemy size class 0-2 (default 0)\n"
     "  --rank R          with --place: BulletML rank (default 0.5)\n"
     "  --invincible      keep the ship invincible\n"
+    "  --record FILE     write the replay of the game played to FILE (a game\n"
+    "                    ends on the title or when the run ends)\n"
+    "  --replay FILE     play a replay instead of the input script, until its\n"
+    "                    end; prints 'replay end steps N score S frame H'\n"
+    "  --verify          with --replay: compare every checksum, the end and the\n"
+    "                    last picture; exit 1 at the first difference. A file\n"
+    "                    that is damaged or made with another pattern library\n"
+    "                    or format version: one line and exit 2\n"
     "  --trace           print every logic step's status, score and pool count\n"
+    "  --scale N         present into a window N times larger (1-8); the frame\n"
+    "                    hashes and dumps stay those of the 320 x 240 picture\n"
+    "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
+    "                    saves that frame in $HOME/.vortuxe/screenshots/\n"
     "  --help            this text\n"
     "\n"
     "Input script: one line per change, '#' starts a comment:\n"
@@ -89,6 +105,14 @@ static void die(const char *msg, const char *arg)
     exit(2);
 }
 
+// Nothing was played: no end line.
+static void dieReplay(const char *file, const char *why)
+{
+    fprintf(stderr, "vortuxe-sim: replay %s: %s\n", file, why);
+    fflush(stdout);
+    _Exit(2);
+}
+
 static void readScript(const char *path)
 {
     FILE *f = fopen(path, "r");
@@ -131,19 +155,6 @@ static void applyScript(int step)
             virtualKeys[k] = 1;
 }
 
-static unsigned int frameHash(void)
-{
-    unsigned int h = 2166136261u;
-    for (int y = 0; y < real_video->h; y++) {
-        const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
-        for (int x = 0; x < real_video->w; x++) {
-            h = (h ^ (row[x] & 0xff)) * 16777619u;
-            h = (h ^ (row[x] >> 8)) * 16777619u;
-        }
-    }
-    return h;
-}
-
 static void dumpFrame(int step, const std::string &file)
 {
     unsigned int h = frameHash();
@@ -179,6 +190,15 @@ static void printEnd(void)
     fflush(stdout);
 }
 
+// The process's peak resident memory so far, for soak runs.
+static void printRss(void)
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("rss step %d maxrss %ld kB\n", tick, ru.ru_maxrss);
+    fflush(stdout);
+}
+
 // Starts a game on an empty stage and puts one pattern on the field.
 static void placePattern(const char *file, int boss, int type, double rank)
 {
@@ -198,8 +218,10 @@ static void placePattern(const char *file, int boss, int type, double rank)
 int main(int argc, char **argv)
 {
     int steps = 600, seed = 0, startCell = -1, boss = 0, type = 0, invincible = 0, trace = 0;
+    int shotStep = -1;
     double rank = 0.5;
-    const char *dataDir = NULL, *place = NULL, *pref = "";
+    const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
+    int randomInput = 0, rssEvery = 0, verify = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -249,6 +271,25 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--trace") {
             trace = 1;
+        } else if (a == "--random-input") {
+            randomInput = 1;
+            initRandomInput((unsigned int)strtoul(next(), NULL, 10));
+        } else if (a == "--rss-every") {
+            rssEvery = atoi(next());
+            if (rssEvery <= 0)
+                die("--rss-every wants a step count above 0", NULL);
+        } else if (a == "--record") {
+            replayOut = next();
+        } else if (a == "--replay") {
+            replayFile = next();
+        } else if (a == "--verify") {
+            verify = 1;
+        } else if (a == "--scale") {
+            videoScale = atoi(next());
+            if (videoScale < 1 || videoScale > SCALE_MAX)
+                die("--scale wants 1-8", NULL);
+        } else if (a == "--shot") {
+            shotStep = atoi(next());
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -270,7 +311,20 @@ int main(int argc, char **argv)
     clearVirtualKeys();
     atexit(printEnd);
 
+    if (replayFile && (startCell >= 0 || place || invincible || replayOut))
+        die("--replay plays alone: no --start, --place, --invincible or --record", NULL);
+    if (replayOut && (place || invincible))
+        die("--record cannot replay --place or --invincible", NULL);
+    if (verify && !replayFile)
+        die("--verify needs --replay", NULL);
+    char why[160];
+    replayVerify = verify;
+    if (replayFile && !loadReplay(replayFile, why, sizeof(why)))
+        dieReplay(replayFile, why);
+
     startUp();
+    if (replayFile && !startReplay(why, sizeof(why)))
+        dieReplay(replayFile, why);
     if (startCell >= 0) {
         hiScore[HISCORE_LAST_CELL] = startCell;
         initGame(startCell);
@@ -286,14 +340,32 @@ int main(int argc, char **argv)
         }
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
-    while (tick < steps) {
-        applyScript(tick);
+    int nextRss = rssEvery;
+    while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
+        if (randomInput)
+            applyRandomInput();
+        else if (!replayFile)
+            applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
+        if (shotStep >= 0 && tick >= shotStep) {
+            SDL_Event f12;
+            memset(&f12, 0, sizeof(f12));
+            f12.type = SDL_KEYDOWN;
+            f12.key.keysym.sym = KEY_SCREENSHOT;
+            SDL_PushEvent(&f12);
+            shotStep = -1;
+        }
         int quit = mainLoopPass();
         if (status != lastStatus) {
+            if (randomInput && status == IN_GAME && lastStatus == TITLE)
+                printf("game step %d cell %d\n", tick, slcStg);
             printf("step %d status %s\n", tick, STATUS_NAME[status]);
             lastStatus = status;
+        }
+        if (rssEvery && tick >= nextRss) {
+            printRss();
+            nextRss += rssEvery;
         }
         if (trace)
             printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
@@ -305,6 +377,13 @@ int main(int argc, char **argv)
             }
         if (quit)
             shutDown();
+    }
+    if (replayFile) {
+        printf("replay end steps %u score %d frame %08x\n", replayInfo.steps, score, replayFrameSeen);
+        if (replayResult == REPLAY_DESYNC) {
+            closeAll();
+            return 1;
+        }
     }
     closeAll();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "screen.h"
 #include "vortuxe.h"
 
 Uint32 virtualNow;
@@ -10,6 +11,8 @@ Uint8 virtualKeys[SDLK_LAST];
 static Uint32 virtualTicks(void) { return virtualNow; }
 static void virtualDelay(Uint32 ms) { virtualNow += ms; }
 static Uint8 *virtualKeyState(void) { return virtualKeys; }
+static Sint16 restingAxis(SDL_Joystick *, int) { return 0; }
+static Uint8 releasedButton(SDL_Joystick *, int) { return 0; }
 
 void useVirtualClock(Uint32 start)
 {
@@ -17,6 +20,9 @@ void useVirtualClock(Uint32 start)
     sysTicks = virtualTicks;
     sysDelay = virtualDelay;
     sysKeys = virtualKeyState;
+    // A pad plugged into this machine must not steer a scripted run.
+    joyAxis = restingAxis;
+    joyButton = releasedButton;
 }
 
 void clearVirtualKeys(void)

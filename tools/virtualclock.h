@@ -9,7 +9,8 @@
 extern Uint32 virtualNow;
 extern Uint8 virtualKeys[SDLK_LAST];
 
-// Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array.
+// Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array,
+// and the joystick reads to a pad at rest.
 void useVirtualClock(Uint32 start);
 void clearVirtualKeys(void);
 

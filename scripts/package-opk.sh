@@ -1,0 +1,40 @@
+#!/bin/sh
+# Makes the handheld package: a SquashFS image holding the statically linked
+# mipsel game, the complete data folder, a 32 x 32 icon drawn by the build and
+# the launcher entries of OpenDingux (GCW Zero and kin) and RetroFW.
+#
+#   scripts/package-opk.sh [OUT]      (default: build-cross/vortuxe.opk)
+#
+# Cross-builds the game first with scripts/cross-build.sh (JOBS=N sets its
+# parallel jobs).
+set -e
+cd "$(dirname "$0")/.."
+out="${1:-build-cross/vortuxe.opk}"
+./scripts/cross-build.sh vortuxe.dge
+
+run=build-cross/build
+stage=build-cross/opk
+rm -rf "$stage"
+mkdir -p "$stage"
+mipsel-linux-gnu-strip -o "$stage/vortuxe.dge" "$run/vortuxe.dge"
+cp -R "$run/data" "$stage/data"
+# Scores of test runs never ship.
+find "$stage/data" -name '*.prf' -exec rm -f {} +
+cp "$run/icons/vortuxe-32.png" "$stage/vortuxe.png"
+for family in gcw0 retrofw; do
+    cat > "$stage/default.$family.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Vortuxe
+Comment=Vertical shoot-'em-up of BulletML barrages
+Exec=vortuxe.dge
+Icon=vortuxe
+Terminal=false
+Categories=games;
+DESKTOP
+done
+chmod -R u=rwX,go=rX "$stage"
+
+rm -f "$out"
+mksquashfs "$stage" "$out" -all-root -noappend -no-xattrs -comp gzip -quiet -no-progress
+echo "package-opk: $out ($(du -k "$out" | cut -f1) KiB, game $(du -k "$stage/vortuxe.dge" | cut -f1) KiB)"

@@ -1,0 +1,785 @@
+// Replays. The game is deterministic (fixed steps, a seeded stage generator,
+// integer state), so a replay holds only what comes from outside: the start
+// values of the stage generator and of rand, and the input of every logic
+// step. Checksums of the state every 60 steps tell a faithful playback from
+// one that has left its course.
+//
+// File format, numbers little-endian, 32-bit words unless said otherwise:
+//
+//   "VRPL"                 magic
+//   version                1
+//   cell                   menu cell 0-13
+//   start                  0: the title menu started the game inside a logic
+//                          step (that step is step 1); 1: started between two
+//                          passes (the headless driver's --start)
+//   stage seed             start value of the stage generator rnd
+//   rand seed              the game seeds rand with it when it starts
+//   pause counter          psCnt at the start (the blink of "PAUSE")
+//   scene bests, 10 words  the cell's scene records at the start (the panel
+//                          shows the difference to them)
+//   library, 2 words       64-bit digest of the pattern library: category,
+//                          file name and bytes of each pattern in load order
+//   steps                  logic steps of the game
+//   end                    0: cut short (quit, end of a driver run); 1: the
+//                          game went back to the title in its last step
+//   score, checksum        at the end of the game
+//   frame                  hash of the last picture shown in the game
+//   input bytes            length of the input runs
+//   pass bytes             length of the pass runs
+//   checks                 number of checkpoints
+//   input runs             byte: pad bits 1 up, 2 down, 4 left, 8 right, 16
+//                          fire, 32 slow, 64 the pause key toggled the pause
+//                          before this step; then the run length in steps,
+//                          7 bits a byte, low first, high bit = more follows
+//   pass runs              byte: logic steps of one pass (1-5); then the
+//                          number of such passes in a row, coded the same way
+//   checkpoints            per 60 steps: score, state checksum
+//   trailer                32-bit FNV-1a of every byte before it
+//
+// The passes are kept so that a playback draws the same pictures: the trail
+// layers fade once per picture, not once per step.
+#include "replay.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "foe.h"
+#include "savefile.h"
+#include "screen.h"
+#include "ship.h"
+#include "shot.h"
+#include "vortuxe.h"
+
+static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
+
+#define HEADER_WORDS 26
+#define HEADER_BYTES (4 + 4 * HEADER_WORDS)
+#define TRAILER_BYTES 4
+#define PASS_STEPS_MAX 5
+#define SCENE_BESTS 10
+#define SCENE_BEST_AT (STAGE_CELLS - 1)   // hiScore: 14 totals, then the scene bests
+
+int replayMode = REPLAY_IDLE;
+int replayResult = REPLAY_NONE;
+int replayPad = -1;
+int replayVerify = 1;
+const char *replayOut;
+ReplayInfo replayInfo;
+unsigned int replayFrameSeen;
+
+// The streams of the recording being made or of the replay being played.
+static std::vector<unsigned char> inputs, passes;
+static std::vector<int> checks;   // score, checksum pairs
+
+static unsigned int stepsDone;    // logic steps of the game completed
+static int inStep;                // between replayBeforeStep and replayAfterStep
+static int starting;              // initGame is running
+static int pendingPause;
+
+// Recording: the open runs.
+static int runBits = -1;
+static unsigned int runLen;
+static int passRunSteps;
+static unsigned int passRunCount;
+static int passLen;               // game steps in the pass under way
+static int bestAtStart;
+
+// Playback: cursors into the streams.
+static size_t inputAt, passAt;
+static unsigned int inputLeft, passLeft;
+static int inputBits, passSteps;
+static int awaitFrame;
+static int savedScores[HISCORE_NUM];
+
+// ---- hashing -----------------------------------------------------------------
+
+static unsigned int fnv32(unsigned int h, const void *data, size_t len)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+static unsigned int fnvInt(unsigned int h, int v)
+{
+    unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
+                          (unsigned char)(v >> 24)};
+    return fnv32(h, b, 4);
+}
+
+static unsigned long long fnv64(unsigned long long h, const void *data, size_t len)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+unsigned long long libraryDigest(void)
+{
+    unsigned long long h = 14695981039346656037ull;
+    unsigned char chunk[4096];
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++) {
+            const char *path = barrageFile[c][k];
+            const char *slash = strrchr(path, '/');
+            const char *name = slash ? slash + 1 : path;
+            unsigned char cat = (unsigned char)c;
+            h = fnv64(h, &cat, 1);
+            h = fnv64(h, name, strlen(name) + 1);
+            FILE *f = fopen(path, "rb");
+            if (!f) {
+                h = fnv64(h, "?", 1);
+                continue;
+            }
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
+                h = fnv64(h, chunk, n);
+            fclose(f);
+        }
+    return h;
+}
+
+// Only the fields the pool reads for each kind: a free record keeps stale
+// values, and a bullet keeps the shield of whatever held its record before.
+// The ship and its shots count too, so a changed input shows at the next
+// checkpoint even before it changes the score.
+unsigned int stateChecksum(void)
+{
+    unsigned int h = 2166136261u;
+    h = fnvInt(h, score);
+    h = fnvInt(h, left);
+    h = fnvInt(h, scene);
+    h = fnvInt(h, (int)rnd);
+    h = fnvInt(h, status);
+    h = fnvInt(h, ship.pos.x);
+    h = fnvInt(h, ship.pos.y);
+    for (int i = 0; i < SHOT_MAX; i++) {
+        h = fnvInt(h, shot[i].cnt);
+        if (shot[i].cnt != NOT_EXIST) {
+            h = fnvInt(h, shot[i].pos.x);
+            h = fnvInt(h, shot[i].pos.y);
+        }
+    }
+    for (int i = 0; i < FOE_MAX; i++) {
+        const struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST)
+            continue;
+        h = fnvInt(h, i);
+        h = fnvInt(h, f->kind);
+        h = fnvInt(h, f->pos.x);
+        h = fnvInt(h, f->pos.y);
+        h = fnvInt(h, f->dir);
+        h = fnvInt(h, f->speed);
+        if (f->kind == KIND_ENEMY) {
+            h = fnvInt(h, f->type);
+            h = fnvInt(h, f->shield);
+        }
+    }
+    return h;
+}
+
+unsigned int frameHash(void)
+{
+    unsigned int h = 2166136261u;
+    if (!real_video)
+        return h;
+    if (SDL_MUSTLOCK(real_video) && SDL_LockSurface(real_video) < 0)
+        return h;
+    for (int y = 0; y < real_video->h; y++) {
+        const Uint16 *row = (const Uint16 *)((const Uint8 *)real_video->pixels + y * real_video->pitch);
+        for (int x = 0; x < real_video->w; x++) {
+            h = (h ^ (row[x] & 0xff)) * 16777619u;
+            h = (h ^ (row[x] >> 8)) * 16777619u;
+        }
+    }
+    if (SDL_MUSTLOCK(real_video))
+        SDL_UnlockSurface(real_video);
+    return h;
+}
+
+// ---- byte streams -------------------------------------------------------------
+
+static void putCount(std::vector<unsigned char> &out, unsigned int v)
+{
+    while (v >= 128) {
+        out.push_back((unsigned char)(v | 128));
+        v >>= 7;
+    }
+    out.push_back((unsigned char)v);
+}
+
+// A run count; 0 on a malformed or oversized one.
+static unsigned int getCount(const std::vector<unsigned char> &in, size_t *at)
+{
+    unsigned int v = 0;
+    for (int shift = 0; shift < 28; shift += 7) {
+        if (*at >= in.size())
+            return 0;
+        unsigned char b = in[(*at)++];
+        v |= (unsigned int)(b & 127) << shift;
+        if (!(b & 128))
+            return v;
+    }
+    return 0;
+}
+
+static void putWord(std::vector<unsigned char> &out, unsigned int v)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+static unsigned int getWord(const unsigned char *p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned int)p[3] << 24);
+}
+
+static void flushRuns(void)
+{
+    if (runBits >= 0 && runLen > 0) {
+        inputs.push_back((unsigned char)runBits);
+        putCount(inputs, runLen);
+    }
+    runBits = -1;
+    runLen = 0;
+    if (passRunCount > 0) {
+        passes.push_back((unsigned char)passRunSteps);
+        putCount(passes, passRunCount);
+    }
+    passRunCount = 0;
+}
+
+static void pushInput(int bits)
+{
+    if (bits != runBits) {
+        if (runBits >= 0) {
+            inputs.push_back((unsigned char)runBits);
+            putCount(inputs, runLen);
+        }
+        runBits = bits;
+        runLen = 0;
+    }
+    runLen++;
+}
+
+static void pushPass(int steps)
+{
+    if (steps != passRunSteps && passRunCount > 0) {
+        passes.push_back((unsigned char)passRunSteps);
+        putCount(passes, passRunCount);
+        passRunCount = 0;
+    }
+    passRunSteps = steps;
+    passRunCount++;
+}
+
+static unsigned int expectedChecks(const ReplayInfo *r)
+{
+    // A game that ends in its last step is recorded up to that step's start.
+    return r->end == REPLAY_TO_TITLE ? (r->steps - 1) / REPLAY_CHECK_STEPS
+                                     : r->steps / REPLAY_CHECK_STEPS;
+}
+
+static std::vector<unsigned char> encode(void)
+{
+    const ReplayInfo *r = &replayInfo;
+    std::vector<unsigned char> out(MAGIC, MAGIC + 4);
+    unsigned int words[HEADER_WORDS] = {
+        REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start, r->stageSeed, r->randSeed,
+        r->pauseCnt};
+    int w = 6;
+    for (int i = 0; i < SCENE_BESTS; i++)
+        words[w++] = (unsigned int)r->sceneBest[i];
+    words[w++] = (unsigned int)r->library;
+    words[w++] = (unsigned int)(r->library >> 32);
+    words[w++] = r->steps;
+    words[w++] = (unsigned int)r->end;
+    words[w++] = (unsigned int)r->score;
+    words[w++] = r->checksum;
+    words[w++] = r->frame;
+    words[w++] = (unsigned int)inputs.size();
+    words[w++] = (unsigned int)passes.size();
+    words[w++] = (unsigned int)(checks.size() / 2);
+    for (int i = 0; i < HEADER_WORDS; i++)
+        putWord(out, words[i]);
+    out.insert(out.end(), inputs.begin(), inputs.end());
+    out.insert(out.end(), passes.begin(), passes.end());
+    for (int v : checks)
+        putWord(out, (unsigned int)v);
+    putWord(out, fnv32(2166136261u, out.data(), out.size()));
+    return out;
+}
+
+// ---- reading ------------------------------------------------------------------
+
+static int refuse(char *why, size_t whyLen, const char *reason)
+{
+    if (whyLen > 0)
+        snprintf(why, whyLen, "%s", reason);
+    return 0;
+}
+
+// Every run stream must decode to exactly the steps of the game.
+static int checkRuns(const std::vector<unsigned char> &s, unsigned int steps, int pass)
+{
+    size_t at = 0;
+    unsigned long long total = 0;
+    while (at < s.size()) {
+        int b = s[at++];
+        unsigned int n = getCount(s, &at);
+        if (n == 0)
+            return 0;
+        if (pass ? (b < 1 || b > PASS_STEPS_MAX) : (b & ~(REPLAY_INPUT_MASK | REPLAY_PAUSE)))
+            return 0;
+        total += (unsigned long long)n * (pass ? b : 1);
+        if (total > steps)
+            return 0;
+    }
+    return total == steps;
+}
+
+int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
+{
+    ReplayInfo r;
+    unsigned int words[HEADER_WORDS];
+
+    if (len < 4 || memcmp(data, MAGIC, 4))
+        return refuse(why, whyLen, "not a Vortuxe replay");
+    if (len < 8)
+        return refuse(why, whyLen, "truncated");
+    if (getWord(data + 4) != REPLAY_VERSION) {
+        char msg[96];
+        snprintf(msg, sizeof(msg), "replay format version %u, this game plays version %d",
+                 getWord(data + 4), REPLAY_VERSION);
+        return refuse(why, whyLen, msg);
+    }
+    if (len < HEADER_BYTES + TRAILER_BYTES)
+        return refuse(why, whyLen, "truncated");
+    if (len > REPLAY_FILE_MAX)
+        return refuse(why, whyLen, "too large for a replay");
+    for (int i = 0; i < HEADER_WORDS; i++)
+        words[i] = getWord(data + 4 + 4 * i);
+    unsigned long long body = (unsigned long long)HEADER_BYTES + words[23] + words[24] +
+                              8ull * words[25];
+    if (body + TRAILER_BYTES > len)
+        return refuse(why, whyLen, "truncated");
+    if (body + TRAILER_BYTES < len)
+        return refuse(why, whyLen, "damaged (bytes after the end)");
+    if (fnv32(2166136261u, data, (size_t)body) != getWord(data + body))
+        return refuse(why, whyLen, "damaged (checksum mismatch)");
+
+    int w = 1;
+    r.cell = (int)words[w++];
+    r.start = (int)words[w++];
+    r.stageSeed = words[w++];
+    r.randSeed = words[w++];
+    r.pauseCnt = words[w++];
+    for (int i = 0; i < SCENE_BESTS; i++)
+        r.sceneBest[i] = (int)words[w++];
+    r.library = words[w] | ((unsigned long long)words[w + 1] << 32);
+    w += 2;
+    r.steps = words[w++];
+    r.end = (int)words[w++];
+    r.score = (int)words[w++];
+    r.checksum = words[w++];
+    r.frame = words[w++];
+    if (words[1] >= STAGE_CELLS - 1 || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
+        return refuse(why, whyLen, "damaged (bad header)");
+    if (r.steps < 1 || r.steps > REPLAY_STEPS_MAX)
+        return refuse(why, whyLen, "damaged (bad step count)");
+    if (words[25] != expectedChecks(&r))
+        return refuse(why, whyLen, "damaged (checkpoints do not match the steps)");
+
+    const unsigned char *p = data + HEADER_BYTES;
+    std::vector<unsigned char> in(p, p + words[23]);
+    p += words[23];
+    std::vector<unsigned char> ps(p, p + words[24]);
+    p += words[24];
+    if (!checkRuns(in, r.steps, 0))
+        return refuse(why, whyLen, "damaged (the inputs do not match the steps)");
+    if (!checkRuns(ps, r.steps, 1))
+        return refuse(why, whyLen, "damaged (the passes do not match the steps)");
+    if (r.start == REPLAY_FROM_MENU && in.size() > 0 && !(in[0] & PAD_BUTTON1))
+        return refuse(why, whyLen, "damaged (the first step does not start the game)");
+
+    stopReplay();
+    replayInfo = r;
+    inputs.swap(in);
+    passes.swap(ps);
+    checks.clear();
+    for (unsigned int i = 0; i < 2 * words[25]; i++, p += 4)
+        checks.push_back((int)getWord(p));
+    return 1;
+}
+
+int loadReplay(const char *path, char *why, size_t whyLen)
+{
+    errno = 0;
+    FILE *f = openRegularFile(path);
+    if (!f) {
+        char msg[160];
+        snprintf(msg, sizeof(msg), "cannot read: %s", errno ? strerror(errno) : "not a regular file");
+        return refuse(why, whyLen, msg);
+    }
+    std::vector<unsigned char> data;
+    unsigned char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        data.insert(data.end(), chunk, chunk + n);
+        if (data.size() > REPLAY_FILE_MAX)
+            break;
+    }
+    int bad = ferror(f);
+    fclose(f);
+    if (bad)
+        return refuse(why, whyLen, "read error");
+    return parseReplay(data.data(), data.size(), why, whyLen);
+}
+
+// ---- recording ------------------------------------------------------------------
+
+static void resetStreams(void)
+{
+    inputs.clear();
+    passes.clear();
+    checks.clear();
+    runBits = -1;
+    runLen = 0;
+    passRunCount = 0;
+    passLen = 0;
+    stepsDone = 0;
+    pendingPause = 0;
+}
+
+static void beginRecording(int cell)
+{
+    ReplayInfo *r = &replayInfo;
+    resetStreams();
+    memset(r, 0, sizeof(*r));
+    r->cell = cell;
+    r->start = inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
+    r->randSeed = (unsigned int)rand();
+    srand(r->randSeed);
+    r->stageSeed = (unsigned int)(int)stagePrm[cell][0];
+    r->pauseCnt = (unsigned int)psCnt;
+    if (cell < STAGE_NUM)
+        for (int i = 0; i < SCENE_BESTS; i++)
+            r->sceneBest[i] = hiScore[SCENE_BEST_AT + SCENE_BESTS * cell + i];
+    r->library = libraryDigest();
+    bestAtStart = hiScore[cell];
+    replayMode = REPLAY_RECORDING;
+    if (inStep) {
+        // The title menu's step that started the game is its first step.
+        pushInput(getPadState() | getButtonState());
+        passLen = 1;
+    }
+}
+
+static void writeReplay(const char *path, const std::vector<unsigned char> &bytes)
+{
+    if (writeFileSafely(path, bytes.data(), bytes.size()))
+        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path, replayInfo.steps,
+               replayInfo.score, replayInfo.frame);
+    fflush(stdout);
+}
+
+// The player's replays lie beside the preference file.
+static void storeRecording(int best)
+{
+    std::vector<unsigned char> bytes = encode();
+    if (replayOut) {
+        writeReplay(replayOut, bytes);
+        return;
+    }
+    const char *pref = prefPath();
+    if (!pref)
+        return;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    char path[1024];
+    if (best) {
+        snprintf(path, sizeof(path), "%.*sbest-%02d.vrp", dirLen, pref, replayInfo.cell);
+        writeReplay(path, bytes);
+    }
+    snprintf(path, sizeof(path), "%.*slast.vrp", dirLen, pref);
+    writeReplay(path, bytes);
+}
+
+static void endRecording(int toTitle)
+{
+    ReplayInfo *r = &replayInfo;
+    if (inStep)
+        r->steps = stepsDone + 1;
+    else
+        r->steps = stepsDone;
+    r->end = toTitle && inStep ? REPLAY_TO_TITLE : REPLAY_CUT;
+    if (passLen > 0)
+        pushPass(passLen);
+    passLen = 0;
+    flushRuns();
+    r->score = score;
+    r->checksum = stateChecksum();
+    r->frame = frameHash();
+    replayMode = REPLAY_IDLE;
+    if (r->steps == 0)
+        return;
+    storeRecording(toTitle && hiScore[r->cell] != bestAtStart);
+}
+
+int saveReplay(const char *path)
+{
+    std::vector<unsigned char> bytes = encode();
+    return writeFileSafely(path, bytes.data(), bytes.size());
+}
+
+// ---- playback ---------------------------------------------------------------------
+
+static void finishPlayback(int result)
+{
+    if (result == REPLAY_DONE) {
+        printf("Replay ended at step %u (score %d, frame %08x)\n", stepsDone + (inStep ? 1 : 0), score,
+               replayFrameSeen);
+        fflush(stdout);
+    }
+    memcpy(hiScore, savedScores, sizeof(hiScore));
+    replayMode = REPLAY_IDLE;
+    replayResult = result;
+    replayPad = -1;
+    awaitFrame = 0;
+}
+
+static void desync(unsigned int step, int expected, int toTitle)
+{
+    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score,
+            expected);
+    finishPlayback(REPLAY_DESYNC);
+    if (!toTitle)
+        initTitle();
+}
+
+int startReplay(char *why, size_t whyLen)
+{
+    const ReplayInfo *r = &replayInfo;
+    if (inputs.empty())
+        return refuse(why, whyLen, "no replay loaded");
+    if (r->library != libraryDigest())
+        return refuse(why, whyLen, "made with another pattern library");
+    if (stagePrm[r->cell][0] >= 0 && r->stageSeed != (unsigned int)(int)stagePrm[r->cell][0])
+        return refuse(why, whyLen, "made with another stage table");
+    if (r->start == REPLAY_FROM_MENU && status != TITLE)
+        initTitle();
+    memcpy(savedScores, hiScore, sizeof(hiScore));
+    inputAt = passAt = 0;
+    inputLeft = passLeft = 0;
+    stepsDone = 0;
+    awaitFrame = 0;
+    replayMode = REPLAY_PLAYING;
+    replayResult = REPLAY_RUNNING;
+    if (r->start == REPLAY_FROM_MENU) {
+        // The menu stands on the cell, ready for the recorded press.
+        slcStg = r->cell;
+        mnp = 1;
+    } else {
+        hiScore[HISCORE_LAST_CELL] = r->cell;
+        initGame(r->cell);
+    }
+    return 1;
+}
+
+void stopReplay(void)
+{
+    if (replayMode == REPLAY_PLAYING)
+        finishPlayback(REPLAY_NONE);
+    replayMode = REPLAY_IDLE;
+    resetStreams();
+}
+
+static void beginPlayedGame(int cell)
+{
+    const ReplayInfo *r = &replayInfo;
+    srand(r->randSeed);
+    psCnt = (int)r->pauseCnt;
+    if (cell < STAGE_NUM)
+        for (int i = 0; i < SCENE_BESTS; i++)
+            hiScore[SCENE_BEST_AT + SCENE_BESTS * cell + i] = r->sceneBest[i];
+}
+
+static int nextInput(void)
+{
+    if (inputLeft == 0) {
+        if (inputAt >= inputs.size())
+            return 0;
+        inputBits = inputs[inputAt++];
+        inputLeft = getCount(inputs, &inputAt);
+    }
+    inputLeft--;
+    return inputBits;
+}
+
+// The end of the recorded game: the same score, state and picture.
+static void checkEnd(int toTitle)
+{
+    const ReplayInfo *r = &replayInfo;
+    if (replayVerify && (score != r->score || stateChecksum() != r->checksum)) {
+        desync(r->steps, r->score, toTitle);
+        return;
+    }
+    if (toTitle) {
+        replayFrameSeen = frameHash();
+        if (replayVerify && replayFrameSeen != r->frame) {
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n",
+                    replayFrameSeen, r->frame);
+            finishPlayback(REPLAY_DESYNC);
+            return;
+        }
+        finishPlayback(REPLAY_DONE);
+        return;
+    }
+    awaitFrame = 1;   // the picture of this pass is compared when it is shown
+    replayPad = -1;
+}
+
+// ---- hooks ------------------------------------------------------------------------
+
+void replayStartGame(int cell)
+{
+    starting = 1;
+    if (replayMode == REPLAY_PLAYING) {
+        beginPlayedGame(cell);
+        return;
+    }
+    beginRecording(cell);
+}
+
+unsigned int replayEndlessSeed(void)
+{
+    if (starting && replayMode == REPLAY_PLAYING)
+        return replayInfo.stageSeed;
+    unsigned int s = sysTicks();
+    if (starting && replayMode == REPLAY_RECORDING)
+        replayInfo.stageSeed = s;
+    return s;
+}
+
+void replayEndGame(int toTitle)
+{
+    if (replayMode == REPLAY_RECORDING) {
+        endRecording(toTitle);
+    } else if (replayMode == REPLAY_PLAYING && (!toTitle || awaitFrame)) {
+        finishPlayback(REPLAY_NONE);   // a quit, or a cut game run on to its title
+    } else if (replayMode == REPLAY_PLAYING) {
+        unsigned int step = stepsDone + (inStep ? 1 : 0);
+        if (replayVerify && step != replayInfo.steps)
+            desync(step, replayInfo.score, 1);
+        else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
+            desync(step, replayInfo.score, 1);
+        else
+            checkEnd(1);
+    }
+}
+
+int replayPassSteps(int n)
+{
+    if (replayMode != REPLAY_PLAYING || awaitFrame)
+        return n;
+    if (passLeft == 0) {
+        if (passAt >= passes.size())
+            return n;
+        passSteps = passes[passAt++];
+        passLeft = getCount(passes, &passAt);
+    }
+    passLeft--;
+    // Keep the frame clock on time for the steps actually run.
+    loopRef += (passSteps - n) * interval;
+    return passSteps;
+}
+
+void replayBeforeStep(void)
+{
+    inStep = 1;
+    starting = 0;
+    if (replayMode == REPLAY_RECORDING && (stepsDone >= REPLAY_STEPS_MAX - 1 ||
+                                           inputs.size() + passes.size() + 4 * checks.size() >
+                                               REPLAY_FILE_MAX / 2)) {
+        // Days of play: more than a replay may hold, so this game is not kept.
+        replayMode = REPLAY_IDLE;
+        resetStreams();
+    }
+    if (replayMode == REPLAY_RECORDING) {
+        pushInput(getPadState() | getButtonState() | (pendingPause ? REPLAY_PAUSE : 0));
+        pendingPause = 0;
+        passLen++;
+    } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
+        int bits = nextInput();
+        replayPad = bits & REPLAY_INPUT_MASK;
+        if (bits & REPLAY_PAUSE) {
+            if (status == IN_GAME)
+                status = PAUSE;
+            else if (status == PAUSE)
+                status = IN_GAME;
+        }
+    }
+}
+
+void replayAfterStep(void)
+{
+    inStep = 0;
+    starting = 0;
+    if (replayMode == REPLAY_RECORDING) {
+        stepsDone++;
+        if (stepsDone % REPLAY_CHECK_STEPS == 0) {
+            checks.push_back(score);
+            checks.push_back((int)stateChecksum());
+        }
+    } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
+        stepsDone++;
+        if (stepsDone % REPLAY_CHECK_STEPS == 0) {
+            size_t k = 2 * (stepsDone / REPLAY_CHECK_STEPS - 1);
+            if (replayVerify && k + 1 < checks.size() &&
+                (score != checks[k] || stateChecksum() != (unsigned int)checks[k + 1])) {
+                desync(stepsDone, checks[k], 0);
+                return;
+            }
+        }
+        if (stepsDone == replayInfo.steps) {
+            if (replayVerify && replayInfo.end == REPLAY_TO_TITLE)
+                desync(stepsDone, replayInfo.score, 0);   // it should have ended in this step
+            else
+                checkEnd(0);
+        }
+    }
+}
+
+void replayEndPass(void)
+{
+    starting = 0;
+    if (replayMode == REPLAY_RECORDING) {
+        if (passLen > 0)
+            pushPass(passLen);
+        passLen = 0;
+    } else if (replayMode == REPLAY_PLAYING && awaitFrame) {
+        replayFrameSeen = frameHash();
+        int same = !replayVerify || replayFrameSeen == replayInfo.frame;
+        if (!same)
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n",
+                    replayFrameSeen, replayInfo.frame);
+        finishPlayback(same ? REPLAY_DONE : REPLAY_DESYNC);
+        // A game cut short in its recording ends on the title here too.
+        if (status != TITLE)
+            initTitle();
+    }
+}
+
+void replayPauseToggled(void)
+{
+    if (replayMode == REPLAY_RECORDING)
+        pendingPause = 1;
+}

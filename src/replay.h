@@ -1,0 +1,92 @@
+// Replays: every game is recorded from its inputs and can be played back
+// exactly, with state checksums that catch a desynchronised playback.
+#ifndef REPLAY_H
+#define REPLAY_H
+
+#include <stddef.h>
+
+#define REPLAY_VERSION 1
+#define REPLAY_CHECK_STEPS 60         // a state checksum every this many steps
+#define REPLAY_STEPS_MAX (1 << 24)    // about three days of play
+#define REPLAY_FILE_MAX (8 << 20)
+
+// Bits of one recorded step: the pad and buttons, and the pause toggle.
+#define REPLAY_INPUT_MASK 63
+#define REPLAY_PAUSE 64
+
+// How a recorded game began and ended.
+#define REPLAY_FROM_MENU 0    // started by the title menu inside a logic step
+#define REPLAY_FROM_CALL 1    // started between two passes (the headless driver)
+#define REPLAY_CUT 0          // stopped by a quit or the end of a driver run
+#define REPLAY_TO_TITLE 1     // the game returned to the title at its last step
+
+// What the module is doing.
+#define REPLAY_IDLE 0
+#define REPLAY_RECORDING 1
+#define REPLAY_PLAYING 2
+
+// The outcome of the last playback.
+#define REPLAY_NONE 0
+#define REPLAY_RUNNING 1
+#define REPLAY_DONE 2         // reached its end in step
+#define REPLAY_DESYNC 3       // left its recorded course (the line was printed)
+
+extern int replayMode;
+extern int replayResult;
+// While a replay plays: the recorded pad and button bits of the step, which
+// the input functions return instead of the controls; -1 otherwise.
+extern int replayPad;
+// Compare the checksums during playback (the game always does).
+extern int replayVerify;
+// Where the next finished recording is written; NULL: the player's replays
+// beside the preference file ("last.vrp", and "best-NN.vrp" for a new best).
+extern const char *replayOut;
+
+// The last finished recording or the replay being played: what ctest, the
+// driver and the player see of it.
+typedef struct {
+    int cell, start, end, score;
+    unsigned int stageSeed, randSeed, pauseCnt;
+    int sceneBest[10];
+    unsigned long long library;
+    unsigned int steps, checksum, frame;
+} ReplayInfo;
+
+extern ReplayInfo replayInfo;
+// The hash of the last picture of the game a playback showed.
+extern unsigned int replayFrameSeen;
+
+// Hooks of the main loop and the scenes.
+void replayStartGame(int cell);           // first thing initGame does
+unsigned int replayEndlessSeed(void);     // the start value of an endless stage
+// First thing initTitle (toTitle 1) and the shut-down (0) do.
+void replayEndGame(int toTitle);
+int replayPassSteps(int n);               // logic steps this pass runs
+void replayBeforeStep(void);
+void replayAfterStep(void);
+void replayEndPass(void);                 // after the frame is presented
+void replayPauseToggled(void);            // the pause key switched the pause
+
+// Reads and checks a replay file; 0 with a one-line reason on any fault.
+int loadReplay(const char *path, char *why, size_t whyLen);
+// The same on bytes in memory.
+int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen);
+// Plays the loaded replay: 0 with the reason when it was made with another
+// pattern library or does not fit this game. Scores are restored after.
+int startReplay(char *why, size_t whyLen);
+// Ends a playback or a recording at once, keeping nothing.
+void stopReplay(void);
+
+// Writes the last finished recording to path; returns success.
+int saveReplay(const char *path);
+
+// Digest of the loaded pattern library: category, file name and bytes of
+// every pattern in load order.
+unsigned long long libraryDigest(void);
+// The state the checksums compare: score, ships, scene, the stage generator,
+// the ship and the foe pool.
+unsigned int stateChecksum(void);
+// Hash of the displayed 16-bit picture.
+unsigned int frameHash(void);
+
+#endif

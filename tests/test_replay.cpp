@@ -1,0 +1,395 @@
+// Replays: a game played through the real loop is saved beside the
+// preference file and plays back to the same score, state and picture; a
+// changed input is caught at the next checkpoint; damaged files are refused
+// with one line.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "attractmanager.h"
+#include "barragemanager.h"
+#include "replay.h"
+#include "savefile.h"
+#include "screen.h"
+#include "testutil.h"
+#include "vortuxe.h"
+
+namespace fs = std::filesystem;
+typedef std::vector<unsigned char> Bytes;
+
+static Bytes slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ---- the file format, as documented in replay.cpp ---------------------------------
+
+#define HEADER_END 108   // magic and 26 words
+#define W_CELL 8
+#define W_LIBRARY 68
+#define W_STEPS 76
+#define W_INPUT_BYTES 96
+
+static unsigned int word(const Bytes &b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((unsigned int)b[at + 3] << 24);
+}
+
+static void setWord(Bytes &b, size_t at, unsigned int v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (unsigned char)(v >> (8 * i));
+}
+
+// Rewrites the trailer so that only the change itself is wrong.
+static void reseal(Bytes &b)
+{
+    unsigned int h = 2166136261u;
+    for (size_t i = 0; i + 4 < b.size(); i++)
+        h = (h ^ b[i]) * 16777619u;
+    setWord(b, b.size() - 4, h);
+}
+
+static void putCount(Bytes &out, unsigned int v)
+{
+    while (v >= 128) {
+        out.push_back((unsigned char)(v | 128));
+        v >>= 7;
+    }
+    out.push_back((unsigned char)v);
+}
+
+// The input of every step, and back.
+static std::vector<int> decodeInputs(const Bytes &b)
+{
+    std::vector<int> steps;
+    size_t at = HEADER_END, end = at + word(b, W_INPUT_BYTES);
+    while (at < end) {
+        int bits = b[at++];
+        unsigned int n = 0;
+        for (int shift = 0;; shift += 7) {
+            n |= (unsigned int)(b[at] & 127) << shift;
+            if (!(b[at++] & 128))
+                break;
+        }
+        steps.insert(steps.end(), n, bits);
+    }
+    return steps;
+}
+
+static Bytes withInputs(const Bytes &b, const std::vector<int> &steps)
+{
+    Bytes runs;
+    for (size_t i = 0; i < steps.size();) {
+        size_t j = i;
+        while (j < steps.size() && steps[j] == steps[i])
+            j++;
+        runs.push_back((unsigned char)steps[i]);
+        putCount(runs, (unsigned int)(j - i));
+        i = j;
+    }
+    unsigned int oldLen = word(b, W_INPUT_BYTES);
+    Bytes out(b.begin(), b.begin() + HEADER_END);
+    for (unsigned char c : runs)
+        out.push_back(c);
+    for (size_t i = HEADER_END + oldLen; i < b.size(); i++)
+        out.push_back(b[i]);
+    setWord(out, W_INPUT_BYTES, (unsigned int)runs.size());
+    reseal(out);
+    return out;
+}
+
+// ---- playing through the real loop ------------------------------------------------
+
+class Replay : public ::testing::Test {
+public:
+    static fs::path dir;
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/vortuxe-replay-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        fs::create_directories(dir / "home");
+        setenv("HOME", (dir / "home").c_str(), 1);
+        bootDisplay();
+        loadUserPatterns = 0;
+        startUp();
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        stopReplay();
+        replayOut = NULL;
+        replayVerify = 1;
+        setPrefFile("");
+        clearVirtualKeys();
+        if (status != TITLE)
+            initTitle();
+    }
+
+    // Plays a loaded replay to its end; the steps it ran.
+    int playBack(void)
+    {
+        char why[128];
+        EXPECT_TRUE(startReplay(why, sizeof(why))) << why;
+        int passes = 0;
+        while (replayResult == REPLAY_RUNNING && passes++ < 200000)
+            mainLoopPass();
+        return passes;
+    }
+};
+
+fs::path Replay::dir;
+
+// Stage 10 from the title menu, fire held and a pause; a ship left standing
+// is lost soon, and the game-over screen runs out on its own.
+TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
+{
+    fs::path pref = dir / "play" / "vortuxe.prf";
+    fs::create_directories(pref.parent_path());
+    setPrefFile(pref.c_str());
+    clearVirtualKeys();
+    mainLoopPass();
+    hiScore[9] = -1;                         // any score, even none, is a new best
+    hiScore[HISCORE_LAST_CELL] = 9;
+    initTitle();
+
+    int passes = 0;
+    while (status != TITLE || passes < 2) {
+        passes++;
+        virtualKeys[SDLK_LCTRL] = passes > 1;   // the menu wants a fresh press
+        virtualKeys[SDLK_LEFT] = (passes / 40) % 2;
+        virtualKeys[SDLK_RETURN] = passes == 300 || passes == 340;
+        mainLoopPass();
+        ASSERT_LT(passes, 20000) << "the game never ended";
+    }
+    ASSERT_EQ(replayInfo.end, REPLAY_TO_TITLE);
+    int played = score;
+    Bytes best = slurp(pref.parent_path() / "best-09.vrp");
+    ASSERT_FALSE(best.empty()) << "a new best keeps its replay";
+    EXPECT_EQ(best, slurp(pref.parent_path() / "last.vrp"));
+    EXPECT_LT(best.size(), 4096u) << "a few kilobytes";
+
+    // Played back: the same end, score and last picture; the scores as they were.
+    int before[HISCORE_NUM];
+    memcpy(before, hiScore, sizeof(hiScore));
+    setPrefFile("");
+    char why[128];
+    ASSERT_TRUE(loadReplay((pref.parent_path() / "best-09.vrp").c_str(), why, sizeof(why))) << why;
+    unsigned int frame = replayInfo.frame;
+    playBack();
+    EXPECT_EQ(replayResult, REPLAY_DONE);
+    EXPECT_EQ(score, played);
+    EXPECT_EQ(replayFrameSeen, frame);
+    EXPECT_EQ(status, TITLE);
+    EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "a playback sets no record";
+
+    // An ordinary game replaces only the last one; a replay that cannot be
+    // written says so in one line and costs the scores nothing.
+    fs::remove(pref.parent_path() / "last.vrp");
+    setPrefFile(pref.c_str());
+    hiScore[HISCORE_LAST_CELL] = 0;
+    initTitle();
+    initGame(0);
+    mainLoopPass();
+    initTitle();
+    EXPECT_EQ(slurp(pref.parent_path() / "best-09.vrp"), best);
+    EXPECT_FALSE(slurp(pref.parent_path() / "last.vrp").empty());
+
+    fs::remove(pref.parent_path() / "last.vrp");
+    fs::create_directories(pref.parent_path() / "last.vrp" / "in-the-way");
+    fs::remove(pref);
+    initGame(0);
+    mainLoopPass();
+    testing::internal::CaptureStderr();
+    initTitle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("last.vrp"), std::string::npos) << err;
+    EXPECT_EQ(fs::file_size(pref), 464u) << "the preference file is saved all the same";
+}
+
+// One game recorded by the driver's way in (started between passes, cut
+// short), then played back with one input changed at a time.
+TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
+{
+    fs::path file = dir / "cut.vrp";
+    replayOut = file.c_str();
+    clearVirtualKeys();
+    initGame(3);
+    virtualKeys[SDLK_LCTRL] = 1;
+    int t0 = tick;
+    for (int p = 0; tick - t0 < 400; p++) {
+        virtualKeys[SDLK_RIGHT] = (p / 25) % 2;
+        virtualKeys[SDLK_LEFT] = !virtualKeys[SDLK_RIGHT];
+        mainLoopPass();
+    }
+    clearVirtualKeys();
+    initTitle();
+    replayOut = NULL;
+    Bytes good = slurp(file);
+    ASSERT_FALSE(good.empty());
+    int last = (int)word(good, W_STEPS);
+    std::vector<int> steps = decodeInputs(good);
+    ASSERT_EQ((int)steps.size(), last);
+    std::string atLast = "replay desynchronised at step " + std::to_string(last) + " ";
+
+    char why[128];
+    ASSERT_TRUE(parseReplay(good.data(), good.size(), why, sizeof(why))) << why;
+    playBack();
+    EXPECT_EQ(replayResult, REPLAY_DONE);
+
+    struct {
+        int step;         // 1-based step whose input changes
+        int bits;
+        std::string want;
+    } cases[] = {
+        {1, 0, "replay desynchronised at step 60 "},
+        {100, PAD_UP | PAD_BUTTON1, "replay desynchronised at step 120 "},
+        {120, PAD_UP, "replay desynchronised at step 120 "},
+        {121, PAD_UP | PAD_BUTTON1, "replay desynchronised at step 180 "},
+        {last - 1, PAD_UP, atLast},
+    };
+    for (auto &c : cases) {
+        std::vector<int> changed = steps;
+        changed[c.step - 1] = c.bits;
+        Bytes b = withInputs(good, changed);
+        ASSERT_TRUE(parseReplay(b.data(), b.size(), why, sizeof(why))) << why;
+        testing::internal::CaptureStderr();
+        playBack();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(replayResult, REPLAY_DESYNC) << "step " << c.step;
+        EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
+        EXPECT_NE(err.find("(score "), std::string::npos) << err;
+        EXPECT_EQ(status, TITLE);
+    }
+
+    // Without checking it plays on to its end.
+    std::vector<int> changed = steps;
+    changed[99] = PAD_UP;
+    Bytes b = withInputs(good, changed);
+    ASSERT_TRUE(parseReplay(b.data(), b.size(), why, sizeof(why)));
+    replayVerify = 0;
+    playBack();
+    EXPECT_EQ(replayResult, REPLAY_DONE);
+}
+
+// Every damaged file is refused whole, with its reason.
+TEST_F(Replay, DamagedFilesAreRefused)
+{
+    fs::path file = dir / "short.vrp";
+    replayOut = file.c_str();
+    initGame(1);
+    for (int p = 0; p < 130; p++)
+        mainLoopPass();
+    initTitle();
+    replayOut = NULL;
+    Bytes good = slurp(file);
+    ASSERT_GT(good.size(), (size_t)HEADER_END + 8);
+
+    auto edit = [&](std::function<void(Bytes &)> f, bool seal) {
+        Bytes b = good;
+        f(b);
+        if (seal)
+            reseal(b);
+        return b;
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        const char *reason;
+    } cases[] = {
+        {"empty", Bytes(), "not a Vortuxe replay"},
+        {"magic", edit([](Bytes &b) { b[0] = 'X'; }, true), "not a Vortuxe replay"},
+        {"magic only", Bytes(good.begin(), good.begin() + 4), "truncated"},
+        {"version", edit([](Bytes &b) { setWord(b, 4, 2); }, true), "replay format version 2, this game plays version 1"},
+        {"header cut", Bytes(good.begin(), good.begin() + 60), "truncated"},
+        {"body cut", Bytes(good.begin(), good.end() - 9), "truncated"},
+        {"trailer cut", Bytes(good.begin(), good.end() - 1), "truncated"},
+        {"bytes after", edit([](Bytes &b) { b.push_back(0); }, false), "damaged (bytes after the end)"},
+        {"flipped bit", edit([](Bytes &b) { b[HEADER_END] ^= 4; }, false), "damaged (checksum mismatch)"},
+        {"cell", edit([](Bytes &b) { setWord(b, W_CELL, 14); }, true), "damaged (bad header)"},
+        {"no steps", edit([](Bytes &b) { setWord(b, W_STEPS, 0); }, true), "damaged (bad step count)"},
+        {"more steps", edit([](Bytes &b) { setWord(b, W_STEPS, 131); }, true), "damaged (the inputs do not match the steps)"},
+        {"huge steps", edit([](Bytes &b) { setWord(b, W_STEPS, 0xffffffffu); }, true), "damaged (bad step count)"},
+        {"bad input bits", edit([](Bytes &b) { b[HEADER_END] = 0x80; }, true), "damaged (the inputs do not match the steps)"},
+        {"input count", edit([](Bytes &b) { setWord(b, W_INPUT_BYTES, 0x7fffffffu); }, true), "truncated"},
+    };
+    for (auto &c : cases) {
+        char why[128] = "";
+        EXPECT_FALSE(parseReplay(c.bytes.data(), c.bytes.size(), why, sizeof(why))) << c.what;
+        EXPECT_STREQ(why, c.reason) << c.what;
+    }
+
+    char why[128];
+    EXPECT_FALSE(loadReplay((dir / "missing.vrp").c_str(), why, sizeof(why)));
+    EXPECT_STREQ(why, "cannot read: No such file or directory");
+    EXPECT_FALSE(loadReplay(dir.c_str(), why, sizeof(why)));
+    EXPECT_STREQ(why, "cannot read: not a regular file");
+
+    // Whole, but from another pattern library: refused before any step.
+    Bytes other = edit([](Bytes &b) { b[W_LIBRARY] ^= 1; }, true);
+    ASSERT_TRUE(parseReplay(other.data(), other.size(), why, sizeof(why)));
+    EXPECT_FALSE(startReplay(why, sizeof(why)));
+    EXPECT_STREQ(why, "made with another pattern library");
+    EXPECT_EQ(replayMode, REPLAY_IDLE);
+}
+
+static std::string runSim(const std::string &args, int *rc)
+{
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1 >/dev/null";
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    char line[512];
+    while (p && fgets(line, sizeof(line), p))
+        out += line;
+    *rc = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+}
+
+// The driver's verdicts on standard error: nothing for a faithful replay,
+// one line for a damaged one and for one made with another pattern library.
+TEST(ReplayDriver, VerdictsAndExitStatus)
+{
+    fs::path dir = fs::temp_directory_path() / ("vortuxe-replay-sim-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string good = std::string(VORTUXE_SOURCE_DIR) + "/tests/replays/cell-00.vrp";
+    std::string data = std::string(" --data ") + VORTUXE_RUN_DATA;
+    int rc;
+    std::string out = runSim("--replay " + good + " --verify" + data, &rc);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "");
+
+    Bytes b = slurp(good);
+    b.resize(b.size() / 2);
+    std::ofstream((dir / "cut.vrp").c_str(), std::ios::binary).write((const char *)b.data(), (std::streamsize)b.size());
+    out = runSim("--replay " + (dir / "cut.vrp").string() + " --verify" + data, &rc);
+    EXPECT_EQ(rc, 2);
+    EXPECT_EQ(out, "vortuxe-sim: replay " + (dir / "cut.vrp").string() + ": truncated\n");
+
+    // The same files but one pattern a byte longer.
+    fs::path other = dir / "data";
+    fs::create_directories(other);
+    for (auto &e : fs::directory_iterator(VORTUXE_RUN_DATA))
+        if (e.path().filename() != "zako" && e.path().filename() != "vortuxe.prf")
+            fs::create_symlink(e.path(), other / e.path().filename());
+    fs::copy(fs::path(VORTUXE_RUN_DATA) / "zako", other / "zako");
+    fs::path first = *fs::directory_iterator(other / "zako");
+    std::ofstream(first, std::ios::app) << "\n";
+    out = runSim("--replay " + good + " --verify --data " + other.string(), &rc);
+    EXPECT_EQ(rc, 2);
+    EXPECT_EQ(out, "vortuxe-sim: replay " + good + ": made with another pattern library\n");
+    fs::remove_all(dir);
+}
