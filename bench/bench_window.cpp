@@ -1,10 +1,12 @@
 // The present step in a window enlarged by a whole factor, against the
-// unscaled one (SDL's dummy video driver): the whole flipScreen, and the
-// enlargement alone.
+// unscaled one (SDL's dummy video driver): the whole flipScreen, the
+// enlargement alone, and as a yardstick a memcpy of the window's bytes.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 #include "degutil.h"
 #include "screen.h"
@@ -62,7 +64,21 @@ void BM_scalePicture(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (int64_t)window->w * window->h * 2);
 }
 
+void BM_memcpyWindow(benchmark::State &state)
+{
+    int k = (int)state.range(0);
+    size_t n = (size_t)SCREEN_WIDTH * k * SCREEN_HEIGHT * k * 2;
+    std::vector<unsigned char> src(n, 7), dst(n);
+    for (auto _ : state) {
+        memcpy(dst.data(), src.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)n);
+}
+
 } // namespace
 
 BENCHMARK(BM_flipScreenScaled)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_scalePicture)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_memcpyWindow)->Arg(1)->Arg(3)->Arg(4);

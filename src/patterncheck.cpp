@@ -630,6 +630,58 @@ static void checkType(pugi::xml_node n, int e)
         fail("<%s> has the unknown type \"%.20s\"", n.name(), t.value());
 }
 
+// "<a>" or "<a> or <b>" for the elements of a mask (one or two of them).
+static const char *maskName(unsigned m)
+{
+    static char s[48];
+    int a = 0, b;
+    while (!(m & B(a)))
+        a++;
+    for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
+        ;
+    if (b < E_NUM)
+        snprintf(s, sizeof(s), "<%s> or <%s>", elementInfo[a].name, elementInfo[b].name);
+    else
+        snprintf(s, sizeof(s), "<%s>", elementInfo[a].name);
+    return s;
+}
+
+// The library runs a <fire> or a <repeat> by its last child and then steps
+// to that child's next sibling: anything after the bullet or the action is
+// run as a command it has none for, and it crashes. So those come once and
+// last, and a repeat has one count.
+static const struct {
+    int elem;
+    unsigned once[2];
+    unsigned last;
+} orderRule[] = {
+    {E_FIRE, {B(E_BULLET) | B(E_BULLETREF), 0}, B(E_BULLET) | B(E_BULLETREF)},
+    {E_REPEAT, {B(E_TIMES), B(E_ACTION) | B(E_ACTIONREF)}, B(E_ACTION) | B(E_ACTIONREF)},
+};
+
+static void checkOrder(pugi::xml_node n, int e)
+{
+    for (size_t r = 0; r < sizeof(orderRule) / sizeof(orderRule[0]); r++) {
+        if (orderRule[r].elem != e)
+            continue;
+        int count[2] = {0, 0}, last = -1;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) {
+                last = elementOf(c.name());
+                for (int k = 0; k < 2; k++)
+                    count[k] += (orderRule[r].once[k] & B(last)) != 0;
+            }
+        for (int k = 0; k < 2; k++)
+            if (count[k] > 1) {
+                fail("<%s> with more than one %s", n.name(), maskName(orderRule[r].once[k]));
+                return;
+            }
+        if (!(orderRule[r].last & B(last)))
+            fail("<%s> after the %s of a <%s>, which the library wants last", elementInfo[last].name,
+                 maskName(orderRule[r].last), n.name());
+    }
+}
+
 // First pass: known elements in allowed places, required children present,
 // labels collected, every expression within the grammar.
 static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
@@ -701,18 +753,10 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
     if (elementInfo[e].expr && !failed)
         expression(n, ctx, 0);
     for (k = 0; k < 2 && !failed; k++)
-        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k])) {
-            unsigned m = elementInfo[e].need[k];
-            int a = 0, b;
-            while (!(m & B(a)))
-                a++;
-            for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
-                ;
-            if (b < E_NUM)
-                fail("<%s> without <%s> or <%s>", n.name(), elementInfo[a].name, elementInfo[b].name);
-            else
-                fail("<%s> without <%s>", n.name(), elementInfo[a].name);
-        }
+        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k]))
+            fail("<%s> without %s", n.name(), maskName(elementInfo[e].need[k]));
+    if (!failed)
+        checkOrder(n, e);
 }
 
 // Every reference finds its label; no label twice; the fewest parameters

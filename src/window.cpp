@@ -9,6 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "screen.h"
 #include "screenshot.h"
 
@@ -183,38 +187,59 @@ template <int K> static void widenRow(const Uint16 *s, Uint16 *d, int w)
     }
 }
 
-static void put64(Uint16 *d, Uint64 a, Uint64 b, Uint64 c, Uint64 e)
-{
-    Uint64 q = a | b << 16 | c << 32 | e << 48;
-    memcpy(d, &q, sizeof(q));
-}
-
-// The common factors write four pixels at a time.
+#ifdef __SSE2__
+// The common factors, eight source pixels at a time, with the tail done by
+// the plain loop.
 static void widenRow2(const Uint16 *s, Uint16 *d, int w)
 {
     int x = 0;
-    for (; x + 2 <= w; x += 2, d += 4)
-        put64(d, s[x], s[x], s[x + 1], s[x + 1]);
+    for (; x + 8 <= w; x += 8, d += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi16(v, v));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpackhi_epi16(v, v));
+    }
     widenRow<2>(s + x, d, w - x);
 }
 
+// Pixels 0-7 become 000111 22|2 333 444 5|55 666 777: each output quarter
+// is four words picked from one half of the input.
 static void widenRow3(const Uint16 *s, Uint16 *d, int w)
 {
     int x = 0;
-    for (; x + 4 <= w; x += 4, d += 12) {
-        Uint64 a = s[x], b = s[x + 1], c = s[x + 2], e = s[x + 3];
-        put64(d, a, a, a, b);
-        put64(d + 4, b, b, c, c);
-        put64(d + 8, c, e, e, e);
+    for (; x + 8 <= w; x += 8, d += 24) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        __m128i h = _mm_unpackhi_epi64(v, v);
+        __m128i a = _mm_shufflelo_epi16(v, _MM_SHUFFLE(1, 0, 0, 0));
+        __m128i b = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 1, 1));
+        __m128i c = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 2));
+        __m128i e = _mm_shufflelo_epi16(h, _MM_SHUFFLE(1, 0, 0, 0));
+        __m128i f = _mm_shufflelo_epi16(h, _MM_SHUFFLE(2, 2, 1, 1));
+        __m128i g = _mm_shufflelo_epi16(h, _MM_SHUFFLE(3, 3, 3, 2));
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi64(a, b));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpacklo_epi64(c, e));
+        _mm_storeu_si128((__m128i *)(d + 16), _mm_unpacklo_epi64(f, g));
     }
     widenRow<3>(s + x, d, w - x);
 }
 
 static void widenRow4(const Uint16 *s, Uint16 *d, int w)
 {
-    for (int x = 0; x < w; x++, d += 4)
-        put64(d, s[x], s[x], s[x], s[x]);
+    int x = 0;
+    for (; x + 8 <= w; x += 8, d += 32) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        __m128i lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi32(lo, lo));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpackhi_epi32(lo, lo));
+        _mm_storeu_si128((__m128i *)(d + 16), _mm_unpacklo_epi32(hi, hi));
+        _mm_storeu_si128((__m128i *)(d + 24), _mm_unpackhi_epi32(hi, hi));
+    }
+    widenRow<4>(s + x, d, w - x);
 }
+#else
+#define widenRow2 widenRow<2>
+#define widenRow3 widenRow<3>
+#define widenRow4 widenRow<4>
+#endif
 
 static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
 {

@@ -64,12 +64,13 @@ TEST(WindowScale, LargestFactorThatFits)
         EXPECT_EQ(fitScale(c.w, c.h, c.percent), c.want) << c.w << "x" << c.h << " " << c.percent;
 }
 
-// Odd sizes and offsets, every factor's own code path, and a sentinel
-// around the enlarged picture.
+// Odd sizes and offsets, every factor's own code path (with a width that
+// leaves a tail after blocks of eight pixels), and a sentinel around the
+// enlarged picture.
 TEST(WindowScale, NearestNeighbourIntoItsRectangleOnly)
 {
     SDL_Init(SDL_INIT_VIDEO);
-    const int SW = 7, SH = 3, OX = 3, OY = 2;
+    const int SW = 19, SH = 3, OX = 3, OY = 2;
     SDL_Surface *src = surface16(SW, SH);
     for (int y = 0; y < SH; y++)
         for (int x = 0; x < SW; x++)
