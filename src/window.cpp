@@ -27,7 +27,7 @@ static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
 static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT];  // the picture as the window shows it
 static int shownValid;           // 0: the window is to be drawn whole
 
-static void scaleChanged(void);
+static SDL_Rect scaleChanged(void);
 
 int fitScale(int w, int h, int percent)
 {
@@ -129,16 +129,24 @@ SDL_Surface *openWindow(void)
     return win ? useMode(win, k) : NULL;
 }
 
+// Enlarged, only the part of the window that changed is sent to the
+// display; after a mode change the whole window goes.
 void showFrame(void)
 {
-    if (window != real_video) {
-        if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
-            return;
-        scaleChanged();
-        if (SDL_MUSTLOCK(window))
-            SDL_UnlockSurface(window);
+    if (window == real_video) {
+        SDL_Flip(window);
+        return;
     }
-    SDL_Flip(window);
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+        return;
+    int whole = !shownValid;
+    SDL_Rect changed = scaleChanged();
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    if (whole)
+        SDL_Flip(window);
+    else if (changed.w > 0)
+        SDL_UpdateRects(window, 1, &changed);
 }
 
 // The last picture is kept aside while the mode changes (the window may
@@ -316,11 +324,14 @@ static int changedSpan(const Uint16 *now, const Uint16 *was, int w, int *from, i
 }
 
 // Enlarges into the window only the parts of the picture that changed since
-// the last frame shown in this mode: the side panels mostly stand still.
-static void scaleChanged(void)
+// the last frame shown in this mode (the side panels mostly stand still).
+// Returns the rectangle of the window that changed, empty when none did.
+static SDL_Rect scaleChanged(void)
 {
+    SDL_Rect r = {0, 0, 0, 0};
     if (!fits(real_video, window, windowScale, pictureRect.x, pictureRect.y))
-        return;
+        return r;
+    int left = SCREEN_WIDTH, right = 0, top = SCREEN_HEIGHT, bottom = 0;
     for (int sy = 0; sy < SCREEN_HEIGHT; sy++) {
         const Uint16 *now = (const Uint16 *)((const Uint8 *)real_video->pixels + sy * real_video->pitch);
         Uint16 *was = &shown[sy * SCREEN_WIDTH];
@@ -330,6 +341,18 @@ static void scaleChanged(void)
             continue;
         scaleSpan(real_video, window, windowScale, pictureRect.x, pictureRect.y, sy, from, to);
         memcpy(was + from, now + from, (size_t)(to - from) * 2);
+        left = from < left ? from : left;
+        right = to > right ? to : right;
+        top = sy < top ? sy : top;
+        bottom = sy + 1;
     }
     shownValid = 1;
+    if (right > left) {
+        int k = windowScale;
+        r.x = (Sint16)(pictureRect.x + left * k);
+        r.y = (Sint16)(pictureRect.y + top * k);
+        r.w = (Uint16)((right - left) * k);
+        r.h = (Uint16)((bottom - top) * k);
+    }
+    return r;
 }
