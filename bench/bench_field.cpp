@@ -1,8 +1,8 @@
 // Whole passes of the main loop (one logic step, one frame, the present) on
 // the game's real start-up and data: an empty stage, the fixed cost of a
-// frame, and a crowded boss scene built as a stage builds one (a small
-// enemy pattern and the densest boss patterns at rank 1.0 as the boss and
-// its emitters) with the ship firing at it. scripts/bench-instructions.sh
+// frame, and a crowded boss scene built as the densest boss scene a stage
+// builds (a small enemy pattern and boss patterns at rank 1.0 in all fifteen
+// slots, the boss and its emitters) with the ship firing at it. scripts/bench-instructions.sh
 // runs BM_Passes under callgrind to count instructions per pass.
 #include <benchmark/benchmark.h>
 
@@ -24,18 +24,10 @@
 
 namespace {
 
-// Boss patterns from the densest down (mean live records at rank 1.0).
-const char *const DENSE_BOSS[] = {
-    "pendulum-fans.xml", "silk-curtain.xml",  "twin-whips.xml",     "rose-spiral.xml",
-    "turning-gates.xml", "vortex-arms.xml",   "clockwork-gears.xml", "nova-cascade.xml",
-    "bloom-and-wither.xml", "galaxy-wheel.xml", "triple-helix.xml", "petal-bloom.xml",
-    "lattice-rain.xml",  "meteor-shower.xml", "star-shells.xml",    "serpent-dance.xml",
-};
-const int DENSE_NUM = sizeof(DENSE_BOSS) / sizeof(DENSE_BOSS[0]);
-// Passes before measuring: the trails have settled and the boss's patterns
-// have filled the field (it thins out again around pass 900, when they
-// pause together).
-const int WARM_PASSES = 200;
+// Passes before measuring: the trails have settled and the boss's patterns,
+// which fill and thin out the field together, are in their densest stretch
+// (about 650 live records over the next 300 passes).
+const int WARM_PASSES = 1300;
 
 Uint32 fakeNow;
 Uint32 fakeTicks(void) { return fakeNow; }
@@ -76,18 +68,6 @@ void bootGame(void)
     startUp();
 }
 
-Barrage *findBoss(const char *name)
-{
-    for (int k = 0; k < barragePatternNum[BARRAGE_BOSS]; k++) {
-        const char *f = barrageFile[BARRAGE_BOSS][k];
-        size_t n = strlen(f), m = strlen(name);
-        if (n >= m && !strcmp(f + n - m, name))
-            return &barragePattern[BARRAGE_BOSS][k];
-    }
-    fprintf(stderr, "bench_field: no boss pattern %s\n", name);
-    exit(1);
-}
-
 } // namespace
 
 namespace {
@@ -126,7 +106,7 @@ void setUpEmpty(void)
 }
 
 // A boss scene: small enemies keep coming while the boss and its emitters
-// run the densest patterns; the ship sits under the boss and fires.
+// run all the boss patterns; the ship sits under the boss and fires.
 void setUpCrowded(void)
 {
     bootGame();
@@ -138,8 +118,10 @@ void setUpCrowded(void)
     barrage[0]->rank = 1.0;
     barrage[0]->frequency = 1;
     barrageNum = 1;
-    for (int i = 0; i < DENSE_NUM && barrageNum < SCENE_BARRAGE_MAX; i++) {
-        Barrage *b = findBoss(DENSE_BOSS[i]);
+    // A late endless scene's budget fills every slot, and the queue of a
+    // small library comes round again, as here.
+    for (int i = 0; barrageNum < SCENE_BARRAGE_MAX; i++) {
+        Barrage *b = &barragePattern[BARRAGE_BOSS][i % barragePatternNum[BARRAGE_BOSS]];
         b->rank = 1.0;
         barrage[barrageNum++] = b;
     }
@@ -246,4 +228,4 @@ void BM_Passes(benchmark::State &state)
 
 BENCHMARK(BM_EmptyPass);
 BENCHMARK(BM_CrowdedPass);
-BENCHMARK(BM_Passes)->Args({0, 200})->Args({1, 200})->Iterations(1);
+BENCHMARK(BM_Passes)->Args({0, 300})->Args({1, 300})->Iterations(1);

@@ -2,9 +2,10 @@
 # Counts what one pass of the main loop costs, in instructions under
 # callgrind (stable from run to run, unlike wall time), and prints them
 # beside the handheld's budget:
-#   - an empty stage and a crowded boss scene (bench/bench_field.cpp: the
-#     densest boss patterns at rank 1.0, the ship firing), one pass = one
-#     logic step + one frame + the present; the cost per live record is
+#   - an empty stage and a crowded boss scene (bench/bench_field.cpp: boss
+#     patterns at rank 1.0 in all fifteen slots of a boss scene, small
+#     enemies coming, the ship firing), one pass = one logic step + one
+#     frame + the present; the cost per live record is
 #     (crowded - empty) / mean live records;
 #   - floating-point operations per crowded pass: every executed x86 scalar
 #     or packed float instruction that does arithmetic, a conversion or a
@@ -15,7 +16,9 @@
 #     instruction becomes a call into the soft-float library;
 #   - start-up to the title: the whole of `vortuxe-sim --steps 1` on the
 #     virtual clock, dynamic linking included;
-#   - peak RSS of the crowded scene on the dummy drivers (run natively);
+#   - peak RSS of the crowded scene on the dummy drivers (run natively, the
+#     kernel's high-water mark at the end of the passes; the benchmark
+#     library is in it too);
 #   - the per-frame pixel passes (smoke, blend, present) of the crowded
 #     scene against a plain 32-bit word copy of as many bytes as each pass
 #     writes, counted in the same run.
@@ -161,7 +164,8 @@ rows = [
     ('cost per live record', f'{per_record:,.0f}', '<= 1,000', per_record <= 1000),
     ('float operations per crowded step', f'{c["floats"]:,.0f}', '<= 3,000', c['floats'] <= 3000),
     ('start-up to the title', m(start), '<= 75 M', start <= 75e6),
-    ('peak RSS, crowded boss', f'{rss_kb / 1024:.1f} MB', '<= 16 MB', rss_kb <= 16 * 1024),
+    ('peak RSS, crowded boss (MB of 10^6 bytes)', f'{rss_kb * 1024 / 1e6:.1f} MB', '<= 16 MB',
+     rss_kb * 1024 <= 16e6),
 ]
 print('| Field (instructions per pass) | Now | Goal | Met |')
 print('|---|---|---|---|')

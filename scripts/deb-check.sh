@@ -19,13 +19,8 @@ if dpkg -s vortuxe >/dev/null 2>&1; then
 fi
 
 TMP=$(mktemp -d /tmp/vortuxe-deb-XXXXXX)
-GPID=
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
-    dpkg -s vortuxe >/dev/null 2>&1 && apt-get purge -y vortuxe >/dev/null 2>&1
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
+. tests/e2elib.sh
+trap 'dpkg -s vortuxe >/dev/null 2>&1 && apt-get purge -y vortuxe >/dev/null 2>&1; cleanup' EXIT
 
 (cd "$TMP" && cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$TMP/deb") >"$TMP/cpack.log" 2>&1 ||
     { cat "$TMP/cpack.log"; exit 1; }
@@ -43,12 +38,7 @@ version=$(vortuxe --version)
 echo "vortuxe --version: $version"
 HOME=$TMP/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy vortuxe >"$TMP/game.log" 2>&1 &
 GPID=$!
-for _ in $(seq 600); do
-    [ -s "$TMP/home/.vortuxe/vortuxe.prf" ] && break
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$TMP/home/.vortuxe/vortuxe.prf" ]; then
+if ! wait_for_file "$TMP/home/.vortuxe/vortuxe.prf" "$GPID"; then
     echo "deb-check: the installed game did not reach its title" >&2
     cat "$TMP/game.log" >&2
     exit 1

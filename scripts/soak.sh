@@ -3,7 +3,7 @@
 # pauses, game overs, never a quit) for a long time under AddressSanitizer
 # and UndefinedBehaviorSanitizer, printing the peak memory every 10^5 steps.
 # It fails on a sanitizer report, an early end, or memory that keeps growing
-# after the first report.
+# through the second half of the run.
 #
 # usage: scripts/soak.sh [--run-dir DIR] [--steps N] [--seed N] [--every N]
 #   --run-dir DIR  a built run directory (default: build-asan, configured and
@@ -12,9 +12,11 @@
 #   --seed N       seed of the random input (default 1)
 #   --every N      steps between memory reports (default 100000, or steps/5
 #                  when that is smaller)
-# Memory may grow by at most SOAK_GROWTH_KB (default 8192) between the first
-# and the last report.
+# The peak may grow by at most SOAK_GROWTH_KB (default 8192) from the report
+# at half way to the last one: the rare crowded scene raises the peak early
+# on, while a leak keeps raising it to the end.
 set -u
+here=$(pwd)
 cd "$(dirname "$0")/.."
 RUN=
 STEPS=1000000
@@ -22,7 +24,7 @@ SEED=1
 EVERY=
 while [ $# -gt 0 ]; do
     case $1 in
-    --run-dir) RUN=$2; shift 2 ;;
+    --run-dir) case $2 in /*) RUN=$2 ;; *) RUN=$here/$2 ;; esac; shift 2 ;;
     --steps) STEPS=$2; shift 2 ;;
     --seed) SEED=$2; shift 2 ;;
     --every) EVERY=$2; shift 2 ;;
@@ -86,18 +88,19 @@ pauses=$(grep -c 'status PAUSE$' "$TMP/out.txt")
 [ "$pauses" -gt 0 ] || fail "the game was never paused"
 
 first=$(grep '^rss ' "$TMP/out.txt" | head -n1 | awk '{print $5}')
+half=$(awk -v h=$((STEPS / 2)) '/^rss / && $3 >= h {print $5; exit}' "$TMP/out.txt")
 final=$(grep '^rss ' "$TMP/out.txt" | tail -n1 | awk '{print $5}')
 limit=${SOAK_GROWTH_KB:-8192}
-if [ -n "$first" ] && [ -n "$final" ]; then
-    growth=$((final - first))
-    [ "$growth" -le "$limit" ] || fail "peak memory grew by $growth kB after the first report (limit $limit kB)"
+if [ -n "$half" ] && [ -n "$final" ]; then
+    growth=$((final - half))
+    [ "$growth" -le "$limit" ] || fail "peak memory grew by $growth kB in the second half (limit $limit kB)"
 else
     fail "no memory report"
     growth=?
 fi
 
 echo "$last"
-echo "soak: $games games on cells { $cells}, $pauses pauses, peak memory ${first:-?} -> ${final:-?} kB (+$growth), $secs s"
+echo "soak: $games games on cells { $cells}, $pauses pauses, peak memory ${first:-?} kB first, ${half:-?} at half way, ${final:-?} at the end (+$growth in the second half), $secs s"
 if [ "$fails" -ne 0 ]; then
     echo "soak: $fails check(s) failed"
     exit 1

@@ -25,6 +25,10 @@ long runnerCalls;
 static int toDir(double d)
 {
     double v = d * DEG_TO_DIR;
+    // The common case first, with one comparison: fabs only clears a bit,
+    // where each float comparison is a library call on the handheld.
+    if (fabs(v) < 2147483647.0)
+        return ((int)v) & 1023;
     if (!isfinite(v))
         return 0;
     if (v >= 2147483647.0 || v <= -2147483648.0)
@@ -35,6 +39,8 @@ static int toDir(double d)
 static int toSpeed(double s)
 {
     double v = s * SPEED_TO_INT;
+    if (fabs(v) < SPEED_LIMIT)
+        return (int)v;
     if (isnan(v))
         return 0;
     if (v >= SPEED_LIMIT)

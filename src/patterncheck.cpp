@@ -445,11 +445,22 @@ static Span expression(pugi::xml_node n, int ctx, int strict)
 static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
                                     pugi::parse_declaration | pugi::parse_doctype;
 
-// A plain declaration: <?xml name="value" ...?> with the usual names.
+// A plain declaration: <?xml version="1.x" encoding="..." standalone="..."?>,
+// the last two optional, in this order, with the usual values. TinyXML's
+// declaration reader looks for these names anywhere, in values too.
+static const struct {
+    const char *name;
+    const char *values;   // each between spaces, compared without case
+    int required;
+} declAttr[] = {
+    {"version", " 1.0 1.1 ", 1},
+    {"encoding", " utf-8 us-ascii iso-8859-1 ", 0},
+    {"standalone", " yes no ", 0},
+};
+
 static int plainDeclaration(const char *t, size_t n)
 {
-    static const char *const names[] = {"version", "encoding", "standalone"};
-    size_t i = 5, k;
+    size_t i = 5, k = 0;
     if (n < 7 || strncmp(t, "<?xml", 5))
         return 0;
     for (;;) {
@@ -457,25 +468,34 @@ static int plainDeclaration(const char *t, size_t n)
         while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'))
             i++;
         if (i + 1 < n && t[i] == '?' && t[i + 1] == '>')
-            return 1;
+            return k > 0;
         if (i == blank)
             return 0;
-        for (k = 0; k < 3; k++)
-            if (i + strlen(names[k]) < n && !memcmp(t + i, names[k], strlen(names[k])) &&
-                t[i + strlen(names[k])] == '=')
-                break;
+        while (k < 3 && !(i + strlen(declAttr[k].name) < n &&
+                          !memcmp(t + i, declAttr[k].name, strlen(declAttr[k].name)) &&
+                          t[i + strlen(declAttr[k].name)] == '=')) {
+            if (declAttr[k].required)
+                return 0;
+            k++;
+        }
         if (k == 3)
             return 0;
-        i += strlen(names[k]) + 1;
+        i += strlen(declAttr[k].name) + 1;
         if (i >= n || (t[i] != '"' && t[i] != '\''))
             return 0;
-        char q = t[i++];
-        size_t v = i;
-        while (i < n && (isalnum((unsigned char)t[i]) || strchr("._:-", t[i])))
-            i++;
-        if (i == v || i >= n || t[i] != q)
+        char q = t[i++], value[16];
+        size_t v = 0;
+        while (i < n && t[i] != q && v < sizeof(value) - 2)
+            value[v++] = tolower((unsigned char)t[i++]);
+        if (v == 0 || i >= n || t[i] != q)
+            return 0;
+        value[v] = '\0';
+        char word[20];
+        snprintf(word, sizeof(word), " %s ", value);
+        if (strchr(value, ' ') || !strstr(declAttr[k].values, word))
             return 0;
         i++;
+        k++;
     }
 }
 
@@ -630,6 +650,58 @@ static void checkType(pugi::xml_node n, int e)
         fail("<%s> has the unknown type \"%.20s\"", n.name(), t.value());
 }
 
+// "<a>" or "<a> or <b>" for the elements of a mask (one or two of them).
+static const char *maskName(unsigned m)
+{
+    static char s[48];
+    int a = 0, b;
+    while (!(m & B(a)))
+        a++;
+    for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
+        ;
+    if (b < E_NUM)
+        snprintf(s, sizeof(s), "<%s> or <%s>", elementInfo[a].name, elementInfo[b].name);
+    else
+        snprintf(s, sizeof(s), "<%s>", elementInfo[a].name);
+    return s;
+}
+
+// The library runs a <fire> or a <repeat> by its last child and then steps
+// to that child's next sibling: anything after the bullet or the action is
+// run as a command it has none for, and it crashes. So those come once and
+// last, and a repeat has one count.
+static const struct {
+    int elem;
+    unsigned once[2];
+    unsigned last;
+} orderRule[] = {
+    {E_FIRE, {B(E_BULLET) | B(E_BULLETREF), 0}, B(E_BULLET) | B(E_BULLETREF)},
+    {E_REPEAT, {B(E_TIMES), B(E_ACTION) | B(E_ACTIONREF)}, B(E_ACTION) | B(E_ACTIONREF)},
+};
+
+static void checkOrder(pugi::xml_node n, int e)
+{
+    for (size_t r = 0; r < sizeof(orderRule) / sizeof(orderRule[0]); r++) {
+        if (orderRule[r].elem != e)
+            continue;
+        int count[2] = {0, 0}, last = -1;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) {
+                last = elementOf(c.name());
+                for (int k = 0; k < 2; k++)
+                    count[k] += (orderRule[r].once[k] & B(last)) != 0;
+            }
+        for (int k = 0; k < 2; k++)
+            if (count[k] > 1) {
+                fail("<%s> with more than one %s", n.name(), maskName(orderRule[r].once[k]));
+                return;
+            }
+        if (!(orderRule[r].last & B(last)))
+            fail("<%s> after the %s of a <%s>, which the library wants last", elementInfo[last].name,
+                 maskName(orderRule[r].last), n.name());
+    }
+}
+
 // First pass: known elements in allowed places, required children present,
 // labels collected, every expression within the grammar.
 static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
@@ -701,18 +773,10 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
     if (elementInfo[e].expr && !failed)
         expression(n, ctx, 0);
     for (k = 0; k < 2 && !failed; k++)
-        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k])) {
-            unsigned m = elementInfo[e].need[k];
-            int a = 0, b;
-            while (!(m & B(a)))
-                a++;
-            for (b = a + 1; b < E_NUM && !(m & B(b)); b++)
-                ;
-            if (b < E_NUM)
-                fail("<%s> without <%s> or <%s>", n.name(), elementInfo[a].name, elementInfo[b].name);
-            else
-                fail("<%s> without <%s>", n.name(), elementInfo[a].name);
-        }
+        if (elementInfo[e].need[k] && !(seen & elementInfo[e].need[k]))
+            fail("<%s> without %s", n.name(), maskName(elementInfo[e].need[k]));
+    if (!failed)
+        checkOrder(n, e);
 }
 
 // Every reference finds its label; no label twice; the fewest parameters

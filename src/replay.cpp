@@ -555,6 +555,8 @@ int startReplay(char *why, size_t whyLen)
         return refuse(why, whyLen, "made with another pattern library");
     if (stagePrm[r->cell][0] >= 0 && r->stageSeed != (unsigned int)(int)stagePrm[r->cell][0])
         return refuse(why, whyLen, "made with another stage table");
+    if (r->start == REPLAY_FROM_MENU && status != TITLE)
+        initTitle();
     memcpy(savedScores, hiScore, sizeof(hiScore));
     inputAt = passAt = 0;
     inputLeft = passLeft = 0;
@@ -564,8 +566,6 @@ int startReplay(char *why, size_t whyLen)
     replayResult = REPLAY_RUNNING;
     if (r->start == REPLAY_FROM_MENU) {
         // The menu stands on the cell, ready for the recorded press.
-        if (status != TITLE)
-            initTitle();
         slcStg = r->cell;
         mnp = 1;
     } else {

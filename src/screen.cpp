@@ -76,6 +76,21 @@ static inline void storeWord(unsigned char *p, Word w)
     memcpy(p, &w, sizeof(w));
 }
 
+// n bytes of one colour: whole words, the last one overlapping the one
+// before it, so a run costs a store per word and no tail loop.
+static inline void fillBytes(unsigned char *p, unsigned char c, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            p[i] = c;
+        return;
+    }
+    Word w = ONES * c;
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(p + i, w);
+    storeWord(p + n - WORD_BYTES, w);
+}
+
 // ---- video surfaces, palette, presentation ---------------------------------
 
 static SDL_Surface *makeSurface(int w, int h, SDL_PixelFormat *fmt)
@@ -146,6 +161,64 @@ static void loadSprites(void)
             exit(1);
         }
         SDL_SetColorKey(sprite[i], SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    }
+}
+
+// The title letters as plain bytes beside the shadow index each of their
+// indices becomes in SDL's blit (found by blitting all 256 once), so that
+// drawing one is a byte loop instead of the library's keyed blit.
+typedef struct {
+    int w, h;
+    Uint32 key;
+    unsigned char *pixels;
+    unsigned char toShadow[256];
+} Letter;
+
+static Letter letter[SPRITE_NUM];
+
+static void mapLikeBlit(SDL_Surface *from, unsigned char *map)
+{
+    SDL_Surface *probe = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    SDL_Surface *out = SDL_CreateRGBSurface(0, 256, 1, 8, 0, 0, 0, 0);
+    if (!probe || !out) {
+        fprintf(stderr, "Couldn't create surface: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_SetColors(probe, from->format->palette->colors, 0, from->format->palette->ncolors);
+    SDL_SetColors(out, video->format->palette->colors, 0, video->format->palette->ncolors);
+    for (int i = 0; i < 256; i++)
+        ((Uint8 *)probe->pixels)[i] = (Uint8)i;
+    SDL_UpperBlit(probe, NULL, out, NULL);
+    memcpy(map, out->pixels, 256);
+    SDL_FreeSurface(probe);
+    SDL_FreeSurface(out);
+}
+
+static void copyLetters(void)
+{
+    for (int n = 0; n < SPRITE_NUM; n++) {
+        SDL_Surface *s = sprite[n];
+        Letter *l = &letter[n];
+        l->w = s->w;
+        l->h = s->h;
+        l->key = s->format->colorkey;
+        l->pixels = (unsigned char *)malloc((size_t)(s->w * s->h));
+        if (!l->pixels) {
+            fputs("Couldn't malloc buffer.", stderr);
+            exit(1);
+        }
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; y++)
+            memcpy(l->pixels + y * s->w, (Uint8 *)s->pixels + y * s->pitch, s->w);
+        SDL_UnlockSurface(s);
+        // The letters were all converted to one format: the map of the
+        // first serves the others whose palette is the same.
+        SDL_Palette *p0 = sprite[0]->format->palette, *p = s->format->palette;
+        if (n > 0 && p->ncolors == p0->ncolors &&
+            !memcmp(p->colors, p0->colors, sizeof(SDL_Color) * p->ncolors))
+            memcpy(l->toShadow, letter[0].toShadow, sizeof(l->toShadow));
+        else
+            mapLikeBlit(s, l->toShadow);
     }
 }
 
@@ -324,6 +397,7 @@ void initSDL(void)
     color[0] = WHITE;
     setColors(video, 0, 1);
     loadLogo();
+    copyLetters();
     makePal16();
     makeParts();
 
@@ -428,6 +502,8 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         const unsigned char *s = src + y * srcPitch;
         unsigned char *was = shown + y * SCREEN_WIDTH + x0;
         Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
+        if (!full && !memcmp(s, was, w))
+            continue;   // most rows of the panels, all of a still picture
         int x = 0;
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
             Word now = loadWord(s + x);
@@ -551,6 +627,20 @@ static inline Word fadeWord(Word w)
     return (w - step) & ((step << 8) - step);
 }
 
+// Between two buffers a run's last word may overlap the one before it: it
+// only writes the same faded bytes again.
+static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            dst[i] = colorDfs[src[i]];
+        return;
+    }
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
+}
+
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
@@ -583,7 +673,7 @@ void smokeScreen(void)
             if (r->off)
                 memset(dst + r->x, colorDfs[0], r->len);
             else
-                fadeRun(dst + r->x, src + r->x + r->dx, r->len);
+                fadeRunApart(dst + r->x, src + r->x + r->dx, r->len);
         }
     }
     pbuf = last;
@@ -595,13 +685,30 @@ void smokeScreen(void)
 // one mixture; elsewhere every pixel is looked up.
 void blendScreen(void)
 {
+    // The mixtures with an empty second layer, as one short table.
+    static unsigned char withEmpty[256];
+    static int withEmptyMade;
+    if (!withEmptyMade) {
+        for (int v = 0; v < 256; v++)
+            withEmpty[v] = colorAlp[v][0];
+        withEmptyMade = 1;
+    }
     const unsigned char *a = l1buf, *b = l2buf;
     unsigned char *d = buf;
     int i = 0;
     for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
         Word wa = loadWord(a + i);
-        if (loadWord(b + i) == 0 && wa == (wa & 0xff) * ONES) {
-            storeWord(d + i, ONES * colorAlp[wa & 0xff][0]);
+        if (loadWord(b + i) == 0) {
+            if (wa == (wa & 0xff) * ONES) {
+                storeWord(d + i, ONES * withEmpty[wa & 0xff]);
+                continue;
+            }
+            for (int k = i; k < i + WORD_BYTES; k += 4) {
+                d[k] = withEmpty[a[k]];
+                d[k + 1] = withEmpty[a[k + 1]];
+                d[k + 2] = withEmpty[a[k + 2]];
+                d[k + 3] = withEmpty[a[k + 3]];
+            }
             continue;
         }
         for (int k = i; k < i + WORD_BYTES; k += 4) {
@@ -721,8 +828,7 @@ void showIntro_RGB(int n, int max, int grey)
 
     fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
     for (int i = 0; i < SPRITE_NUM; i++) {
-        setRect(&r, x, INTRO_LETTER_Y, 0, 0);
-        SDL_UpperBlit(sprite[i], NULL, video, &r);
+        drawSprite(i, x, INTRO_LETTER_Y);
         x += sprite[i]->w + INTRO_LETTER_GAP;
     }
     int h0 = sprite[0]->h, lh = teskLogo->h;
@@ -785,18 +891,18 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         return;
 
     unsigned char *p = buffer + top * bw + left;
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
     p += bw;
     if (h == 2) {
-        memset(p, color2, w);
+        fillBytes(p, color2, w);
         return;
     }
     for (int j = h - 2; j > 0; j--, p += bw) {
         p[0] = color2;
-        memset(p + 1, color1, w - 2);
+        fillBytes(p + 1, color1, w - 2);
         p[w - 1] = color2;
     }
-    memset(p, color2, w);
+    fillBytes(p, color2, w);
 }
 
 void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
@@ -849,6 +955,13 @@ static int clipAxis(int *a1, int *b1, int *a2, int *b2, int hi)
     return 1;
 }
 
+// Clips a segment against 0 ... maxX and 0 ... maxY. Returns 0 when nothing
+// is left to draw.
+static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
+{
+    return clipAxis(x1, y1, x2, y2, maxX) && clipAxis(y1, x1, y2, x2, maxY);
+}
+
 // Centres the runs of width w on the line, clips it against 0 … maxX and
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
 static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
@@ -862,7 +975,10 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
         y2 -= half;
     }
 
-    if (!clipAxis(&x1, &y1, &x2, &y2, maxX) || !clipAxis(&y1, &x1, &y2, &x2, maxY))
+    // Most segments lie inside: four unsigned comparisons skip the clipping.
+    if ((maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
+         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) &&
+        !clipSegment(&x1, &y1, &x2, &y2, maxX, maxY))
         return 0;
 
     int ex = x2 - x1, ey = y2 - y1, md, nd;
@@ -1005,11 +1121,31 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     }
 }
 
+// Copies the bitmap onto the shadow surface, clipped to it, leaving out the
+// pixels of the colour key, each index mapped as SDL's blit maps it.
 void drawSprite(int n, int x, int y)
 {
-    SDL_Rect r;
-    if (n < 0 || n >= SPRITE_NUM || !sprite[n])
+    if (n < 0 || n >= SPRITE_NUM || !sprite[n] || !letter[n].pixels)
         return;
-    setRect(&r, x, y, 0, 0);
-    SDL_UpperBlit(sprite[n], NULL, video, &r);
+    const Letter *l = &letter[n];
+    SDL_Rect r;
+    setRect(&r, x, y, 0, 0);   // the blit's 16-bit position
+    int sx = r.x < 0 ? -r.x : 0, sy = r.y < 0 ? -r.y : 0;
+    int w = l->w - sx, h = l->h - sy, dx = r.x + sx, dy = r.y + sy;
+    if (dx + w > video->w)
+        w = video->w - dx;
+    if (dy + h > video->h)
+        h = video->h - dy;
+    // Locals: the byte stores could alias the records.
+    const unsigned char *map = l->toShadow, *pixels = l->pixels;
+    unsigned char *screen = (unsigned char *)video->pixels;
+    unsigned int key = l->key;
+    int lw = l->w, vp = video->pitch;
+    for (int j = 0; j < h; j++) {
+        const unsigned char *src = pixels + (sy + j) * lw + sx;
+        unsigned char *dst = screen + (dy + j) * vp + dx;
+        for (int i = 0; i < w; i++)
+            if (src[i] != key)
+                dst[i] = map[src[i]];
+    }
 }

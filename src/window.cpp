@@ -9,6 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "screenshot.h"
 #include "video.h"
 
@@ -20,6 +24,10 @@ static SDL_Rect pictureRect;   // where the enlarged picture lies in the window
 
 static int desktopW, desktopH;   // the desktop as SDL reported it before the first mode
 static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
+static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT];  // the picture as the window shows it
+static int shownValid;           // 0: the window is to be drawn whole
+
+static SDL_Rect scaleChanged(void);
 
 int fitScale(int w, int h, int percent)
 {
@@ -94,6 +102,7 @@ static SDL_Surface *useMode(SDL_Surface *win, int k)
         return NULL;
     window = win;
     windowScale = k;
+    shownValid = 0;
     forgetShownPicture();
     pictureRect.w = SCREEN_WIDTH * k;
     pictureRect.h = SCREEN_HEIGHT * k;
@@ -120,16 +129,24 @@ SDL_Surface *openWindow(void)
     return win ? useMode(win, k) : NULL;
 }
 
+// Enlarged, only the part of the window that changed is sent to the
+// display; after a mode change the whole window goes.
 void showFrame(void)
 {
-    if (window != real_video) {
-        if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
-            return;
-        scalePicture(real_video, window, windowScale, pictureRect.x, pictureRect.y);
-        if (SDL_MUSTLOCK(window))
-            SDL_UnlockSurface(window);
+    if (window == real_video) {
+        SDL_Flip(window);
+        return;
     }
-    SDL_Flip(window);
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+        return;
+    int whole = !shownValid;
+    SDL_Rect changed = scaleChanged();
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    if (whole)
+        SDL_Flip(window);
+    else if (changed.w > 0)
+        SDL_UpdateRects(window, 1, &changed);
 }
 
 // The last picture is kept aside while the mode changes (the window may
@@ -183,38 +200,59 @@ template <int K> static void widenRow(const Uint16 *s, Uint16 *d, int w)
     }
 }
 
-static void put64(Uint16 *d, Uint64 a, Uint64 b, Uint64 c, Uint64 e)
-{
-    Uint64 q = a | b << 16 | c << 32 | e << 48;
-    memcpy(d, &q, sizeof(q));
-}
-
-// The common factors write four pixels at a time.
+#ifdef __SSE2__
+// The common factors, eight source pixels at a time, with the tail done by
+// the plain loop.
 static void widenRow2(const Uint16 *s, Uint16 *d, int w)
 {
     int x = 0;
-    for (; x + 2 <= w; x += 2, d += 4)
-        put64(d, s[x], s[x], s[x + 1], s[x + 1]);
+    for (; x + 8 <= w; x += 8, d += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi16(v, v));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpackhi_epi16(v, v));
+    }
     widenRow<2>(s + x, d, w - x);
 }
 
+// Pixels 0-7 become 000111 22|2 333 444 5|55 666 777: each output quarter
+// is four words picked from one half of the input.
 static void widenRow3(const Uint16 *s, Uint16 *d, int w)
 {
     int x = 0;
-    for (; x + 4 <= w; x += 4, d += 12) {
-        Uint64 a = s[x], b = s[x + 1], c = s[x + 2], e = s[x + 3];
-        put64(d, a, a, a, b);
-        put64(d + 4, b, b, c, c);
-        put64(d + 8, c, e, e, e);
+    for (; x + 8 <= w; x += 8, d += 24) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        __m128i h = _mm_unpackhi_epi64(v, v);
+        __m128i a = _mm_shufflelo_epi16(v, _MM_SHUFFLE(1, 0, 0, 0));
+        __m128i b = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 1, 1));
+        __m128i c = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 2));
+        __m128i e = _mm_shufflelo_epi16(h, _MM_SHUFFLE(1, 0, 0, 0));
+        __m128i f = _mm_shufflelo_epi16(h, _MM_SHUFFLE(2, 2, 1, 1));
+        __m128i g = _mm_shufflelo_epi16(h, _MM_SHUFFLE(3, 3, 3, 2));
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi64(a, b));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpacklo_epi64(c, e));
+        _mm_storeu_si128((__m128i *)(d + 16), _mm_unpacklo_epi64(f, g));
     }
     widenRow<3>(s + x, d, w - x);
 }
 
 static void widenRow4(const Uint16 *s, Uint16 *d, int w)
 {
-    for (int x = 0; x < w; x++, d += 4)
-        put64(d, s[x], s[x], s[x], s[x]);
+    int x = 0;
+    for (; x + 8 <= w; x += 8, d += 32) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(s + x));
+        __m128i lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
+        _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi32(lo, lo));
+        _mm_storeu_si128((__m128i *)(d + 8), _mm_unpackhi_epi32(lo, lo));
+        _mm_storeu_si128((__m128i *)(d + 16), _mm_unpacklo_epi32(hi, hi));
+        _mm_storeu_si128((__m128i *)(d + 24), _mm_unpackhi_epi32(hi, hi));
+    }
+    widenRow<4>(s + x, d, w - x);
 }
+#else
+#define widenRow2 widenRow<2>
+#define widenRow3 widenRow<3>
+#define widenRow4 widenRow<4>
+#endif
 
 static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
 {
@@ -230,18 +268,91 @@ static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
     }
 }
 
-// Each source row is widened once into the first of its k rows, and the
-// other k - 1 are copies of it. A picture that does not fit is not drawn.
+// Columns [x0, x1) of source row sy, widened once into the first of its k
+// rows, the other k - 1 rows being copies of it.
+static void scaleSpan(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y, int sy, int x0, int x1)
+{
+    const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch) + x0;
+    Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + (x + x0 * k) * 2;
+    size_t bytes = (size_t)(x1 - x0) * k * 2;
+    widenRowAny(s, (Uint16 *)first, x1 - x0, k);
+    for (int i = 1; i < k; i++)
+        memcpy(first + i * dst->pitch, first, bytes);
+}
+
+static bool fits(const SDL_Surface *src, const SDL_Surface *dst, int k, int x, int y)
+{
+    return k >= 1 && k <= SCALE_MAX && x >= 0 && y >= 0 && x + src->w * k <= dst->w && y + src->h * k <= dst->h;
+}
+
+// A picture that does not fit is not drawn.
 void scalePicture(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y)
 {
-    if (k < 1 || k > SCALE_MAX || x < 0 || y < 0 || x + src->w * k > dst->w || y + src->h * k > dst->h)
+    if (!fits(src, dst, k, x, y))
         return;
-    size_t rowBytes = (size_t)src->w * k * 2;
-    for (int sy = 0; sy < src->h; sy++) {
-        const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch);
-        Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + x * 2;
-        widenRowAny(s, (Uint16 *)first, src->w, k);
-        for (int i = 1; i < k; i++)
-            memcpy(first + i * dst->pitch, first, rowBytes);
+    for (int sy = 0; sy < src->h; sy++)
+        scaleSpan(src, dst, k, x, y, sy, 0, src->w);
+}
+
+// ---- only what changed -------------------------------------------------------
+
+static Uint64 word4(const Uint16 *p)
+{
+    Uint64 w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+// The columns [*from, *to) of a row that differ from what was shown, found
+// four pixels at a time from both ends; 0 when the row is unchanged.
+static int changedSpan(const Uint16 *now, const Uint16 *was, int w, int *from, int *to)
+{
+    int a = 0, b = w;
+    while (a + 4 <= w && word4(now + a) == word4(was + a))
+        a += 4;
+    while (a < w && now[a] == was[a])
+        a++;
+    if (a == w)
+        return 0;
+    while (b - 4 >= a && word4(now + b - 4) == word4(was + b - 4))
+        b -= 4;
+    while (now[b - 1] == was[b - 1])
+        b--;
+    *from = a;
+    *to = b;
+    return 1;
+}
+
+// Enlarges into the window only the parts of the picture that changed since
+// the last frame shown in this mode (the side panels mostly stand still).
+// Returns the rectangle of the window that changed, empty when none did.
+static SDL_Rect scaleChanged(void)
+{
+    SDL_Rect r = {0, 0, 0, 0};
+    if (!fits(real_video, window, windowScale, pictureRect.x, pictureRect.y))
+        return r;
+    int left = SCREEN_WIDTH, right = 0, top = SCREEN_HEIGHT, bottom = 0;
+    for (int sy = 0; sy < SCREEN_HEIGHT; sy++) {
+        const Uint16 *now = (const Uint16 *)((const Uint8 *)real_video->pixels + sy * real_video->pitch);
+        Uint16 *was = &shown[sy * SCREEN_WIDTH];
+        int from = 0, to = SCREEN_WIDTH;
+        if (shownValid && (!memcmp(now, was, sizeof(Uint16) * SCREEN_WIDTH) ||
+                           !changedSpan(now, was, SCREEN_WIDTH, &from, &to)))
+            continue;
+        scaleSpan(real_video, window, windowScale, pictureRect.x, pictureRect.y, sy, from, to);
+        memcpy(was + from, now + from, (size_t)(to - from) * 2);
+        left = from < left ? from : left;
+        right = to > right ? to : right;
+        top = sy < top ? sy : top;
+        bottom = sy + 1;
     }
+    shownValid = 1;
+    if (right > left) {
+        int k = windowScale;
+        r.x = (Sint16)(pictureRect.x + left * k);
+        r.y = (Sint16)(pictureRect.y + top * k);
+        r.w = (Uint16)((right - left) * k);
+        r.h = (Uint16)((bottom - top) * k);
+    }
+    return r;
 }

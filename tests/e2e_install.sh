@@ -10,19 +10,8 @@ set -u
 RUN=$(cd "$1" && pwd)
 
 TMP=$(mktemp -d /tmp/vortuxe-install-XXXXXX)
-GPID=
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
-    rm -rf "$TMP"
-}
+. "$2/tests/e2elib.sh"
 trap cleanup EXIT
-
-fails=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
 
 P=$TMP/prefix
 cmake --install "$RUN" --prefix "$P" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log"; exit 1; }
@@ -52,12 +41,7 @@ check "--version from the PATH" sh -c "cd '$TMP/elsewhere' && PATH='$P/bin':\$PA
 (cd "$TMP/elsewhere" && HOME=$TMP/home PATH=$P/bin:$PATH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     exec vortuxe) >"$TMP/game.log" 2>&1 &
 GPID=$!
-for _ in $(seq 600); do
-    [ -s "$TMP/home/.vortuxe/vortuxe.prf" ] && break
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-check "the installed game reaches the title" test -s "$TMP/home/.vortuxe/vortuxe.prf"
+check "the installed game reaches the title" wait_for_file "$TMP/home/.vortuxe/vortuxe.prf" "$GPID"
 check "it names its installed data" grep -q "^DataPath is $P/share/vortuxe/data/\$" "$TMP/game.log"
 check "nothing is written into the installed data" sh -c "! ls '$P/share/vortuxe/data' | grep -q prf"
 check "nothing is written where it was started" sh -c "[ -z \"\$(ls -A '$TMP/elsewhere')\" ]"

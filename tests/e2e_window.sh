@@ -11,21 +11,8 @@ RUN=$(cd "$1" && pwd)
 SIM=$RUN/vortuxe-sim
 
 TMP=$(mktemp -d /tmp/vortuxe-window-XXXXXX)
-XPID=
-GPID=
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    rm -rf "$TMP"
-}
+. "$2/tests/e2elib.sh"
 trap cleanup EXIT
-
-fails=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
 
 # ---- headless ----------------------------------------------------------------
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -55,20 +42,11 @@ for tool in Xvfb xdotool import convert python3; do
         exit 1
     fi
 done
-Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
-XPID=$!
-for _ in $(seq 50); do
-    [ -s "$TMP/display" ] && break
-    kill -0 "$XPID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$TMP/display" ]; then
-    echo "SKIP: Xvfb could not start an X server:"
-    cat "$TMP/xvfb.log"
+if ! start_xvfb 1920x1080; then
+    echo "SKIP: Xvfb could not start an X server"
     [ "$fails" -eq 0 ] && exit 77
     exit 1
 fi
-export DISPLAY=:$(head -n1 "$TMP/display")
 
 # A copy of the run directory, so what the game writes stays out of the build.
 GAME=$TMP/game
@@ -96,28 +74,30 @@ stop() {  # SDL turns the signal into a quit, which saves the preferences
 geometry() {
     xdotool getwindowgeometry "$WID" 2>/dev/null | sed -n 's/.*Geometry: //p'
 }
+is_size() {  # is_size WxH: waits up to ten seconds for the window to be that size
+    for _ in $(seq 100); do
+        [ "$(geometry)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "  (the window is $(geometry))"
+    return 1
+}
 mkdir -p "$TMP/xhome"
 
 start --scale 1
-check "--scale 1 opens 320 x 240" test "$(geometry)" = 320x240
+check "--scale 1 opens 320 x 240" is_size 320x240
 stop
 
 start
-check "the default window on 1920 x 1080 is 1280 x 960" test "$(geometry)" = 1280x960
+check "the default window on 1920 x 1080 is 1280 x 960" is_size 1280x960
 # About seven seconds of logo on the real clock, then the title, whose
 # entry writes the preference file.
-for _ in $(seq 300); do
-    [ -f "$GAME/data/vortuxe.prf" ] && break
-    sleep 0.1
-done
+wait_for_file "$GAME/data/vortuxe.prf" "$GPID"
 sleep 1
 xdotool windowfocus --sync "$WID" 2>/dev/null
 press F12
 XSHOT=$TMP/xhome/.vortuxe/screenshots/vortuxe-0001.png
-for _ in $(seq 50); do
-    [ -s "$XSHOT" ] && break
-    sleep 0.1
-done
+wait_for_file "$XSHOT" "$GPID"
 import -window "$WID" "$TMP/window.png"
 check "F12 names its file on the console" grep -qx "Screenshot $XSHOT" "$TMP/game.log"
 if check "F12 writes a 320 x 240 PNG" test "$(identify -format %m:%wx%h "$XSHOT" 2>/dev/null)" = PNG:320x240; then
@@ -139,18 +119,17 @@ PY
 fi
 
 press F11
-sleep 1
-check "F11 goes fullscreen (1920 x 1080)" test "$(geometry)" = 1920x1080
+check "F11 goes fullscreen (1920 x 1080)" is_size 1920x1080
+sleep 0.5
 import -window root -crop 320x60+0+0 +repage -depth 8 rgb:"$TMP/border.rgb"
 check "the border is black" python3 -c "import sys; sys.exit(any(open('$TMP/border.rgb','rb').read()))"
 press F11
-sleep 1
-check "F11 again comes back to 1280 x 960" test "$(geometry)" = 1280x960
+check "F11 again comes back to 1280 x 960" is_size 1280x960
 check "the game is still running" kill -0 "$GPID"
 stop
 
 start --fullscreen
-check "--fullscreen starts fullscreen" test "$(geometry)" = 1920x1080
+check "--fullscreen starts fullscreen" is_size 1920x1080
 stop
 
 if [ "$fails" -ne 0 ]; then

@@ -56,7 +56,8 @@ echo "X server on $DISPLAY"
 # The game runs from a copy of the run directory, without any old
 # preference file, so what it writes is its own and stays out of the build.
 GAME=$TMP/game
-mkdir -p "$GAME"
+mkdir -p "$GAME" "$TMP/home"
+export HOME=$TMP/home  # the player's own folder stays untouched too
 cp "$RUN/vortuxe.dge" "$GAME/"
 cp -rL "$RUN/data" "$GAME/data"
 rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"

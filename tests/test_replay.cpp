@@ -349,7 +349,7 @@ TEST_F(Replay, DamagedFilesAreRefused)
 
 static std::string runSim(const std::string &args, int *rc)
 {
-    std::string cmd = std::string(VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1 >/dev/null";
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1 >/dev/null";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     char line[512];

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,27 @@ void writeFile(const std::string &path, const std::string &text)
 
 // The run directory's data is the player's: tests read it but never write
 // its preference file.
+// Every test binary runs with a HOME of its own, also when run by hand, so
+// the player's folder ($HOME/.vortuxe) is never read or written.
+static struct OwnHome {
+    std::string dir;
+    OwnHome()
+    {
+        char tmpl[] = "/tmp/vortuxe-home-XXXXXX";
+        if (mkdtemp(tmpl)) {
+            dir = tmpl;
+            setenv("HOME", tmpl, 1);
+        }
+    }
+    ~OwnHome()
+    {
+        if (!dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
+} ownHome;
+
 void useRunData(void)
 {
     setDataDir(VORTUXE_RUN_DATA);

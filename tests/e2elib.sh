@@ -1,0 +1,47 @@
+# Helpers shared by the end-to-end scripts (sourced, not run). The caller
+# sets TMP to its temporary folder; XPID and GPID name the X server and the
+# game, which cleanup ends.
+
+fails=0
+check() {  # check DESCRIPTION COMMAND...: one ok/FAIL line, counted in fails
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
+}
+
+XPID=
+GPID=
+cleanup() {
+    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+    rm -rf "$TMP"
+}
+
+# wait_for_file FILE [PID]: up to a minute for FILE to be non-empty, giving
+# up early when PID ends.
+wait_for_file() {
+    for _ in $(seq 600); do
+        [ -s "$1" ] && return 0
+        [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && break
+        sleep 0.1
+    done
+    [ -s "$1" ]
+}
+
+# start_xvfb WxH: an X server on a free display (XPID, DISPLAY set); fails
+# with its log when none starts. -noreset keeps it from resetting when its
+# last client (a game that was stopped) goes.
+start_xvfb() {
+    Xvfb -displayfd 3 -noreset -screen 0 "$1"x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+    XPID=$!
+    for _ in $(seq 50); do
+        [ -s "$TMP/display" ] && break
+        kill -0 "$XPID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -s "$TMP/display" ]; then
+        cat "$TMP/xvfb.log"
+        return 1
+    fi
+    export DISPLAY=:$(head -n1 "$TMP/display")
+}
