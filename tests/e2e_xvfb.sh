@@ -19,38 +19,15 @@ for tool in Xvfb xdotool import convert python3; do
 done
 
 TMP=$(mktemp -d /tmp/vortuxe-xvfb-XXXXXX)
-XPID=
-GPID=
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    rm -rf "$TMP"
-}
+. "$2/tests/e2elib.sh"
 trap cleanup EXIT
 SHOTS=${VORTUXE_E2E_KEEP:-$TMP}
 mkdir -p "$SHOTS"
 
-fails=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
-
-# A free display number chosen by the server itself.
-Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
-XPID=$!
-for _ in $(seq 50); do
-    [ -s "$TMP/display" ] && break
-    kill -0 "$XPID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$TMP/display" ]; then
-    echo "SKIP: Xvfb could not start an X server:"
-    cat "$TMP/xvfb.log"
+if ! start_xvfb 640x480; then
+    echo "SKIP: Xvfb could not start an X server"
     exit 77
 fi
-export DISPLAY=:$(head -n1 "$TMP/display")
 echo "X server on $DISPLAY"
 
 # The game runs from a copy of the run directory, without any old

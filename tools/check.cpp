@@ -143,12 +143,7 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
     struct foe *e;
     int s;
 
-    srand(seed);
-    status = TITLE;   // the ship takes no hits
-    tick = 0;
-    initFoes();
-    initShots();
-    initShip();
+    startEmptyField(seed);
     memset(prevCnt0, 0, sizeof(prevCnt0));
     // The roles are the size classes; the others take their category's hits.
     if (role == ROLE_BOSS)

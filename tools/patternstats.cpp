@@ -83,6 +83,16 @@ void statsOptions(int rules, double likeMax, unsigned int seed)
     trialSeed = (int)seed;
 }
 
+void startEmptyField(unsigned int seed)
+{
+    srand(seed);
+    status = TITLE;
+    tick = 0;
+    initFoes();
+    initShots();
+    initShip();
+}
+
 static int isBullet(const struct foe *f)
 {
     return f->kind == KIND_ACTIVE_BULLET || f->kind == KIND_NORMAL_BULLET;
@@ -157,12 +167,7 @@ static Trial runTrial(BulletMLParser *p, int category, double rank, int sx, int 
     t.aimNear = -1;
     t.blockedAt = -1;
     int boss = category == BARRAGE_BOSS;
-    srand(trialSeed);
-    status = TITLE;   // the ship takes no hits
-    tick = 0;
-    initFoes();
-    initShots();
-    initShip();
+    startEmptyField(trialSeed);
     ship.pos.x = sx;
     ship.pos.y = sy;
     memset(prevCnt0, 0, sizeof(prevCnt0));

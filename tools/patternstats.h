@@ -14,6 +14,9 @@ void statsOptions(int rules, double likeMax, unsigned int seed);
 // 2 boss), prints one line per broken rule, keeps its bullet profile for the
 // likeness table. Returns the number of problems.
 int statsPattern(BulletMLParser *p, int category, const char *shown);
+// The field a pattern runs alone on: rand seeded, the title scene (the ship
+// takes no hits), the clock at 0, no foes, no shots, the ship at its start.
+void startEmptyField(unsigned int seed);
 // Prints the likeness table of the patterns seen so far; returns the number
 // of pairs above the limit.
 int statsLikeness(void);
