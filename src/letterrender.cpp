@@ -11,8 +11,10 @@
 #define STROKE_END 99999
 #define STROKE_END_MIN 99991
 
+// clang-format off
 #define STK(x, y, len, ang) {x, y, len, 0.3f, ang}
 #define END {0, 0, 0, 0, STROKE_END}
+// clang-format on
 
 // The seven strokes of a seven-segment digit.
 #define TOP STK(0, 1.15f, 0.65f, 0)

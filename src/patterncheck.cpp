@@ -69,6 +69,7 @@ static const struct {
     unsigned need[2];
     const char *types;
 } elementInfo[E_NUM] = {
+    // clang-format off
     {"bulletml", X_NONE, B(E_BULLET) | B(E_ACTION) | B(E_FIRE), {0, 0}, " none vertical horizontal "},
     {"bullet", X_NONE, B(E_DIRECTION) | B(E_SPEED) | B(E_ACTION) | B(E_ACTIONREF), {0, 0}, NULL},
     {"action", X_NONE, ACTION_BODY, {0, 0}, NULL},
@@ -91,6 +92,7 @@ static const struct {
     {"bulletRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
     {"actionRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
     {"fireRef", X_NONE, B(E_PARAM), {0, 0}, NULL},
+    // clang-format on
 };
 
 // The range of values an expression can take; lo > hi when no run reaches it.

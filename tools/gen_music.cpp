@@ -50,6 +50,7 @@ typedef struct {
     unsigned int seed;
 } Song;
 
+// clang-format off
 #define M(r) {r, 0}
 #define m(r) {r, 1}
 
@@ -71,6 +72,7 @@ static const Song songs[8] = {
     {"vortuxe - title", 3, MAJOR, 100, {M(0), m(9), M(5), M(7)}, {M(5), M(0), m(2), M(7)},
      {m(9), m(4), M(5), M(7)}, HARM_PAD, HARM_ARP, BASS_WALK, DRUM_CALM, LEAD_SOFT, CELLS_CALM, 0x33, 83},
 };
+// clang-format on
 
 #undef M
 #undef m

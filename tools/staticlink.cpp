@@ -11,9 +11,11 @@
 extern "C" {
 
 // The answers: no object, an error number, or a state that means failed.
+// clang-format off
 #define NO_OBJECT(name) void *name(void) { return NULL; }
 #define NO_DEVICE(name) int name(void) { return -19; }  // -ENODEV
 #define NOTHING(name) void name(void) {}
+// clang-format on
 
 // PulseAudio: no connection can be made.
 NO_OBJECT(pa_simple_new)
