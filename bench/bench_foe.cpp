@@ -55,7 +55,7 @@ static void setUpField(void)
     initShip();
     initShots();
     initFoes();
-    addFoe(20480, 8000, 0.5, 512, 0, 1, 6, mines);
+    addFoe(20480, 8000, 0.5, HEADING_DOWN, 0, 1, 6, mines);
     for (i = 0; i < 8; i++)
         addFoe(4000 + i * 4600, 6000 + (i & 1) * 3000, 0.5, 512, 0, i % 3, 3, hover);
     for (i = 0; i < 2; i++) {

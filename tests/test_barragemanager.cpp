@@ -18,6 +18,7 @@
 #include <bulletml/bulletmlparser.h>
 
 #include "barragemanager.h"
+#include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
@@ -579,7 +580,7 @@ TEST_F(Stage, InsaneKeepsTheField)
         initFoes();
         initBarrages(seed, 1.0f, 0.1f);
         addBullets();
-        addFoe(20000, 20000, 0.5, 512, 0, 0, 3, zakoParser);
+        addFoe(20000, 20000, 0.5, HEADING_DOWN, 0, 0, 3, zakoParser);
         int before = liveFoes(KIND_ENEMY, -1);
         sceneCnt = 0;
         addBullets();

@@ -99,9 +99,9 @@ protected:
 
 TEST_F(FoeTest, AllocationOrderReleaseAndCounts)
 {
-    struct foe *a = addFoe(1000, 1000, 0.5, 512, 0, 0, 3, NULL);
-    struct foe *b = addFoe(2000, 1000, 0.5, 512, 0, 2, 9, NULL);
-    struct foe *c = addFoeBossActiveBullet(3000, 1000, 0.5, 512, 0, NULL);
+    struct foe *a = addFoe(1000, 1000, 0.5, HEADING_DOWN, 0, 0, 3, NULL);
+    struct foe *b = addFoe(2000, 1000, 0.5, HEADING_DOWN, 0, 2, 9, NULL);
+    struct foe *c = addFoeBossActiveBullet(3000, 1000, 0.5, HEADING_DOWN, 0, NULL);
     EXPECT_EQ(a, &foe[0]);
     EXPECT_EQ(b, &foe[1]);
     EXPECT_EQ(c, &foe[2]);
@@ -128,7 +128,7 @@ TEST_F(FoeTest, AllocationOrderReleaseAndCounts)
 TEST_F(FoeTest, FullPoolCreatesNothing)
 {
     // An enemy that fires an active bullet every 30 steps, then a full pool.
-    ASSERT_TRUE(addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("active.xml")));
+    ASSERT_TRUE(addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("active.xml")));
     for (int i = 1; i < FOE_MAX; i++)
         ASSERT_TRUE(restingBullet(1000 + i * 30, 30000));
     EXPECT_EQ(addFoe(100, 100, 0.5, 0, 0, 1, 3, NULL), nullptr);
@@ -149,7 +149,7 @@ TEST_F(FoeTest, FullPoolCreatesNothing)
 TEST_F(FoeTest, StreakGrowsOverEightSteps)
 {
     Vector p = {25600, 25600};
-    addFoeNormalBullet(&p, 0.5, 512, 256, 1);
+    addFoeNormalBullet(&p, 0.5, HEADING_DOWN, 256, 1);
     struct foe *b = &foe[0];
     for (int step = 1; step <= 10; step++) {
         runStep();
@@ -196,8 +196,8 @@ TEST_F(FoeTest, BossLeavingTheFieldIsHeldAtTheEdge)
     };
     for (auto &c : cases) {
         initFoes();
-        struct foe *boss = addFoe(c.x, c.y, 0.5, 512, 0, 3, 128, NULL);
-        struct foe *zako = addFoe(c.x, c.y, 0.5, 512, 0, 0, 3, NULL);
+        struct foe *boss = addFoe(c.x, c.y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, NULL);
+        struct foe *zako = addFoe(c.x, c.y, 0.5, HEADING_DOWN, 0, 0, 3, NULL);
         runStep();
         EXPECT_EQ(zako->kind, NOT_EXIST) << c.x << "," << c.y;
         ASSERT_EQ(boss->kind, KIND_ENEMY) << c.x << "," << c.y;
@@ -392,9 +392,9 @@ TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
 
 TEST_F(FoeTest, ClearingOnLossSparesTheBoss)
 {
-    struct foe *boss = addFoe(20480, 12288, 0.5, 512, 0, 3, 128, fixture("aim.xml"));
-    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, 512, 0, fixture("aim.xml"));
-    struct foe *zako = addFoe(5000, 5000, 0.5, 512, 0, 0, 3, fixture("aim.xml"));
+    struct foe *boss = addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("aim.xml"));
+    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("aim.xml"));
+    struct foe *zako = addFoe(5000, 5000, 0.5, HEADING_DOWN, 0, 0, 3, fixture("aim.xml"));
     for (int i = 0; i < 3; i++)
         runStep();
     ASSERT_GT(countKind(KIND_NORMAL_BULLET), 0);
@@ -421,7 +421,7 @@ TEST_F(FoeTest, ClearingOnLossSparesTheBoss)
 
 TEST_F(FoeTest, AimedFireFromAMovingEnemy)
 {
-    struct foe *e = addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("aim.xml"));
+    struct foe *e = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("aim.xml"));
     runStep();
     // The first pair leaves from where the enemy stood before moving.
     ASSERT_EQ(countKind(KIND_NORMAL_BULLET), 2);
@@ -444,7 +444,7 @@ TEST_F(FoeTest, AimedFireFromAMovingEnemy)
 
 TEST_F(FoeTest, ActiveBulletsFireAgain)
 {
-    addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("active.xml"));
+    addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("active.xml"));
     runStep();
     ASSERT_EQ(countKind(KIND_ACTIVE_BULLET), 1);
     for (int s = 0; s < 25; s++)
@@ -465,7 +465,7 @@ TEST_F(FoeTest, ActiveBulletsFireAgain)
 
 TEST_F(FoeTest, AccelerationAddsToTheHeading)
 {
-    struct foe *e = addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("accel.xml"));
+    struct foe *e = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("accel.xml"));
     for (int s = 0; s < 30; s++)
         runStep();
     EXPECT_EQ(e->accel.x, 400);
@@ -476,7 +476,7 @@ TEST_F(FoeTest, AccelerationAddsToTheHeading)
 
 TEST_F(FoeTest, VanishFreesRecordAndRunner)
 {
-    struct foe *e = addFoe(20480, 10240, 0.5, 512, 0, 1, 6, fixture("vanish.xml"));
+    struct foe *e = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 1, 6, fixture("vanish.xml"));
     for (int s = 0; s < 20 && e->kind != NOT_EXIST; s++)
         runStep();
     EXPECT_EQ(e->kind, NOT_EXIST);
@@ -488,7 +488,7 @@ TEST_F(FoeTest, VanishFreesRecordAndRunner)
 // bullets land in its own, still running, record.
 TEST_F(FoeTest, VanishThenFireInOneStep)
 {
-    struct foe *e = addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("vanishfire.xml"));
+    struct foe *e = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("vanishfire.xml"));
     for (int s = 0; s < 5; s++)
         runStep();
     EXPECT_EQ(e->kind, NOT_EXIST);
@@ -506,8 +506,8 @@ TEST_F(FoeTest, VanishThenFireInOneStep)
 TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
 {
     // vanish.xml ends after its vanish; on the boss it starts over instead.
-    struct foe *boss = addFoe(20480, 12288, 0.5, 512, 0, 3, 128, fixture("vanish.xml"));
-    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, 512, 0, fixture("vanish.xml"));
+    struct foe *boss = addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("vanish.xml"));
+    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("vanish.xml"));
     for (int s = 0; s < 30; s++)
         runStep();
     EXPECT_EQ(boss->kind, KIND_ENEMY);
@@ -519,7 +519,7 @@ TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
 
     // aim.xml fires 40 times; a boss keeps going after the 40th.
     initFoes();
-    boss = addFoe(20480, 12288, 0.5, 512, 0, 3, 128, fixture("aim.xml"));
+    boss = addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("aim.xml"));
     int fired = 0;
     for (int s = 0; s < 40 * 12 + 30; s++) {
         int before = countKind(KIND_NORMAL_BULLET);
@@ -537,8 +537,8 @@ TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
 TEST_F(FoeTest, ScriptErrorDropsTheRecordAndIsReportedOnce)
 {
     testing::internal::CaptureStderr();
-    struct foe *a = addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("badref.xml"));
-    struct foe *b = addFoe(10000, 10240, 0.5, 512, 0, 1, 6, fixture("badref.xml"));
+    struct foe *a = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("badref.xml"));
+    struct foe *b = addFoe(10000, 10240, 0.5, HEADING_DOWN, 0, 1, 6, fixture("badref.xml"));
     for (int s = 0; s < 10; s++)
         runStep();
     std::string err = testing::internal::GetCapturedStderr();
@@ -554,8 +554,8 @@ TEST_F(FoeTest, ScriptErrorDropsTheRecordAndIsReportedOnce)
 TEST_F(FoeTest, ScriptErrorLeavesTheBossDestructible)
 {
     testing::internal::CaptureStderr();
-    struct foe *boss = addFoe(20480, 12288, 0.5, 512, 0, 3, 2, fixture("badref.xml"));
-    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, 512, 0, fixture("badref.xml"));
+    struct foe *boss = addFoe(20480, 12288, 0.5, HEADING_DOWN, 0, 3, 2, fixture("badref.xml"));
+    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("badref.xml"));
     for (int s = 0; s < 10; s++)
         runStep();
     testing::internal::GetCapturedStderr();
@@ -573,7 +573,7 @@ TEST_F(FoeTest, ScriptErrorLeavesTheBossDestructible)
 
 TEST_F(FoeTest, AbsurdNumbersStayInRange)
 {
-    addFoe(20480, 10240, 0.5, 512, 0, 0, 3, fixture("huge.xml"));
+    addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("huge.xml"));
     for (int s = 0; s < 12; s++) {
         runStep();
         for (int i = 0; i < FOE_MAX; i++) {

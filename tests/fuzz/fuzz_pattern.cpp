@@ -31,7 +31,7 @@ static void runPattern(BulletMLParser *p, int type, int shield)
     initShots();
     initShip();
     tick = 0;
-    addFoe(20480, 12288, 1.0, 512, 0, type, shield, p);
+    addFoe(20480, 12288, 1.0, HEADING_DOWN, 0, type, shield, p);
     for (int s = 0; s < RUN_STEPS; s++) {
         moveFoes();
         tick++;
