@@ -611,19 +611,47 @@ static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
         dst[i] = colorDfs[src[i]];
 }
 
+// Whether n bytes are all 0, stopping at the first word that is not.
+static int bytesAreZero(const unsigned char *p, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
+        if (loadWord(p + i) | loadWord(p + i + WORD_BYTES))
+            return 0;
+    for (; i < n; i++)
+        if (p[i])
+            return 0;
+    return 1;
+}
+
 // The first layer fades in place. The second is rebuilt faded from its last
 // picture, row by row and run by run of the drift, into the other buffer,
 // and the two change places: pbuf then holds the last picture, as a copy of
-// it would.
+// it would. Empty rows stay empty: an empty row of the first layer is left
+// as it is, and a row of the second whose source row is empty is cleared.
 void smokeScreen(void)
 {
+    // Per source row: -1 not looked at yet, else whether it is empty.
+    static signed char lastEmpty[LAYER_HEIGHT];
     static const unsigned char zeroRow[LAYER_WIDTH] = {0};
     unsigned char *last = l2buf, *next = pbuf;
 
-    fadeRun(l1buf, l1buf, lyrSize);
     for (int y = 0; y < LAYER_HEIGHT; y++) {
-        const unsigned char *src = smokeSrcY[y] < 0 ? zeroRow : last + smokeSrcY[y] * pitch;
+        unsigned char *row = l1buf + y * pitch;
+        if (!bytesAreZero(row, pitch))
+            fadeRun(row, row, pitch);
+    }
+    memset(lastEmpty, -1, sizeof(lastEmpty));
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        int sy = smokeSrcY[y];
         unsigned char *dst = next + y * pitch;
+        if (sy >= 0 && lastEmpty[sy] < 0)
+            lastEmpty[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
+        if (colorDfs[0] == 0 && (sy < 0 || lastEmpty[sy])) {
+            memset(dst, 0, LAYER_WIDTH);
+            continue;
+        }
+        const unsigned char *src = sy < 0 ? zeroRow : last + sy * pitch;
         for (int k = 0; k < smokeRunNum; k++) {
             const SmokeRun *r = &smokeRun[k];
             if (r->off)
