@@ -961,7 +961,7 @@ static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
 
 // Centres the runs of width w on the line, clips it against 0 … maxX and
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
-static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
+static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
 {
     int half = w >> 1;
     if (abs(x2 - x1) < abs(y2 - y1)) {
@@ -997,28 +997,32 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
     return 1;
 }
 
-// A solid line one pixel wide, the bullet wakes: one store a step, two steps
-// a turn of the loop.
+// A solid line one pixel wide, the bullet wakes: one store a step, four
+// steps a turn of the loop.
 static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
 {
     int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
     if (lw->xMajor) {
         unsigned char *p = buffer + lw->major;
         int st = lw->step;
-        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
             p[(minor >> 8) * pt] = color;
             p[st + ((minor + ms) >> 8) * pt] = color;
+            p[2 * st + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 * st + ((minor + 3 * ms) >> 8) * pt] = color;
         }
-        if (k < n)
+        for (; k < n; k++, p += st, minor += ms)
             p[(minor >> 8) * pt] = color;
     } else {
         unsigned char *p = buffer + lw->major * pt;
         int st = lw->step * pt;
-        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
             p[minor >> 8] = color;
             p[st + ((minor + ms) >> 8)] = color;
+            p[2 * st + ((minor + 2 * ms) >> 8)] = color;
+            p[3 * st + ((minor + 3 * ms) >> 8)] = color;
         }
-        if (k < n)
+        for (; k < n; k++, p += st, minor += ms)
             p[minor >> 8] = color;
     }
 }
