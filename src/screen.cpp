@@ -57,6 +57,7 @@ static const SDL_Color WHITE = {255, 255, 255, 0};
 // memcpy so that any address works.
 typedef unsigned long Word;
 #define WORD_BYTES ((int)sizeof(Word))
+static_assert(sizeof(Word) == 4 || sizeof(Word) == 8, "pixel words are four or eight bytes");
 static const Word ONES = ~(Word)0 / 255;
 
 static inline Word loadWord(const unsigned char *p)
@@ -84,6 +85,25 @@ static inline void fillBytes(unsigned char *p, unsigned char c, int n)
     for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
         storeWord(p + i, w);
     storeWord(p + n - WORD_BYTES, w);
+}
+
+// One word of pixels through a table into the display, every byte read
+// before the first store (a store could otherwise alias the source and
+// force reloads).
+static inline void mapWord16(Uint16 *d, const unsigned char *s, const Uint16 *t)
+{
+    unsigned char v0 = s[0], v1 = s[1], v2 = s[2], v3 = s[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = s[4], v5 = s[5], v6 = s[6], v7 = s[7];
+        d[4] = t[v4];
+        d[5] = t[v5];
+        d[6] = t[v6];
+        d[7] = t[v7];
+    }
+    d[0] = t[v0];
+    d[1] = t[v1];
+    d[2] = t[v2];
+    d[3] = t[v3];
 }
 
 // ---- video surfaces, palette, presentation ---------------------------------
@@ -491,12 +511,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
             if (!full && now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
-            for (int k = x; k < x + WORD_BYTES; k += 4) {
-                d[k] = table[s[k]];
-                d[k + 1] = table[s[k + 1]];
-                d[k + 2] = table[s[k + 2]];
-                d[k + 3] = table[s[k + 3]];
-            }
+            mapWord16(d + x, s + x, table);
         }
         for (; x < w; x++) {
             if (!full && s[x] == was[x])
