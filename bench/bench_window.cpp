@@ -1,6 +1,7 @@
 // The present step in a window enlarged by a whole factor, against the
-// unscaled one (SDL's dummy video driver): the whole flipScreen, the
-// enlargement alone, and as a yardstick a memcpy of the window's bytes.
+// unscaled one (SDL's dummy video driver): the whole flipScreen of a still
+// picture and of one whose play field changes every frame, the enlargement
+// of a whole picture alone, and as a yardstick a memcpy of the window.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -54,6 +55,22 @@ void BM_flipScreenScaled(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (int64_t)window->w * window->h * 2);
 }
 
+// The play field changing in every frame, as in play (the panels stand
+// still): the part that both presents skip is left out.
+void BM_flipScreenScaledBusy(benchmark::State &state)
+{
+    useScale((int)state.range(0));
+    unsigned char step = 0;
+    for (auto _ : state) {
+        step++;
+        for (int i = 0; i < lyrSize; i++)
+            buf[i] = (unsigned char)(buf[i] + step);
+        flipScreen();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)window->w * window->h * 2);
+}
+
 void BM_scalePicture(benchmark::State &state)
 {
     useScale((int)state.range(0));
@@ -80,5 +97,6 @@ void BM_memcpyWindow(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_flipScreenScaled)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_flipScreenScaledBusy)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_scalePicture)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_memcpyWindow)->Arg(1)->Arg(3)->Arg(4);

@@ -24,6 +24,10 @@ SDL_Rect pictureRect;
 
 static int desktopW, desktopH;   // the desktop as SDL reported it before the first mode
 static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
+static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT];  // the picture as the window shows it
+static int shownValid;           // 0: the window is to be drawn whole
+
+static SDL_Rect scaleChanged(void);
 
 int fitScale(int w, int h, int percent)
 {
@@ -98,6 +102,7 @@ static SDL_Surface *useMode(SDL_Surface *win, int k)
         return NULL;
     window = win;
     windowScale = k;
+    shownValid = 0;
     forgetShownPicture();
     pictureRect.w = SCREEN_WIDTH * k;
     pictureRect.h = SCREEN_HEIGHT * k;
@@ -124,16 +129,24 @@ SDL_Surface *openWindow(void)
     return win ? useMode(win, k) : NULL;
 }
 
+// Enlarged, only the part of the window that changed is sent to the
+// display; after a mode change the whole window goes.
 void showFrame(void)
 {
-    if (window != real_video) {
-        if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
-            return;
-        scalePicture(real_video, window, windowScale, pictureRect.x, pictureRect.y);
-        if (SDL_MUSTLOCK(window))
-            SDL_UnlockSurface(window);
+    if (window == real_video) {
+        SDL_Flip(window);
+        return;
     }
-    SDL_Flip(window);
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+        return;
+    int whole = !shownValid;
+    SDL_Rect changed = scaleChanged();
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    if (whole)
+        SDL_Flip(window);
+    else if (changed.w > 0)
+        SDL_UpdateRects(window, 1, &changed);
 }
 
 // The last picture is kept aside while the mode changes (the window may
@@ -255,18 +268,91 @@ static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
     }
 }
 
-// Each source row is widened once into the first of its k rows, and the
-// other k - 1 are copies of it. A picture that does not fit is not drawn.
+// Columns [x0, x1) of source row sy, widened once into the first of its k
+// rows, the other k - 1 rows being copies of it.
+static void scaleSpan(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y, int sy, int x0, int x1)
+{
+    const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch) + x0;
+    Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + (x + x0 * k) * 2;
+    size_t bytes = (size_t)(x1 - x0) * k * 2;
+    widenRowAny(s, (Uint16 *)first, x1 - x0, k);
+    for (int i = 1; i < k; i++)
+        memcpy(first + i * dst->pitch, first, bytes);
+}
+
+static bool fits(const SDL_Surface *src, const SDL_Surface *dst, int k, int x, int y)
+{
+    return k >= 1 && k <= SCALE_MAX && x >= 0 && y >= 0 && x + src->w * k <= dst->w && y + src->h * k <= dst->h;
+}
+
+// A picture that does not fit is not drawn.
 void scalePicture(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y)
 {
-    if (k < 1 || k > SCALE_MAX || x < 0 || y < 0 || x + src->w * k > dst->w || y + src->h * k > dst->h)
+    if (!fits(src, dst, k, x, y))
         return;
-    size_t rowBytes = (size_t)src->w * k * 2;
-    for (int sy = 0; sy < src->h; sy++) {
-        const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch);
-        Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + x * 2;
-        widenRowAny(s, (Uint16 *)first, src->w, k);
-        for (int i = 1; i < k; i++)
-            memcpy(first + i * dst->pitch, first, rowBytes);
+    for (int sy = 0; sy < src->h; sy++)
+        scaleSpan(src, dst, k, x, y, sy, 0, src->w);
+}
+
+// ---- only what changed -------------------------------------------------------
+
+static Uint64 word4(const Uint16 *p)
+{
+    Uint64 w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+// The columns [*from, *to) of a row that differ from what was shown, found
+// four pixels at a time from both ends; 0 when the row is unchanged.
+static int changedSpan(const Uint16 *now, const Uint16 *was, int w, int *from, int *to)
+{
+    int a = 0, b = w;
+    while (a + 4 <= w && word4(now + a) == word4(was + a))
+        a += 4;
+    while (a < w && now[a] == was[a])
+        a++;
+    if (a == w)
+        return 0;
+    while (b - 4 >= a && word4(now + b - 4) == word4(was + b - 4))
+        b -= 4;
+    while (now[b - 1] == was[b - 1])
+        b--;
+    *from = a;
+    *to = b;
+    return 1;
+}
+
+// Enlarges into the window only the parts of the picture that changed since
+// the last frame shown in this mode (the side panels mostly stand still).
+// Returns the rectangle of the window that changed, empty when none did.
+static SDL_Rect scaleChanged(void)
+{
+    SDL_Rect r = {0, 0, 0, 0};
+    if (!fits(real_video, window, windowScale, pictureRect.x, pictureRect.y))
+        return r;
+    int left = SCREEN_WIDTH, right = 0, top = SCREEN_HEIGHT, bottom = 0;
+    for (int sy = 0; sy < SCREEN_HEIGHT; sy++) {
+        const Uint16 *now = (const Uint16 *)((const Uint8 *)real_video->pixels + sy * real_video->pitch);
+        Uint16 *was = &shown[sy * SCREEN_WIDTH];
+        int from = 0, to = SCREEN_WIDTH;
+        if (shownValid && (!memcmp(now, was, sizeof(Uint16) * SCREEN_WIDTH) ||
+                           !changedSpan(now, was, SCREEN_WIDTH, &from, &to)))
+            continue;
+        scaleSpan(real_video, window, windowScale, pictureRect.x, pictureRect.y, sy, from, to);
+        memcpy(was + from, now + from, (size_t)(to - from) * 2);
+        left = from < left ? from : left;
+        right = to > right ? to : right;
+        top = sy < top ? sy : top;
+        bottom = sy + 1;
     }
+    shownValid = 1;
+    if (right > left) {
+        int k = windowScale;
+        r.x = (Sint16)(pictureRect.x + left * k);
+        r.y = (Sint16)(pictureRect.y + top * k);
+        r.w = (Uint16)((right - left) * k);
+        r.h = (Uint16)((bottom - top) * k);
+    }
+    return r;
 }

@@ -34,10 +34,10 @@ std::vector<Uint16> pictureOf(const SDL_Surface *s)
 }
 
 // A busy play field, so any pixel out of place shows.
-void drawBusyFrame(void)
+void drawBusyFrame(int seed = 0)
 {
     for (int i = 0; i < lyrSize; i++)
-        buf[i] = (unsigned char)(i * 37 + i / 160);
+        buf[i] = (unsigned char)(i * 37 + i / 160 + seed);
     status = IN_GAME;
     flipScreen();
 }
@@ -97,6 +97,16 @@ TEST(WindowScale, NearestNeighbourIntoItsRectangleOnly)
     SDL_FreeSurface(src);
 }
 
+// Every window pixel is the picture's pixel under it.
+int wrongInWindow(int k)
+{
+    int wrong = 0;
+    for (int y = 0; y < SCREEN_HEIGHT * k; y++)
+        for (int x = 0; x < SCREEN_WIDTH * k; x++)
+            wrong += pixelAt(window, x, y) != pixelAt(real_video, x / k, y / k);
+    return wrong;
+}
+
 TEST(Window, ScaledWindowShowsTheSamePictureEnlarged)
 {
     bootDisplay();
@@ -118,6 +128,18 @@ TEST(Window, ScaledWindowShowsTheSamePictureEnlarged)
         for (int x = 0; x < 960; x++)
             wrong += pixelAt(window, x, y) != plain[(y / 3) * 320 + x / 3];
     EXPECT_EQ(wrong, 0);
+
+    // Later frames redraw only what changed: a new field, then single
+    // pixels at both ends of rows.
+    drawBusyFrame(1);
+    EXPECT_EQ(wrongInWindow(3), 0);
+    Uint16 *row = (Uint16 *)((Uint8 *)real_video->pixels + 5 * real_video->pitch);
+    row[0] ^= 0x1234;
+    row = (Uint16 *)((Uint8 *)real_video->pixels + 7 * real_video->pitch);
+    row[319] ^= 0x4321;
+    row[1] ^= 0x0f0f;
+    showFrame();
+    EXPECT_EQ(wrongInWindow(3), 0);
 
     // Back to factor 1: the window itself is presented into again.
     videoScale = 1;
