@@ -201,7 +201,7 @@ check() {  # check DESCRIPTION COMMAND...
     shift
     if "$@"; then pass; else fail "package: $what"; fi
 }
-check "the start-up banner names the data folder" grep -q "^DataPath is \./data/" "$TMP/opk.out"
+check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
 check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
     [ -f "$H/.vortuxe/vortuxe.prf" ]
 check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]

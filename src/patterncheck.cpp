@@ -445,11 +445,22 @@ static Span expression(pugi::xml_node n, int ctx, int strict)
 static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
                                     pugi::parse_declaration | pugi::parse_doctype;
 
-// A plain declaration: <?xml name="value" ...?> with the usual names.
+// A plain declaration: <?xml version="1.x" encoding="..." standalone="..."?>,
+// the last two optional, in this order, with the usual values. TinyXML's
+// declaration reader looks for these names anywhere, in values too.
+static const struct {
+    const char *name;
+    const char *values;   // each between spaces, compared without case
+    int required;
+} declAttr[] = {
+    {"version", " 1.0 1.1 ", 1},
+    {"encoding", " utf-8 us-ascii iso-8859-1 ", 0},
+    {"standalone", " yes no ", 0},
+};
+
 static int plainDeclaration(const char *t, size_t n)
 {
-    static const char *const names[] = {"version", "encoding", "standalone"};
-    size_t i = 5, k;
+    size_t i = 5, k = 0;
     if (n < 7 || strncmp(t, "<?xml", 5))
         return 0;
     for (;;) {
@@ -457,25 +468,34 @@ static int plainDeclaration(const char *t, size_t n)
         while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'))
             i++;
         if (i + 1 < n && t[i] == '?' && t[i + 1] == '>')
-            return 1;
+            return k > 0;
         if (i == blank)
             return 0;
-        for (k = 0; k < 3; k++)
-            if (i + strlen(names[k]) < n && !memcmp(t + i, names[k], strlen(names[k])) &&
-                t[i + strlen(names[k])] == '=')
-                break;
+        while (k < 3 && !(i + strlen(declAttr[k].name) < n &&
+                          !memcmp(t + i, declAttr[k].name, strlen(declAttr[k].name)) &&
+                          t[i + strlen(declAttr[k].name)] == '=')) {
+            if (declAttr[k].required)
+                return 0;
+            k++;
+        }
         if (k == 3)
             return 0;
-        i += strlen(names[k]) + 1;
+        i += strlen(declAttr[k].name) + 1;
         if (i >= n || (t[i] != '"' && t[i] != '\''))
             return 0;
-        char q = t[i++];
-        size_t v = i;
-        while (i < n && (isalnum((unsigned char)t[i]) || strchr("._:-", t[i])))
-            i++;
-        if (i == v || i >= n || t[i] != q)
+        char q = t[i++], value[16];
+        size_t v = 0;
+        while (i < n && t[i] != q && v < sizeof(value) - 2)
+            value[v++] = tolower((unsigned char)t[i++]);
+        if (v == 0 || i >= n || t[i] != q)
+            return 0;
+        value[v] = '\0';
+        char word[20];
+        snprintf(word, sizeof(word), " %s ", value);
+        if (strchr(value, ' ') || !strstr(declAttr[k].values, word))
             return 0;
         i++;
+        k++;
     }
 }
 

@@ -259,12 +259,10 @@ static void makeSmokeMap(void)
     for (int x = 0; x < LAYER_WIDTH; x++) {
         int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
         smokeSrcX[x] = (signed short)sx;
-        if (smokeRunNum > 0) {
-            SmokeRun *last = &smokeRun[smokeRunNum - 1];
-            if (last->off == off && last->dx == dx) {
-                last->len++;
-                continue;
-            }
+        SmokeRun *last = smokeRunNum > 0 ? &smokeRun[smokeRunNum - 1] : NULL;
+        if (last && last->off == off && last->dx == dx) {
+            last->len++;
+            continue;
         }
         SmokeRun *r = &smokeRun[smokeRunNum++];
         r->x = x;

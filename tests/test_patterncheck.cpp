@@ -217,6 +217,7 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"pi-before-root.xml", "processing instruction <?editor?>"},
         {"declaration-star.xml", "malformed XML declaration"},
         {"declaration-glued.xml", "malformed XML declaration"},
+        {"declaration-keyword.xml", "malformed XML declaration"},
         {"declaration-late.xml", "XML declaration after the start"},
         {"byte-order-mark.xml", "byte-order mark"},
         {"nul-byte.xml", "control character 0"},

@@ -156,7 +156,7 @@ static int patternId(BulletMLParser *p)
     return -1;
 }
 
-// "zako/aimed-drop" from ".../zako/aimed-drop.xml".
+// "zako/needle-line" from ".../zako/needle-line.xml".
 static std::string patternName(int id)
 {
     if (id < 0)
