@@ -57,6 +57,7 @@ static const SDL_Color WHITE = {255, 255, 255, 0};
 // memcpy so that any address works.
 typedef unsigned long Word;
 #define WORD_BYTES ((int)sizeof(Word))
+static_assert(sizeof(Word) == 4 || sizeof(Word) == 8, "pixel words are four or eight bytes");
 static const Word ONES = ~(Word)0 / 255;
 
 static inline Word loadWord(const unsigned char *p)
@@ -84,6 +85,25 @@ static inline void fillBytes(unsigned char *p, unsigned char c, int n)
     for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
         storeWord(p + i, w);
     storeWord(p + n - WORD_BYTES, w);
+}
+
+// One word of pixels through a table into the display, every byte read
+// before the first store (a store could otherwise alias the source and
+// force reloads).
+static inline void mapWord16(Uint16 *d, const unsigned char *s, const Uint16 *t)
+{
+    unsigned char v0 = s[0], v1 = s[1], v2 = s[2], v3 = s[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = s[4], v5 = s[5], v6 = s[6], v7 = s[7];
+        d[4] = t[v4];
+        d[5] = t[v5];
+        d[6] = t[v6];
+        d[7] = t[v7];
+    }
+    d[0] = t[v0];
+    d[1] = t[v1];
+    d[2] = t[v2];
+    d[3] = t[v3];
 }
 
 // ---- video surfaces, palette, presentation ---------------------------------
@@ -491,12 +511,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
             if (!full && now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
-            for (int k = x; k < x + WORD_BYTES; k += 4) {
-                d[k] = table[s[k]];
-                d[k + 1] = table[s[k + 1]];
-                d[k + 2] = table[s[k + 2]];
-                d[k + 3] = table[s[k + 3]];
-            }
+            mapWord16(d + x, s + x, table);
         }
         for (; x < w; x++) {
             if (!full && s[x] == was[x])
@@ -611,19 +626,47 @@ static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
         dst[i] = colorDfs[src[i]];
 }
 
+// Whether n bytes are all 0, stopping at the first word that is not.
+static int bytesAreZero(const unsigned char *p, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
+        if (loadWord(p + i) | loadWord(p + i + WORD_BYTES))
+            return 0;
+    for (; i < n; i++)
+        if (p[i])
+            return 0;
+    return 1;
+}
+
 // The first layer fades in place. The second is rebuilt faded from its last
 // picture, row by row and run by run of the drift, into the other buffer,
 // and the two change places: pbuf then holds the last picture, as a copy of
-// it would.
+// it would. Empty rows stay empty: an empty row of the first layer is left
+// as it is, and a row of the second whose source row is empty is cleared.
 void smokeScreen(void)
 {
+    // Per source row: -1 not looked at yet, else whether it is empty.
+    static signed char lastEmpty[LAYER_HEIGHT];
     static const unsigned char zeroRow[LAYER_WIDTH] = {0};
     unsigned char *last = l2buf, *next = pbuf;
 
-    fadeRun(l1buf, l1buf, lyrSize);
     for (int y = 0; y < LAYER_HEIGHT; y++) {
-        const unsigned char *src = smokeSrcY[y] < 0 ? zeroRow : last + smokeSrcY[y] * pitch;
+        unsigned char *row = l1buf + y * pitch;
+        if (!bytesAreZero(row, pitch))
+            fadeRun(row, row, pitch);
+    }
+    memset(lastEmpty, -1, sizeof(lastEmpty));
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        int sy = smokeSrcY[y];
         unsigned char *dst = next + y * pitch;
+        if (sy >= 0 && lastEmpty[sy] < 0)
+            lastEmpty[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
+        if (colorDfs[0] == 0 && (sy < 0 || lastEmpty[sy])) {
+            memset(dst, 0, LAYER_WIDTH);
+            continue;
+        }
+        const unsigned char *src = sy < 0 ? zeroRow : last + sy * pitch;
         for (int k = 0; k < smokeRunNum; k++) {
             const SmokeRun *r = &smokeRun[k];
             if (r->off)
@@ -933,7 +976,7 @@ static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
 
 // Centres the runs of width w on the line, clips it against 0 … maxX and
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
-static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
+static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
 {
     int half = w >> 1;
     if (abs(x2 - x1) < abs(y2 - y1)) {
@@ -969,28 +1012,32 @@ static int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, 
     return 1;
 }
 
-// A solid line one pixel wide, the bullet wakes: one store a step, two steps
-// a turn of the loop.
+// A solid line one pixel wide, the bullet wakes: one store a step, four
+// steps a turn of the loop.
 static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
 {
     int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
     if (lw->xMajor) {
         unsigned char *p = buffer + lw->major;
         int st = lw->step;
-        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
             p[(minor >> 8) * pt] = color;
             p[st + ((minor + ms) >> 8) * pt] = color;
+            p[2 * st + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 * st + ((minor + 3 * ms) >> 8) * pt] = color;
         }
-        if (k < n)
+        for (; k < n; k++, p += st, minor += ms)
             p[(minor >> 8) * pt] = color;
     } else {
         unsigned char *p = buffer + lw->major * pt;
         int st = lw->step * pt;
-        for (; k + 2 <= n; k += 2, p += 2 * st, minor += 2 * ms) {
+        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
             p[minor >> 8] = color;
             p[st + ((minor + ms) >> 8)] = color;
+            p[2 * st + ((minor + 2 * ms) >> 8)] = color;
+            p[3 * st + ((minor + 3 * ms) >> 8)] = color;
         }
-        if (k < n)
+        for (; k < n; k++, p += st, minor += ms)
             p[minor >> 8] = color;
     }
 }
