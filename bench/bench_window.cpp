@@ -55,8 +55,8 @@ void BM_flipScreenScaled(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (int64_t)window->w * window->h * 2);
 }
 
-// The play field changing in every frame, as in play (the panels stand
-// still): the part that both presents skip is left out.
+// The play field changing in every frame, as in play, while the panels
+// stand still. The loop that changes it is timed too, at every factor.
 void BM_flipScreenScaledBusy(benchmark::State &state)
 {
     useScale((int)state.range(0));
