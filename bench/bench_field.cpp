@@ -16,6 +16,7 @@
 #include <string>
 
 #include "barragemanager.h"
+#include "crowdscene.h"
 #include "foe.h"
 #include "screen.h"
 #include "ship.h"
@@ -72,13 +73,9 @@ void bootGame(void)
 
 namespace {
 
-// The ship flies through the barrage, and the boss heals what the shots
-// took, so the scene lasts.
 void measuredPass(void)
 {
-    ship.invCnt = 64;
-    if (bossMode && bossBullet && bossBullet->kind == KIND_ENEMY)
-        bossBullet->shield = BOSS_SHIELD;
+    holdCrowdScene();
     mainLoopPass();
 }
 
@@ -111,24 +108,7 @@ void setUpCrowded(void)
 {
     bootGame();
     memset(heldKeys, 0, sizeof(heldKeys));
-    initGame(0);
-    initBarrages(0, -1.0f, 0.0f);
-    addBullets();
-    barrage[0] = &barragePattern[BARRAGE_ZAKO][0];
-    barrage[0]->rank = 1.0;
-    barrage[0]->frequency = 1;
-    barrageNum = 1;
-    // A late endless scene's budget fills every slot, and the queue of a
-    // small library comes round again, as here.
-    for (int i = 0; barrageNum < SCENE_BARRAGE_MAX; i++) {
-        Barrage *b = &barragePattern[BARRAGE_BOSS][i % barragePatternNum[BARRAGE_BOSS]];
-        b->rank = 1.0;
-        barrage[barrageNum++] = b;
-    }
-    bossMode = 1;
-    zakoAppCnt = 1 << 30;
-    sceneCnt = 1 << 30;
-    addBossBullet();
+    buildCrowdScene();
     heldKeys[SDLK_LCTRL] = 1;
     for (int i = 0; i < WARM_PASSES; i++)
         measuredPass();

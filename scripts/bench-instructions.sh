@@ -16,9 +16,12 @@
 #     instruction becomes a call into the soft-float library;
 #   - start-up to the title: the whole of `vortuxe-sim --steps 1` on the
 #     virtual clock, dynamic linking included;
-#   - peak RSS of the crowded scene on the dummy drivers (run natively, the
-#     kernel's high-water mark at the end of the passes; the benchmark
-#     library is in it too);
+#   - peak RSS of the game's own process in the same crowded scene:
+#     `vortuxe-sim --crowd` (the game's start-up and main loop, the scene
+#     built by the code the benchmark uses) on the dummy drivers, run
+#     natively for the benchmark's 1,300 settling passes and 300 measured
+#     ones; the figure is the kernel's high-water mark (getrusage maxrss,
+#     VmHWM) after the last pass, shared libraries included;
 #   - the per-frame pixel passes (smoke, blend, present) of the crowded
 #     scene against a plain 32-bit word copy of as many bytes as each pass
 #     writes, counted in the same run.
@@ -59,8 +62,10 @@ for d in "$BUILD"/data/*/; do ln -s "$d" "$TMP/data/$(basename "$d")"; done
     "$SIM" --data "$TMP/data" --steps 1 >"$TMP/start.log" 2>&1)
 wait
 
-# Peak RSS without valgrind.
-rss=$("$BENCH" --benchmark_filter='BM_Passes/1/' 2>&1 >/dev/null | awk '/^passes/ {print $6}')
+# Peak RSS of the game's own process, without valgrind.
+rss=$(cd "$TMP" && "$SIM" --data "$TMP/data" --crowd --steps 1600 --rss-every 1600 |
+    awk '/^rss step/ {print $5}')
+[ -n "$rss" ] || { echo "bench-instructions: no rss line from vortuxe-sim --crowd" >&2; exit 2; }
 
 python3 - "$TMP" "$rss" <<'EOF'
 import re, subprocess, sys
@@ -164,7 +169,7 @@ rows = [
     ('cost per live record', f'{per_record:,.0f}', '<= 1,000', per_record <= 1000),
     ('float operations per crowded step', f'{c["floats"]:,.0f}', '<= 3,000', c['floats'] <= 3000),
     ('start-up to the title', m(start), '<= 75 M', start <= 75e6),
-    ('peak RSS, crowded boss (MB of 10^6 bytes)', f'{rss_kb * 1024 / 1e6:.1f} MB', '<= 16 MB',
+    ('peak RSS, crowded boss, dummy drivers, vortuxe-sim (MB of 10^6 bytes)', f'{rss_kb * 1024 / 1e6:.1f} MB', '<= 16 MB',
      rss_kb * 1024 <= 16e6),
 ]
 print('| Field (instructions per pass) | Now | Goal | Met |')

@@ -10,6 +10,7 @@
 
 #include "attractmanager.h"
 #include "barragemanager.h"
+#include "crowdscene.h"
 #include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
@@ -50,6 +51,9 @@ static const char USAGE[] =
     "  --type N          with --place: enemy size class 0-2 (default 0)\n"
     "  --rank R          with --place: BulletML rank (default 0.5)\n"
     "  --invincible      keep the ship invincible\n"
+    "  --crowd           start on the densest boss scene (every boss pattern at\n"
+    "                    rank 1.0, the boss healed, the ship invincible and\n"
+    "                    firing), the crowded field of the benchmarks\n"
     "  --record FILE     write the replay of the game played to FILE (a game\n"
     "                    ends on the title or when the run ends)\n"
     "  --replay FILE     play a replay instead of the input script, until its\n"
@@ -214,7 +218,7 @@ int main(int argc, char **argv)
     int shotStep = -1;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
-    int randomInput = 0, rssEvery = 0, verify = 0;
+    int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -262,6 +266,8 @@ int main(int argc, char **argv)
             rank = atof(next());
         } else if (a == "--invincible") {
             invincible = 1;
+        } else if (a == "--crowd") {
+            crowd = 1;
         } else if (a == "--trace") {
             trace = 1;
         } else if (a == "--random-input") {
@@ -304,6 +310,8 @@ int main(int argc, char **argv)
     clearVirtualKeys();
     atexit(printEnd);
 
+    if (crowd && (replayFile || replayOut || place || startCell >= 0))
+        die("--crowd runs alone: no --replay, --record, --place or --start", NULL);
     if (replayFile && (startCell >= 0 || place || invincible || replayOut))
         die("--replay plays alone: no --start, --place, --invincible or --record", NULL);
     if (replayOut && (place || invincible))
@@ -324,6 +332,8 @@ int main(int argc, char **argv)
     }
     if (place)
         placePattern(place, boss, type, rank);
+    if (crowd)
+        buildCrowdScene();
 
     // Step 0 shows the last start-up frame: the logo and the full loading bar.
     for (Dump &d : dumps)
@@ -341,6 +351,10 @@ int main(int argc, char **argv)
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
+        if (crowd) {
+            holdCrowdScene();
+            virtualKeys[SDLK_LCTRL] = 1;
+        }
         if (shotStep >= 0 && tick >= shotStep) {
             SDL_Event f12;
             memset(&f12, 0, sizeof(f12));
