@@ -31,11 +31,20 @@ namespace {
 const int WARM_PASSES = 1300;
 
 Uint32 fakeNow;
-Uint32 fakeTicks(void) { return fakeNow; }
-void fakeDelay(Uint32 ms) { fakeNow += ms; }
+Uint32 fakeTicks(void)
+{
+    return fakeNow;
+}
+void fakeDelay(Uint32 ms)
+{
+    fakeNow += ms;
+}
 
 Uint8 heldKeys[SDLK_LAST];
-Uint8 *fakeKeys(void) { return heldKeys; }
+Uint8 *fakeKeys(void)
+{
+    return heldKeys;
+}
 
 // The game's data through links in a temporary folder, so that the
 // preference file the title writes stays out of the run directory.
@@ -96,8 +105,8 @@ void setUpEmpty(void)
     memset(heldKeys, 0, sizeof(heldKeys));
     initGame(0);
     initBarrages(0, -1.0f, 0.0f);
-    addBullets();        // composes the empty first scene
-    sceneCnt = 999999;   // and keeps it going
+    addBullets();      // composes the empty first scene
+    sceneCnt = 999999; // and keeps it going
     for (int i = 0; i < WARM_PASSES; i++)
         measuredPass();
 }

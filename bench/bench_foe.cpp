@@ -19,8 +19,14 @@
 #define LIVE_TARGET 1000
 
 static uint32_t fakeNow;
-static uint32_t fakeTicks(void) { return fakeNow; }
-static void fakeDelay(uint32_t ms) { fakeNow += ms; }
+static uint32_t fakeTicks(void)
+{
+    return fakeNow;
+}
+static void fakeDelay(uint32_t ms)
+{
+    fakeNow += ms;
+}
 
 static BulletMLParser *pattern(const char *name)
 {
@@ -49,7 +55,7 @@ static void setUpField(void)
         mines = pattern("mines.xml");
         booted = 1;
     }
-    status = TITLE;   // the ship cannot be lost
+    status = TITLE; // the ship cannot be lost
     insane = 0;
     srand(1);
     initShip();

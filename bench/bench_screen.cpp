@@ -95,4 +95,8 @@ BENCHMARK(BM_blendScreen);
 BENCHMARK(BM_flipScreen);
 BENCHMARK(BM_frame);
 // Layer (38 400), both layers (76 800), display (153 600), whole frame (268 800).
-BENCHMARK(BM_memcpy)->Arg(LAYER_BYTES)->Arg(2 * LAYER_BYTES)->Arg(FLIP_BYTES)->Arg(3 * LAYER_BYTES + FLIP_BYTES);
+BENCHMARK(BM_memcpy)
+    ->Arg(LAYER_BYTES)
+    ->Arg(2 * LAYER_BYTES)
+    ->Arg(FLIP_BYTES)
+    ->Arg(3 * LAYER_BYTES + FLIP_BYTES);

@@ -28,18 +28,18 @@
 
 #define DEFAULT_TOTAL 100000
 #define DEFAULT_SCENE 10000
-#define GAME_CELLS 14  // the cells that start a game; 14 quits
+#define GAME_CELLS 14 // the cells that start a game; 14 quits
 #define QUIT_CELL 14
-#define SCENE_BEST 14  // hiScore index of stage 0, scene 0
+#define SCENE_BEST 14 // hiScore index of stage 0, scene 0
 
 #define SLIDE_STEPS 128
 #define AUTO_END_STEPS 900
 
 // Cursor moves per cell: up, right, down, left.
 static const int stgMv[MENU_CELLS][4] = {
-    {0, 0, 1, 0},   {-1, 1, 2, 0},  {0, 0, 2, -1},  {-2, 1, 3, 0},  {-2, 1, 3, -1},
-    {0, 0, 3, -1},  {-3, 1, 4, 0},  {-3, 1, 4, -1}, {-3, 1, 4, -1}, {0, 0, 3, -1},
-    {-4, 1, 4, 0},  {-4, 1, 3, -1}, {-4, 1, 2, -1}, {0, 0, 1, -1},  {-4, 0, 0, 0},
+    {0, 0, 1, 0},  {-1, 1, 2, 0},  {0, 0, 2, -1},  {-2, 1, 3, 0},  {-2, 1, 3, -1},
+    {0, 0, 3, -1}, {-3, 1, 4, 0},  {-3, 1, 4, -1}, {-3, 1, 4, -1}, {0, 0, 3, -1},
+    {-4, 1, 4, 0}, {-4, 1, 3, -1}, {-4, 1, 2, -1}, {0, 0, 1, -1},  {-4, 0, 0, 0},
 };
 
 // Header of the selected cell: up to two words and their x; stages add the
@@ -51,10 +51,8 @@ typedef struct {
 
 static const MenuHeader stageHeader = {{"STAGE", NULL}, {90, 0}};
 static const MenuHeader modeHeader[MENU_CELLS - STAGE_NUM] = {
-    {{"ENDLESS", NULL}, {94, 0}},
-    {{"ENDLESS", "HARD"}, {46, 124}},
-    {{"ENDLESS", "EXTREME"}, {18, 95}},
-    {{"ENDLESS", "INSANE"}, {28, 105}},
+    {{"ENDLESS", NULL}, {94, 0}},       {{"ENDLESS", "HARD"}, {46, 124}},
+    {{"ENDLESS", "EXTREME"}, {18, 95}}, {{"ENDLESS", "INSANE"}, {28, 105}},
     {{"QUIT", NULL}, {115, 0}},
 };
 
@@ -64,7 +62,7 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 // ---- state -----------------------------------------------------------------
 
 int score, left, stage, nextExtend, ssSc;
-static int neAdd;   // next extend add: the step to the one after
+static int neAdd; // next extend add: the step to the one after
 int hsScene = -1, hsScSc, hsOfs, dsc = -1;
 int hiScore[HISCORE_NUM];
 int stageX[MENU_CELLS], stageY[MENU_CELLS];

@@ -13,13 +13,13 @@
 
 // Score, ships left, extends.
 extern int score, left, stage;
-extern int nextExtend;   // score of the next extra ship
-extern int ssSc;         // scene start score, the score when the scene began
+extern int nextExtend; // score of the next extra ship
+extern int ssSc;       // scene start score, the score when the scene began
 // The right panel's summary of the last scene cleared.
-extern int hsScene;      // that scene, or -1 for no summary
-extern int hsScSc;       // its score
-extern int hsOfs;        // its offset from the scene's best before it
-extern int dsc;          // displayed score: what the left panel shows, -1 to redraw
+extern int hsScene; // that scene, or -1 for no summary
+extern int hsScSc;  // its score
+extern int hsOfs;   // its offset from the scene's best before it
+extern int dsc;     // displayed score: what the left panel shows, -1 to redraw
 
 void initGameState(int cell);
 void addScore(int s);
@@ -39,12 +39,12 @@ void savePreference(void);
 
 // Title menu.
 extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
-extern int slcStg;       // the selected cell
+extern int slcStg; // the selected cell
 extern int titleCnt;
-extern int mnp;          // menu not pressed: 1 once every key was released
+extern int mnp; // menu not pressed: 1 once every key was released
 
 void initAttractManager(void);
-int initTitleAtr(void);   // returns the cell selected
+int initTitleAtr(void); // returns the cell selected
 void moveTitleMenu(void);
 void drawTitleMenu(void);
 void drawTitle(void);

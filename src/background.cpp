@@ -19,12 +19,8 @@ int boardMx, boardMy, boardRepx, boardRepy, boardRepXn, boardRepYn;
 
 // Motion per layout: mx, my, repx, repy, copies across, copies down.
 static const int layoutMotion[LAYOUT_NUM][6] = {
-    {40, 300, REP, REP, 4, 4},
-    {128, 512, REP, REP, 4, 4},
-    {0, 1200, 0, REP, 1, 10},
-    {10, 100, REP, REP, 4, 4},
-    {0, 128, REP, REP, 2, 2},
-    {-10, 25, REP, REP, 2, 2},
+    {40, 300, REP, REP, 4, 4},  {128, 512, REP, REP, 4, 4}, {0, 1200, 0, REP, 1, 10},
+    {10, 100, REP, REP, 4, 4},  {0, 128, REP, REP, 2, 2},   {-10, 25, REP, REP, 2, 2},
     {-40, 480, REP, REP, 4, 4},
 };
 

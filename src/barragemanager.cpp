@@ -41,7 +41,7 @@ int loadUserPatterns = 1;
 unsigned int rnd;
 int endless, insane;
 float level;
-static float levelInc;   // the budget's growth per scene
+static float levelInc; // the budget's growth per scene
 int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
 Barrage *barrage[SCENE_BARRAGE_MAX];
 int barrageNum;
@@ -112,8 +112,8 @@ static int loadDir(int c, const char *dir)
         free(list[i]);
     free(list);
     if (over)
-        fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX,
-                dir, over, skipped);
+        fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX, dir,
+                over, skipped);
     barragePatternNum[c] = n;
     return 0;
 }
@@ -184,11 +184,11 @@ void closeBarragemanager(void)
 #define SCENE_STEPS 1000
 #define BOSS_SCENE_STEPS 999999
 #define ZAKO_APP_STEPS 1500
-#define QUIET_STEPS 100          // no entries in the last steps of a scene
+#define QUIET_STEPS 100 // no entries in the last steps of a scene
 #define AFTER_BOSS_STEPS 180
-#define APP_X 6826               // the middle two thirds of the field
+#define APP_X 6826 // the middle two thirds of the field
 #define APP_X_RANGE 27306
-#define APP_Y 6144               // 24 to 64 pixels down
+#define APP_Y 6144 // 24 to 64 pixels down
 #define APP_Y_RANGE 10240
 
 static unsigned int nextRnd(void)
@@ -209,7 +209,7 @@ void initBarrages(int seed, float level0, float inc)
         endless = 0;
         insane = 0;
     } else {
-        rnd = replayEndlessSeed();   // the tick count, or a replay's
+        rnd = replayEndlessSeed(); // the tick count, or a replay's
         endless = 1;
         insane = seed == -2;
         if (seed == -3)
@@ -221,7 +221,7 @@ void initBarrages(int seed, float level0, float inc)
     for (c = 0; c < BARRAGE_TYPE_NUM; c++) {
         unsigned int n = barragePatternNum[c];
         if (n == 0)
-            continue;   // nothing to shuffle; start-up refuses this anyway
+            continue; // nothing to shuffle; start-up refuses this anyway
         int t = 60 + (nextRnd() & 3);
         for (k = 0; k < t; k++) {
             unsigned int a = nextRnd() % n;
@@ -339,7 +339,8 @@ void addBossBullet(void)
         if (b->category != BARRAGE_BOSS)
             continue;
         if (!bossBullet)
-            bossBullet = addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
+            bossBullet =
+                addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
         else
             addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, b->parser);
     }
@@ -366,7 +367,7 @@ static void startScene(void)
     if (status == IN_GAME)
         drawRPanel();
     else
-        sceneCnt = BOSS_SCENE_STEPS;   // title and game over: the scene stays
+        sceneCnt = BOSS_SCENE_STEPS; // title and game over: the scene stays
 }
 
 void addBullets(void)

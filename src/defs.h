@@ -22,10 +22,10 @@
 
 // Defined by the main loop (vortuxe.cpp): the data folder and its setters,
 // the scene and the step clock.
-extern char datapath[DATAPATH_MAX];   // the data folder, ending in "data/"
-extern int status;                    // the scene, one of the values above
-extern int tick;                      // logic steps since start
-extern int interval;                  // milliseconds per logic step, 16 to 32
+extern char datapath[DATAPATH_MAX]; // the data folder, ending in "data/"
+extern int status;                  // the scene, one of the values above
+extern int tick;                    // logic steps since start
+extern int interval;                // milliseconds per logic step, 16 to 32
 // Works out datapath from the program's own path. Returns 0, or -1 when the
 // result would not fit (datapath is then left empty).
 int setDataPath(const char *argv0);

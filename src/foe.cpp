@@ -41,7 +41,7 @@ int processSpeedDownBulletsNum = 100;
 // foes do (pause, stage clear), so a pause never lets a wait elapse.
 int foeTurn;
 
-#define SHOT_REACH_Y 1536       // six pixels of shot length
+#define SHOT_REACH_Y 1536 // six pixels of shot length
 #define SHIP_HIT_DIST2 262144.0f
 #define BONUS_RADIUS 7200
 #define HIT_COLOR 47
@@ -166,8 +166,7 @@ struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int 
     return f;
 }
 
-struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed,
-                                   BulletMLParser *script)
+struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed, BulletMLParser *script)
 {
     return addScripted(x, y, rank, dir, speed, KIND_BOSS_ACTIVE_BULLET, BOSS_TYPE, 0, script);
 }
@@ -235,7 +234,7 @@ static int runFoe(struct foe *f)
         delete f->runner;
         f->runner = NULL;
         if (f->type == BOSS_TYPE)
-            return 1;   // the boss stays, so the stage can still be cleared
+            return 1; // the boss stays, so the stage can still be cleared
         releaseFoe(f);
         return 0;
     }
@@ -435,7 +434,8 @@ void clearFoesZako(void)
 {
     int i;
     for (i = 0; i < FOE_MAX; i++) {
-        if (foe[i].kind == NOT_EXIST || foe[i].type == BOSS_TYPE || foe[i].kind == KIND_BOSS_ACTIVE_BULLET)
+        if (foe[i].kind == NOT_EXIST || foe[i].type == BOSS_TYPE ||
+            foe[i].kind == KIND_BOSS_ACTIVE_BULLET)
             continue;
         addClearFrag(&foe[i].pos, &foe[i].vel);
         releaseFoe(&foe[i]);

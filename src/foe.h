@@ -39,12 +39,15 @@ extern struct foe foe[FOE_MAX];
 extern const unsigned char foeColor[FOE_TYPE_NUM][2];
 extern int enNum[FOE_TYPE_NUM];
 extern int processSpeedDownBulletsNum;
-extern int foeTurn;   // BulletML turn: moveFoes calls so far
+extern int foeTurn; // BulletML turn: moveFoes calls so far
 
 void initFoes(void);
-struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield, BulletMLParser *script);
-struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed, BulletMLParser *script);
-void addFoeActiveBullet(Vector *pos, double rank, int dir, int speed, int generation, BulletMLState *state);
+struct foe *addFoe(int x, int y, double rank, int dir, int speed, int type, int shield,
+                   BulletMLParser *script);
+struct foe *addFoeBossActiveBullet(int x, int y, double rank, int dir, int speed,
+                                   BulletMLParser *script);
+void addFoeActiveBullet(Vector *pos, double rank, int dir, int speed, int generation,
+                        BulletMLState *state);
 void addFoeNormalBullet(Vector *pos, double rank, int dir, int speed, int generation);
 void removeFoe(struct foe *f);
 void moveFoes(void);

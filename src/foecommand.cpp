@@ -8,8 +8,8 @@
 #include "foe.h"
 #include "ship.h"
 
-#define DEG_TO_DIR 2.8444444444444446   // 1024 / 360
-#define DIR_TO_DEG 0.3515625            // 360 / 1024
+#define DEG_TO_DIR 2.8444444444444446 // 1024 / 360
+#define DIR_TO_DEG 0.3515625          // 360 / 1024
 #define SPEED_TO_INT 800.0
 #define INT_TO_SPEED 0.00125
 
@@ -50,19 +50,11 @@ static int toSpeed(double s)
     return (int)v;
 }
 
-FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f)
-    : BulletMLRunner(parser), owner(f)
-{
-}
+FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f) : BulletMLRunner(parser), owner(f) {}
 
-FoeCommand::FoeCommand(BulletMLState *state, struct foe *f)
-    : BulletMLRunner(state), owner(f)
-{
-}
+FoeCommand::FoeCommand(BulletMLState *state, struct foe *f) : BulletMLRunner(state), owner(f) {}
 
-FoeCommand::~FoeCommand()
-{
-}
+FoeCommand::~FoeCommand() {}
 
 double FoeCommand::getBulletDirection()
 {
@@ -104,8 +96,8 @@ void FoeCommand::createSimpleBullet(double direction, double speed)
 void FoeCommand::createBullet(BulletMLState *state, double direction, double speed)
 {
     runnerCalls++;
-    addFoeActiveBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed),
-                       owner->generation + 1, state);
+    addFoeActiveBullet(&owner->pos, owner->rank, toDir(direction), toSpeed(speed), owner->generation + 1,
+                       state);
 }
 
 int FoeCommand::getTurn()

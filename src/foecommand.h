@@ -13,7 +13,7 @@ struct foe;
 extern long runnerCalls;
 
 class FoeCommand : public BulletMLRunner {
-public:
+  public:
     FoeCommand(BulletMLParser *parser, struct foe *f);
     FoeCommand(BulletMLState *state, struct foe *f);
     virtual ~FoeCommand();
@@ -34,7 +34,7 @@ public:
     virtual double getBulletSpeedX();
     virtual double getBulletSpeedY();
 
-private:
+  private:
     struct foe *owner;
 };
 

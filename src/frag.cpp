@@ -12,9 +12,9 @@ Frag frag[FRAG_MAX];
 // Interior and border colour by kind and by the parity of cnt: the pair
 // swaps every step so each fragment flickers.
 static const unsigned char fragColor[3][2][2] = {
-    {{121, 30}, {25, 126}},   // spark
-    {{73, 30}, {25, 78}},     // debris
-    {{6, 11}, {11, 6}},       // cleared bullet
+    {{121, 30}, {25, 126}}, // spark
+    {{73, 30}, {25, 78}},   // debris
+    {{6, 11}, {11, 6}},     // cleared bullet
 };
 
 #define FRAG_SPARK 0

@@ -7,10 +7,10 @@
 #define FRAG_MAX 64
 
 typedef struct {
-    Vector pos, vel;   // whole pixels
+    Vector pos, vel; // whole pixels
     int width, height;
-    int cnt;           // steps left; 0 or less is a free slot
-    int type;          // 0 spark, 1 debris, 2 cleared bullet
+    int cnt;  // steps left; 0 or less is a free slot
+    int type; // 0 spark, 1 debris, 2 cleared bullet
 } Frag;
 
 extern Frag frag[FRAG_MAX];

@@ -6,8 +6,8 @@
 // 1 when datapath names a folder holding the game's images.
 int haveData(void);
 
-#define DATA_RUN_DIR 0     // data/ beside the program
-#define DATA_INSTALLED 1   // the installed data folder
+#define DATA_RUN_DIR 0   // data/ beside the program
+#define DATA_INSTALLED 1 // the installed data folder
 
 // Points datapath at the data beside the real program file exe (links
 // resolved): exe's folder + "data/" (a run directory), else the installed

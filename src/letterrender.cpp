@@ -42,8 +42,9 @@ const float spData[GLYPH_NUM][GLYPH_STROKES][5] = {
     /* 8 */ {TOP, UL, UR, MID, LL, LR, BOT, END},
     /* 9 */ {TOP, UL, UR, MID, LR, BOT, END},
     /* A */ {TOP, UL, UR, MID, LL, LR, END},
-    /* B */ {STK(-0.1f, 1.15f, 0.45f, 0), UL, STK(0.45f, 0.55f, 0.65f, 90),
-             STK(-0.1f, 0, 0.45f, 0), LL, LR, BOT, END},
+    /* B */
+    {STK(-0.1f, 1.15f, 0.45f, 0), UL, STK(0.45f, 0.55f, 0.65f, 90), STK(-0.1f, 0, 0.45f, 0), LL, LR, BOT,
+     END},
     /* C */ {TOP, UL, LL, BOT, END},
     /* D */ {STK(-0.1f, 1.15f, 0.45f, 0), UL, STK(0.45f, 0.4f, 0.65f, 90), LL, LR, BOT, END},
     /* E */ {TOP, UL, MID, LL, BOT, END},
@@ -63,11 +64,12 @@ const float spData[GLYPH_NUM][GLYPH_STROKES][5] = {
     /* S */ {TOP, UL, MID, LR, BOT, END},
     /* T */ {STK(-0.4f, 1.15f, 0.45f, 0), STK(0.4f, 1.15f, 0.45f, 0), CUP, CLO, END},
     /* U */ {UL, UR, LL, LR, BOT, END},
-    /* V */ {UL, UR, STK(-0.5f, -0.55f, 0.65f, 90), STK(0.5f, -0.55f, 0.65f, 90),
-             STK(0, -1.15f, 0.45f, 0), END},
+    /* V */
+    {UL, UR, STK(-0.5f, -0.55f, 0.65f, 90), STK(0.5f, -0.55f, 0.65f, 90), STK(0, -1.15f, 0.45f, 0), END},
     /* W */ {UL, UR, LL, LR, STK(-0.3f, -1.15f, 0.25f, 0), STK(0.3f, -1.15f, 0.25f, 0), CUP, CLO, END},
-    /* X */ {STK(-0.4f, 0.6f, 0.85f, 240), STK(0.4f, 0.6f, 0.85f, 300),
-             STK(-0.4f, -0.6f, 0.85f, 120), STK(0.4f, -0.6f, 0.85f, 60), END},
+    /* X */
+    {STK(-0.4f, 0.6f, 0.85f, 240), STK(0.4f, 0.6f, 0.85f, 300), STK(-0.4f, -0.6f, 0.85f, 120),
+     STK(0.4f, -0.6f, 0.85f, 60), END},
     /* Y */ {STK(-0.4f, 0.6f, 0.85f, 240), STK(0.4f, 0.6f, 0.85f, 300), CLO, END},
     /* Z */ {TOP, STK(0.35f, 0.5f, 0.65f, 300), STK(-0.35f, -0.5f, 0.65f, 120), BOT, END},
     /* . */ {STK(0, -1.15f, 0.05f, 0), END},
@@ -140,8 +142,8 @@ void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char col
     }
 }
 
-void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char color1,
-                unsigned char color2, unsigned char *buffer)
+void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2,
+                unsigned char *buffer)
 {
     drawLetterBuf(idx, lx, ly, ltSize, d, color1, color2, buffer, 1);
 }

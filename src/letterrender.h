@@ -17,10 +17,14 @@
 
 extern const float spData[GLYPH_NUM][GLYPH_STROKES][5];
 
-void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2, unsigned char *buffer, int panel);
-void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2, unsigned char *buffer);
-void drawStringBuf(const char *str, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2, unsigned char *buffer, int panel);
-void drawString(const char *str, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2, unsigned char *buffer);
+void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char color1,
+                   unsigned char color2, unsigned char *buffer, int panel);
+void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char color1, unsigned char color2,
+                unsigned char *buffer);
+void drawStringBuf(const char *str, int lx, int ly, int ltSize, int d, unsigned char color1,
+                   unsigned char color2, unsigned char *buffer, int panel);
+void drawString(const char *str, int lx, int ly, int ltSize, int d, unsigned char color1,
+                unsigned char color2, unsigned char *buffer);
 int drawNum(int num, int lx, int ly, int ltSize, int color1, int color2);
 int drawNumRight(int num, int lx, int ly, int ltSize, int color1, int color2);
 int drawNumCenter(int num, int lx, int ly, int ltSize, int color1, int color2);

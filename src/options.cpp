@@ -22,7 +22,7 @@
 
 typedef struct {
     const char *name;
-    const char *value;  // NULL: takes no value
+    const char *value; // NULL: takes no value
     const char *help;
     int (*store)(const char *value);
 } Option;
@@ -34,7 +34,8 @@ static int storeFullscreen(const char *);
 static int storeReplay(const char *);
 
 static const Option OPTIONS[] = {
-    {"--scale", "N", "enlarge the picture N times, 1 to 8 (default: the largest that fits the desktop)", storeScale},
+    {"--scale", "N", "enlarge the picture N times, 1 to 8 (default: the largest that fits the desktop)",
+     storeScale},
     {"--fullscreen", NULL, "start in fullscreen; F11 toggles it while playing", storeFullscreen},
     {"--replay", "FILE", "play back the replay FILE", storeReplay},
     {"--version", NULL, "print the version and exit", showVersion},

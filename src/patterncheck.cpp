@@ -26,35 +26,53 @@
 #include <bulletml/bulletmlparser-tinyxml.h>
 #include <pugixml.hpp>
 
-#define BARRAGE_FILE_MAX (1 << 20)   // far beyond any hand-written pattern
-#define VALUE_LIMIT 100000.0         // directions, speeds, accelerations: a huge
-                                     // direction sends the library into a loop
-#define COUNT_LIMIT 1000000000.0     // literals, and waits, terms and repeat counts:
-                                     // the library keeps those in ints
-#define STEP_WORK_MAX 4000.0         // commands one runner may run in one step
-#define TERM_MAX 256                 // numbers and variables in one expression
-#define PARAM_MAX 9                  // the library knows $1 ... $9
+#define BARRAGE_FILE_MAX (1 << 20) // far beyond any hand-written pattern
+// Directions, speeds, accelerations: a huge direction sends the library
+// into a loop.
+#define VALUE_LIMIT 100000.0
+// Literals, and waits, terms and repeat counts: the library keeps those in ints.
+#define COUNT_LIMIT 1000000000.0
+#define STEP_WORK_MAX 4000.0 // commands one runner may run in one step
+#define TERM_MAX 256         // numbers and variables in one expression
+#define PARAM_MAX 9          // the library knows $1 ... $9
 #define LABEL_MAX 256
 #define REF_MAX 1024
 #define BULLET_MAX 1024
-#define SPAN_ROUNDS 12               // rounds before growing spans are widened
-#define DEPTH_MAX 64                 // nesting of elements and of parentheses
+#define SPAN_ROUNDS 12 // rounds before growing spans are widened
+#define DEPTH_MAX 64   // nesting of elements and of parentheses
 
 // ===========================================================================
 // The file check
 // ===========================================================================
 
 enum {
-    E_BULLETML, E_BULLET, E_ACTION, E_FIRE, E_CHANGEDIRECTION, E_CHANGESPEED,
-    E_ACCEL, E_WAIT, E_VANISH, E_REPEAT, E_DIRECTION, E_SPEED, E_HORIZONTAL,
-    E_VERTICAL, E_TERM, E_TIMES, E_PARAM, E_BULLETREF, E_ACTIONREF, E_FIREREF,
+    E_BULLETML,
+    E_BULLET,
+    E_ACTION,
+    E_FIRE,
+    E_CHANGEDIRECTION,
+    E_CHANGESPEED,
+    E_ACCEL,
+    E_WAIT,
+    E_VANISH,
+    E_REPEAT,
+    E_DIRECTION,
+    E_SPEED,
+    E_HORIZONTAL,
+    E_VERTICAL,
+    E_TERM,
+    E_TIMES,
+    E_PARAM,
+    E_BULLETREF,
+    E_ACTIONREF,
+    E_FIREREF,
     E_NUM
 };
 
 #define B(e) (1u << (e))
-#define ACTION_BODY (B(E_REPEAT) | B(E_FIRE) | B(E_FIREREF) | B(E_CHANGESPEED) | \
-                     B(E_CHANGEDIRECTION) | B(E_ACCEL) | B(E_WAIT) | B(E_VANISH) | \
-                     B(E_ACTION) | B(E_ACTIONREF))
+#define ACTION_BODY                                                                                     \
+    (B(E_REPEAT) | B(E_FIRE) | B(E_FIREREF) | B(E_CHANGESPEED) | B(E_CHANGEDIRECTION) | B(E_ACCEL) |    \
+     B(E_WAIT) | B(E_VANISH) | B(E_ACTION) | B(E_ACTIONREF))
 
 // What the text of an expression element is, and so its bound.
 enum { X_NONE, X_COUNT, X_VALUE, X_PARAM };
@@ -104,15 +122,15 @@ typedef struct {
 typedef struct {
     pugi::xml_node node;
     int elem;
-    int parent;      // enclosing label (an inline run passes its parameters on), or -1
+    int parent; // enclosing label (an inline run passes its parameters on), or -1
     int top;
-    int params;      // fewest parameters any run of it gets
+    int params; // fewest parameters any run of it gets
     Span span[PARAM_MAX];
 } Label;
 
 typedef struct {
     pugi::xml_node node;
-    int ctx;         // label the reference sits in, or -1
+    int ctx; // label the reference sits in, or -1
     int target;
 } Ref;
 
@@ -202,13 +220,13 @@ static Span spanMul(Span a, Span b)
 // A number is digits with an optional fraction, or a fraction alone. The
 // library has no "%": it takes it for garbage and crashes later.
 
-static const char *ex;          // cursor
-static const char *exText;      // the whole expression, for messages
+static const char *ex;     // cursor
+static const char *exText; // the whole expression, for messages
 static const char *exElem;
 static int exTerms;
-static const Span *exSpan;      // parameter spans of the context, or null
-static int exParams;            // parameters the context is given
-static int exStrict;            // 0: grammar only
+static const Span *exSpan; // parameter spans of the context, or null
+static int exParams;       // parameters the context is given
+static int exStrict;       // 0: grammar only
 static int exDepth;
 
 // The expression quoted on one line for a message.
@@ -293,8 +311,8 @@ static Span exprAtom(void)
             }
             return exSpan ? exSpan[n - 1] : NO_SPAN;
         }
-        fail("<%s>: \"%s\": unknown variable (the library knows $rank, $rand, $1 ... $9)",
-             exElem, quoted());
+        fail("<%s>: \"%s\": unknown variable (the library knows $rank, $rand, $1 ... $9)", exElem,
+             quoted());
         return NO_SPAN;
     }
     if ((*ex >= '0' && *ex <= '9') || (*ex == '.' && ex[1] >= '0' && ex[1] <= '9')) {
@@ -363,8 +381,8 @@ static Span exprProduct(void)
             if (b.lo == 0.0 && b.hi == 0.0)
                 fail("<%s>: \"%s\" divides by zero", exElem, quoted());
             else
-                fail("<%s>: \"%s\" can divide by zero (the divisor ranges over %g ... %g)",
-                     exElem, quoted(), b.lo, b.hi);
+                fail("<%s>: \"%s\" can divide by zero (the divisor ranges over %g ... %g)", exElem,
+                     quoted(), b.lo, b.hi);
             return NO_SPAN;
         }
         if (spanEmpty(b)) {
@@ -452,7 +470,7 @@ static const unsigned PARSE_FLAGS = pugi::parse_cdata | pugi::parse_comments | p
 // declaration reader looks for these names anywhere, in values too.
 static const struct {
     const char *name;
-    const char *values;   // each between spaces, compared without case
+    const char *values; // each between spaces, compared without case
     int required;
 } declAttr[] = {
     {"version", " 1.0 1.1 ", 1},
@@ -788,9 +806,8 @@ static void resolveRefs(void)
     int i, j;
     for (i = 0; i < labelNum && !failed; i++)
         for (j = 0; j < i; j++)
-            if (labels[i].elem == labels[j].elem &&
-                !strcmp(labels[i].node.attribute("label").value(),
-                        labels[j].node.attribute("label").value())) {
+            if (labels[i].elem == labels[j].elem && !strcmp(labels[i].node.attribute("label").value(),
+                                                            labels[j].node.attribute("label").value())) {
                 fail("%s label \"%.40s\" defined twice", elementInfo[labels[i].elem].name,
                      labels[i].node.attribute("label").value());
                 return;
@@ -904,7 +921,7 @@ static const Work NO_WORK = {0.0, -1.0, -1.0, -1.0};
 static const Work ONE_COMMAND = {1.0, -1.0, -1.0, -1.0};
 
 static Work labelWork[LABEL_MAX];
-static int labelState[LABEL_MAX];     // 0 not yet, 1 being summed, 2 done
+static int labelState[LABEL_MAX]; // 0 not yet, 1 being summed, 2 done
 
 static int waits(Work w)
 {
@@ -985,9 +1002,9 @@ static Work workOf(pugi::xml_node n, int ctx)
                 return w;
             }
             cw = workThen(ONE_COMMAND, workOfLabel(t));
-        } else if (e != E_FIRE && e != E_FIREREF && e != E_CHANGEDIRECTION &&
-                   e != E_CHANGESPEED && e != E_ACCEL && e != E_VANISH) {
-            continue;   // times, and what a fire holds: not commands of this runner
+        } else if (e != E_FIRE && e != E_FIREREF && e != E_CHANGEDIRECTION && e != E_CHANGESPEED &&
+                   e != E_ACCEL && e != E_VANISH) {
+            continue; // times, and what a fire holds: not commands of this runner
         }
         w = workThen(w, cw);
     }
@@ -1004,7 +1021,7 @@ static Work workOfLabel(int l)
     return labelWork[l];
 }
 
-static double stepWork;   // the most one runner of the last checked file can do
+static double stepWork; // the most one runner of the last checked file can do
 
 static void overBudget(const char *what, pugi::xml_node n, double peak)
 {
@@ -1013,8 +1030,8 @@ static void overBudget(const char *what, pugi::xml_node n, double peak)
         stepWork = peak;
     if (peak <= STEP_WORK_MAX)
         return;
-    fail("one step of %s%s%.40s%s can run %.0f commands with no <wait> between them, beyond %.0f",
-         what, *label ? " \"" : "", label, *label ? "\"" : "", peak, STEP_WORK_MAX);
+    fail("one step of %s%s%.40s%s can run %.0f commands with no <wait> between them, beyond %.0f", what,
+         *label ? " \"" : "", label, *label ? "\"" : "", peak, STEP_WORK_MAX);
 }
 
 // The pattern's own runner runs every top action in each step; a bullet's
@@ -1034,7 +1051,8 @@ static void checkRunners(void)
                 overBudget("<action>", labels[i].node, p);
         }
     if (!failed)
-        overBudget(tops == 1 ? "<action>" : "the top actions", tops == 1 ? labels[top].node : pugi::xml_node(), peak);
+        overBudget(tops == 1 ? "<action>" : "the top actions",
+                   tops == 1 ? labels[top].node : pugi::xml_node(), peak);
     for (i = 0; i < bulletNum && !failed; i++) {
         int l = labelIndex(bullets[i].node);
         int ctx = l >= 0 ? l : bullets[i].ctx;

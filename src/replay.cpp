@@ -63,7 +63,7 @@ static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 #define TRAILER_BYTES 4
 #define PASS_STEPS_MAX 5
 #define SCENE_BESTS 10
-#define SCENE_BEST_AT (STAGE_CELLS - 1)   // hiScore: 14 totals, then the scene bests
+#define SCENE_BEST_AT (STAGE_CELLS - 1) // hiScore: 14 totals, then the scene bests
 
 int replayMode = REPLAY_IDLE;
 int replayResult = REPLAY_NONE;
@@ -74,11 +74,11 @@ unsigned int replayFrameSeen;
 
 // The streams of the recording being made or of the replay being played.
 static std::vector<unsigned char> inputs, passes;
-static std::vector<int> checks;   // score, checksum pairs
+static std::vector<int> checks; // score, checksum pairs
 
-static unsigned int stepsDone;    // logic steps of the game completed
-static int inStep;                // between replayBeforeStep and replayAfterStep
-static int starting;              // initGame is running
+static unsigned int stepsDone; // logic steps of the game completed
+static int inStep;             // between replayBeforeStep and replayAfterStep
+static int starting;           // initGame is running
 static int pendingPause;
 
 // Recording: the open runs.
@@ -86,7 +86,7 @@ static int runBits = -1;
 static unsigned int runLen;
 static int passRunSteps;
 static unsigned int passRunCount;
-static int passLen;               // game steps in the pass under way
+static int passLen; // game steps in the pass under way
 static int bestAtStart;
 
 // Playback: cursors into the streams.
@@ -185,7 +185,6 @@ unsigned int stateChecksum(void)
     return h;
 }
 
-
 // ---- byte streams -------------------------------------------------------------
 
 static void putCount(std::vector<unsigned char> &out, unsigned int v)
@@ -273,9 +272,8 @@ static std::vector<unsigned char> encode(void)
 {
     const ReplayInfo *r = &replayInfo;
     std::vector<unsigned char> out(MAGIC, MAGIC + 4);
-    unsigned int words[HEADER_WORDS] = {
-        REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start, r->stageSeed, r->randSeed,
-        r->pauseCnt};
+    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
+                                        r->stageSeed,   r->randSeed,           r->pauseCnt};
     int w = 6;
     for (int i = 0; i < SCENE_BESTS; i++)
         words[w++] = (unsigned int)r->sceneBest[i];
@@ -348,8 +346,8 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
         return refuse(why, whyLen, "too large for a replay");
     for (int i = 0; i < HEADER_WORDS; i++)
         words[i] = getWord(data + 4 + 4 * i);
-    unsigned long long body = (unsigned long long)HEADER_BYTES + words[23] + words[24] +
-                              8ull * words[25];
+    unsigned long long body =
+        (unsigned long long)HEADER_BYTES + words[23] + words[24] + 8ull * words[25];
     if (body + TRAILER_BYTES > len)
         return refuse(why, whyLen, "truncated");
     if (body + TRAILER_BYTES < len)
@@ -539,8 +537,7 @@ static void finishPlayback(int result)
 
 static void desync(unsigned int step, int expected, int toTitle)
 {
-    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score,
-            expected);
+    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
     finishPlayback(REPLAY_DESYNC);
     if (!toTitle)
         initTitle();
@@ -616,15 +613,15 @@ static void checkEnd(int toTitle)
     if (toTitle) {
         replayFrameSeen = frameHash();
         if (replayVerify && replayFrameSeen != r->frame) {
-            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n",
-                    replayFrameSeen, r->frame);
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
+                    r->frame);
             finishPlayback(REPLAY_DESYNC);
             return;
         }
         finishPlayback(REPLAY_DONE);
         return;
     }
-    awaitFrame = 1;   // the picture of this pass is compared when it is shown
+    awaitFrame = 1; // the picture of this pass is compared when it is shown
     replayPad = -1;
 }
 
@@ -655,7 +652,7 @@ void replayEndGame(int toTitle)
     if (replayMode == REPLAY_RECORDING) {
         endRecording(toTitle);
     } else if (replayMode == REPLAY_PLAYING && (!toTitle || awaitFrame)) {
-        finishPlayback(REPLAY_NONE);   // a quit, or a cut game run on to its title
+        finishPlayback(REPLAY_NONE); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
         unsigned int step = stepsDone + (inStep ? 1 : 0);
         if (replayVerify && step != replayInfo.steps)
@@ -687,9 +684,9 @@ void replayBeforeStep(void)
 {
     inStep = 1;
     starting = 0;
-    if (replayMode == REPLAY_RECORDING && (stepsDone >= REPLAY_STEPS_MAX - 1 ||
-                                           inputs.size() + passes.size() + 4 * checks.size() >
-                                               REPLAY_FILE_MAX / 2)) {
+    if (replayMode == REPLAY_RECORDING &&
+        (stepsDone >= REPLAY_STEPS_MAX - 1 ||
+         inputs.size() + passes.size() + 4 * checks.size() > REPLAY_FILE_MAX / 2)) {
         // Days of play: more than a replay may hold, so this game is not kept.
         replayMode = REPLAY_IDLE;
         resetStreams();
@@ -732,7 +729,7 @@ void replayAfterStep(void)
         }
         if (stepsDone == replayInfo.steps) {
             if (replayVerify && replayInfo.end == REPLAY_TO_TITLE)
-                desync(stepsDone, replayInfo.score, 0);   // it should have ended in this step
+                desync(stepsDone, replayInfo.score, 0); // it should have ended in this step
             else
                 checkEnd(0);
         }
@@ -750,8 +747,8 @@ void replayEndPass(void)
         replayFrameSeen = frameHash();
         int same = !replayVerify || replayFrameSeen == replayInfo.frame;
         if (!same)
-            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n",
-                    replayFrameSeen, replayInfo.frame);
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
+                    replayInfo.frame);
         finishPlayback(same ? REPLAY_DONE : REPLAY_DESYNC);
         // A game cut short in its recording ends on the title here too.
         if (status != TITLE)

@@ -6,8 +6,8 @@
 #include <stddef.h>
 
 #define REPLAY_VERSION 1
-#define REPLAY_CHECK_STEPS 60         // a state checksum every this many steps
-#define REPLAY_STEPS_MAX (1 << 24)    // about three days of play
+#define REPLAY_CHECK_STEPS 60      // a state checksum every this many steps
+#define REPLAY_STEPS_MAX (1 << 24) // about three days of play
 #define REPLAY_FILE_MAX (8 << 20)
 
 // Bits of one recorded step: the pad and buttons, and the pause toggle.
@@ -15,10 +15,10 @@
 #define REPLAY_PAUSE 64
 
 // How a recorded game began and ended.
-#define REPLAY_FROM_MENU 0    // started by the title menu inside a logic step
-#define REPLAY_FROM_CALL 1    // started between two passes (the headless driver)
-#define REPLAY_CUT 0          // stopped by a quit or the end of a driver run
-#define REPLAY_TO_TITLE 1     // the game returned to the title at its last step
+#define REPLAY_FROM_MENU 0 // started by the title menu inside a logic step
+#define REPLAY_FROM_CALL 1 // started between two passes (the headless driver)
+#define REPLAY_CUT 0       // stopped by a quit or the end of a driver run
+#define REPLAY_TO_TITLE 1  // the game returned to the title at its last step
 
 // What the module is doing.
 #define REPLAY_IDLE 0
@@ -28,8 +28,8 @@
 // The outcome of the last playback.
 #define REPLAY_NONE 0
 #define REPLAY_RUNNING 1
-#define REPLAY_DONE 2         // reached its end in step
-#define REPLAY_DESYNC 3       // left its recorded course (the line was printed)
+#define REPLAY_DONE 2   // reached its end in step
+#define REPLAY_DESYNC 3 // left its recorded course (the line was printed)
 
 extern int replayMode;
 extern int replayResult;
@@ -56,15 +56,15 @@ extern ReplayInfo replayInfo;
 extern unsigned int replayFrameSeen;
 
 // Hooks of the main loop and the scenes.
-void replayStartGame(int cell);           // first thing initGame does
-unsigned int replayEndlessSeed(void);     // the start value of an endless stage
+void replayStartGame(int cell);       // first thing initGame does
+unsigned int replayEndlessSeed(void); // the start value of an endless stage
 // First thing initTitle (toTitle 1) and the shut-down (0) do.
 void replayEndGame(int toTitle);
-int replayPassSteps(int n);               // logic steps this pass runs
+int replayPassSteps(int n); // logic steps this pass runs
 void replayBeforeStep(void);
 void replayAfterStep(void);
-void replayEndPass(void);                 // after the frame is presented
-void replayPauseToggled(void);            // the pause key switched the pause
+void replayEndPass(void);      // after the frame is presented
+void replayPauseToggled(void); // the pause key switched the pause
 
 // Reads and checks a replay file; 0 with a one-line reason on any fault.
 int loadReplay(const char *path, char *why, size_t whyLen);

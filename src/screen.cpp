@@ -283,7 +283,7 @@ static int smokeSource(int v, int size)
 #define SMOKE_RUN_MAX LAYER_WIDTH
 
 typedef struct {
-    int x, len, dx;   // dx: source column - x; off: the run reads zeros
+    int x, len, dx; // dx: source column - x; off: the run reads zeros
     int off;
 } SmokeRun;
 
@@ -523,7 +523,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         unsigned char *was = shown + y * SCREEN_WIDTH + x0;
         Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
         if (!full && !memcmp(s, was, w))
-            continue;   // most rows of the panels, all of a still picture
+            continue; // most rows of the panels, all of a still picture
         int x = 0;
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
             Word now = loadWord(s + x);
@@ -911,8 +911,8 @@ static void showFadeIn(void)
 
 // Outlined box centred at (x, y) in a buffer of the given width and 240
 // rows. A box cut by an edge is outlined along that edge.
-static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
-                      unsigned char color2, unsigned char *buffer, int bw)
+static void drawBoxIn(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
+                      unsigned char *buffer, int bw)
 {
     int left = x - (width >> 1), top = y - (height >> 1);
     int w = width, h = height;
@@ -1176,7 +1176,7 @@ void drawSprite(int n, int x, int y)
         return;
     const Letter *l = &letter[n];
     SDL_Rect r;
-    setRect(&r, x, y, 0, 0);   // the blit's 16-bit position
+    setRect(&r, x, y, 0, 0); // the blit's 16-bit position
     int sx = r.x < 0 ? -r.x : 0, sy = r.y < 0 ? -r.y : 0;
     int w = l->w - sx, h = l->h - sy, dx = r.x + sx, dy = r.y + sy;
     if (dx + w > video->w)

@@ -31,14 +31,14 @@ static inline int pixelY(int y)
 // The keys the game reads, as SDL key codes (screen.cpp checks them against
 // SDL's names), so that drivers and tests can script them. The keypad's 8,
 // 2, 4 and 6 move too.
-#define KEY_PAUSE 13     // Return
-#define KEY_QUIT 27      // Escape
+#define KEY_PAUSE 13 // Return
+#define KEY_QUIT 27  // Escape
 #define KEY_UP 273
 #define KEY_DOWN 274
 #define KEY_RIGHT 275
 #define KEY_LEFT 276
-#define KEY_FIRE 306     // Left Ctrl
-#define KEY_SLOW 308     // Left Alt
+#define KEY_FIRE 306 // Left Ctrl
+#define KEY_SLOW 308 // Left Alt
 // Entries of the key state (SDL's SDLK_LAST): keys holds one per key code.
 #define KEY_NUM 323
 
@@ -49,10 +49,10 @@ extern unsigned char *l1buf, *l2buf, *pbuf;
 // Source column and row of the drifting layer; -1 reads as 0.
 extern signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
 extern int pitch, lyrSize;
-extern unsigned short pal16[256];   // palette index to display pixel
+extern unsigned short pal16[256]; // palette index to display pixel
 extern const char *spriteFile[SPRITE_NUM];
 extern const char *teskLogo_filename;
-extern unsigned char *keys;   // key state of this pass, indexed by SDL key code
+extern unsigned char *keys; // key state of this pass, indexed by SDL key code
 
 // Video surfaces, palette and presentation. flipScreen shows the play field
 // and the panels. A frame with something over them (the title letters) is
@@ -84,9 +84,12 @@ void showIntro(int n, int max);
 
 // Drawing primitives; colours are palette indices.
 void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer);
-void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width);
-void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2, unsigned char *buffer);
-void drawBoxPanel(int x, int y, int width, int height, unsigned char color1, unsigned char color2, unsigned char *buffer);
+void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2,
+                   int width);
+void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
+             unsigned char *buffer);
+void drawBoxPanel(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
+                  unsigned char *buffer);
 void drawSprite(int n, int x, int y);
 
 #endif

@@ -14,7 +14,7 @@
 // of the whole screen, the play field and the panels, the title letters and
 // the logo, the joystick.
 extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
-extern SDL_Surface *sprite[];   // SPRITE_NUM title letters
+extern SDL_Surface *sprite[]; // SPRITE_NUM title letters
 extern SDL_Surface *teskLogo;
 extern SDL_Joystick *stick;
 // Joystick reads, bound to SDL; a seam for tests, since SDL's dummy driver
@@ -29,7 +29,7 @@ void forgetShownPicture(void);
 #define KEY_FULLSCREEN SDLK_F11
 #define KEY_SCREENSHOT SDLK_F12
 
-extern SDL_Surface *window;    // the display surface; real_video itself when unscaled
+extern SDL_Surface *window; // the display surface; real_video itself when unscaled
 
 // Sets the video mode from videoScale and fullScreen and returns the
 // 320 x 240 16-bit surface the game presents into (the window itself when

@@ -29,17 +29,16 @@ char datapath[DATAPATH_MAX];
 int status;
 int tick = 0;
 int interval = 16;
-static int pPrsd = 1;   // Return was down at the last pass
+static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
 const char *replayArg = NULL;
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
 const float stagePrm[STAGE_CELLS][3] = {
-    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f}, {3.0f, 3.2f, 0.1f},
-    {90.0f, 6.0f, 0.3f},  {5.0f, 5.0f, 0.6f},  {6.0f, 10.0f, 0.6f},
-    {7.0f, 5.0f, 2.2f},   {98.0f, 12.0f, 1.5f}, {9.0f, 10.0f, 2.0f},
-    {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
+    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {90.0f, 6.0f, 0.3f},
+    {5.0f, 5.0f, 0.6f},   {6.0f, 10.0f, 0.6f},  {7.0f, 5.0f, 2.2f},  {98.0f, 12.0f, 1.5f},
+    {9.0f, 10.0f, 2.0f},  {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
     {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
 };
 
@@ -48,9 +47,18 @@ const float stagePrm[STAGE_CELLS][3] = {
 static const char EXE_NAME[] = "vortuxe.dge";
 const char *exeLink = "/proc/self/exe";
 
-static Uint32 sdlTicks(void) { return SDL_GetTicks(); }
-static void sdlDelay(Uint32 ms) { SDL_Delay(ms); }
-static Uint8 *sdlKeys(void) { return SDL_GetKeyState(NULL); }
+static Uint32 sdlTicks(void)
+{
+    return SDL_GetTicks();
+}
+static void sdlDelay(Uint32 ms)
+{
+    SDL_Delay(ms);
+}
+static Uint8 *sdlKeys(void)
+{
+    return SDL_GetKeyState(NULL);
+}
 
 Uint32 (*sysTicks)(void) = sdlTicks;
 void (*sysDelay)(Uint32 ms) = sdlDelay;

@@ -9,10 +9,10 @@
 
 extern const float stagePrm[STAGE_CELLS][3];
 
-void startUp(void);       // every subsystem, in start-up order, then the title
-int mainLoopPass(void);   // one pass of the loop; 1 when the program is to quit
-void closeAll(void);      // the shut-down sequence without the final exit
-void shutDown(void);      // closeAll, then exit with status 1
+void startUp(void);     // every subsystem, in start-up order, then the title
+int mainLoopPass(void); // one pass of the loop; 1 when the program is to quit
+void closeAll(void);    // the shut-down sequence without the final exit
+void shutDown(void);    // closeAll, then exit with status 1
 int runGame(int argc, char **argv);
 // Where runGame reads the program's real path ("/proc/self/exe"); tests
 // point it elsewhere to reach the fallback to the first argument.

@@ -20,12 +20,12 @@ int videoScale = 0;
 int fullScreen = 0;
 SDL_Surface *window;
 int windowScale = 1;
-static SDL_Rect pictureRect;   // where the enlarged picture lies in the window
+static SDL_Rect pictureRect; // where the enlarged picture lies in the window
 
-static int desktopW, desktopH;   // the desktop as SDL reported it before the first mode
-static SDL_Surface *picture;     // the 320 x 240 surface used when scaled
-static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT];  // the picture as the window shows it
-static int shownValid;           // 0: the window is to be drawn whole
+static int desktopW, desktopH; // the desktop as SDL reported it before the first mode
+static SDL_Surface *picture;   // the 320 x 240 surface used when scaled
+static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT]; // the picture as the window shows it
+static int shownValid;                             // 0: the window is to be drawn whole
 
 static SDL_Rect scaleChanged(void);
 
@@ -80,8 +80,8 @@ static SDL_Surface *setMode(int k, int full)
 static void makePicture(const SDL_PixelFormat *f)
 {
     if (!picture)
-        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask,
-                                       f->Bmask, f->Amask);
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask,
+                                       f->Gmask, f->Bmask, f->Amask);
 }
 
 // The surface to present into for the window just set. The window itself
@@ -257,20 +257,37 @@ static void widenRow4(const Uint16 *s, Uint16 *d, int w)
 static void widenRowAny(const Uint16 *s, Uint16 *d, int w, int k)
 {
     switch (k) {
-    case 1: memcpy(d, s, (size_t)w * 2); break;
-    case 2: widenRow2(s, d, w); break;
-    case 3: widenRow3(s, d, w); break;
-    case 4: widenRow4(s, d, w); break;
-    case 5: widenRow<5>(s, d, w); break;
-    case 6: widenRow<6>(s, d, w); break;
-    case 7: widenRow<7>(s, d, w); break;
-    default: widenRow<8>(s, d, w); break;
+    case 1:
+        memcpy(d, s, (size_t)w * 2);
+        break;
+    case 2:
+        widenRow2(s, d, w);
+        break;
+    case 3:
+        widenRow3(s, d, w);
+        break;
+    case 4:
+        widenRow4(s, d, w);
+        break;
+    case 5:
+        widenRow<5>(s, d, w);
+        break;
+    case 6:
+        widenRow<6>(s, d, w);
+        break;
+    case 7:
+        widenRow<7>(s, d, w);
+        break;
+    default:
+        widenRow<8>(s, d, w);
+        break;
     }
 }
 
 // Columns [x0, x1) of source row sy, widened once into the first of its k
 // rows, the other k - 1 rows being copies of it.
-static void scaleSpan(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y, int sy, int x0, int x1)
+static void scaleSpan(const SDL_Surface *src, SDL_Surface *dst, int k, int x, int y, int sy, int x0,
+                      int x1)
 {
     const Uint16 *s = (const Uint16 *)((const Uint8 *)src->pixels + sy * src->pitch) + x0;
     Uint8 *first = (Uint8 *)dst->pixels + (y + sy * k) * dst->pitch + (x + x0 * k) * 2;
@@ -282,7 +299,8 @@ static void scaleSpan(const SDL_Surface *src, SDL_Surface *dst, int k, int x, in
 
 static bool fits(const SDL_Surface *src, const SDL_Surface *dst, int k, int x, int y)
 {
-    return k >= 1 && k <= SCALE_MAX && x >= 0 && y >= 0 && x + src->w * k <= dst->w && y + src->h * k <= dst->h;
+    return k >= 1 && k <= SCALE_MAX && x >= 0 && y >= 0 && x + src->w * k <= dst->w &&
+           y + src->h * k <= dst->h;
 }
 
 // A picture that does not fit is not drawn.

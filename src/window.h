@@ -4,11 +4,11 @@
 #define WINDOW_H
 
 #define SCALE_MAX 8
-#define WINDOW_FIT_PERCENT 90  // a default window fills at most this much of the desktop
+#define WINDOW_FIT_PERCENT 90 // a default window fills at most this much of the desktop
 
-extern int videoScale;         // the factor asked for (1-8); 0: the largest that fits
-extern int fullScreen;         // 1 while fullscreen
-extern int windowScale;        // the factor in use
+extern int videoScale;  // the factor asked for (1-8); 0: the largest that fits
+extern int fullScreen;  // 1 while fullscreen
+extern int windowScale; // the factor in use
 
 // Largest factor k (1 to 8) whose 320k x 240k picture fits within percent
 // of a desktop of w x h; 1 when the size is unknown (0).

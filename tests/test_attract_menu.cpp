@@ -37,7 +37,7 @@ static std::vector<int> prefWords()
 }
 
 class Menu : public ::testing::Test {
-protected:
+  protected:
     // A data folder of links to the built data, so the preference file the
     // game writes stays out of the build.
     static void SetUpTestSuite()
@@ -103,20 +103,20 @@ TEST_F(Menu, OnePressOneActionAfterARelease)
         std::initializer_list<SDLKey> keys;
         int cell;
     } steps[] = {
-        {{SDLK_LCTRL}, 4},                // fire held over from the game
+        {{SDLK_LCTRL}, 4}, // fire held over from the game
         {{SDLK_DOWN}, 4},
-        {{}, 4},                          // everything released
-        {{SDLK_DOWN, SDLK_UP}, 7},        // down wins over up
-        {{SDLK_DOWN}, 7},                 // held: no second move
+        {{}, 4},                   // everything released
+        {{SDLK_DOWN, SDLK_UP}, 7}, // down wins over up
+        {{SDLK_DOWN}, 7},          // held: no second move
         {{}, 7},
-        {{SDLK_UP, SDLK_RIGHT}, 4},       // up wins over the sideways ones
+        {{SDLK_UP, SDLK_RIGHT}, 4}, // up wins over the sideways ones
         {{}, 4},
-        {{SDLK_LEFT, SDLK_LCTRL}, 3},     // a move with fire starts no game
+        {{SDLK_LEFT, SDLK_LCTRL}, 3}, // a move with fire starts no game
         {{SDLK_LCTRL}, 3},
-        {{SDLK_LALT}, 3},                 // a button still held is no release
+        {{SDLK_LALT}, 3}, // a button still held is no release
         {{SDLK_LALT, SDLK_LCTRL}, 3},
         {{}, 3},
-        {{SDLK_LALT}, 3},                 // the slow button does nothing
+        {{SDLK_LALT}, 3}, // the slow button does nothing
     };
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
         hold(steps[i].keys);
@@ -152,7 +152,8 @@ static const EndScreen endScreens[] = {
 // Starts a game on the cell with the score, enters the screen, and runs
 // steps with the keys given per step until the title or the limit.
 // Returns the steps spent in the screen.
-static int runEndScreen(const EndScreen &e, int cell, int points, bool (*fire)(int step), int limit = 2000)
+static int runEndScreen(const EndScreen &e, int cell, int points, bool (*fire)(int step),
+                        int limit = 2000)
 {
     initGame(cell);
     score = points;
@@ -177,7 +178,7 @@ TEST_F(Menu, EndScreensLastAbout900Steps)
     struct {
         const char *what;
         bool (*fire)(int step);
-        int steps;  // the step that returns to the title is counted
+        int steps; // the step that returns to the title is counted
     } cases[] = {
         {"no input", [](int) { return false; }, 902},
         {"fire held from the last hit", [](int) { return true; }, 902},

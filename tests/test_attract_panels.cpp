@@ -23,8 +23,8 @@ enum { STR, LETTER, NUM, NUM_RIGHT, NUM_CENTER };
 
 struct Call {
     int fn;
-    std::string text;  // STR
-    int value;         // glyph or number
+    std::string text; // STR
+    int value;        // glyph or number
     int x, y, size, dir, c1, c2;
     unsigned char *buffer;
 };
@@ -48,19 +48,23 @@ static int pitchOf(int size)
 }
 
 const float spData[GLYPH_NUM][GLYPH_STROKES][5] = {};
-void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2, unsigned char *b, int)
+void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2,
+                   unsigned char *b, int)
 {
     calls.push_back({LETTER, "", idx, lx, ly, ltSize, d, c1, c2, b});
 }
-void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2, unsigned char *b)
+void drawLetter(int idx, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2,
+                unsigned char *b)
 {
     drawLetterBuf(idx, lx, ly, ltSize, d, c1, c2, b, 1);
 }
-void drawStringBuf(const char *s, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2, unsigned char *b, int)
+void drawStringBuf(const char *s, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2,
+                   unsigned char *b, int)
 {
     calls.push_back({STR, s, 0, lx, ly, ltSize, d, c1, c2, b});
 }
-void drawString(const char *s, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2, unsigned char *b)
+void drawString(const char *s, int lx, int ly, int ltSize, int d, unsigned char c1, unsigned char c2,
+                unsigned char *b)
 {
     drawStringBuf(s, lx, ly, ltSize, d, c1, c2, b, 1);
 }
@@ -82,7 +86,10 @@ int drawNumCenter(int n, int lx, int ly, int ltSize, int c1, int c2)
 
 int useAudio;
 void initSound(void) {}
-void playChunk(int idx) { chunks.push_back(idx); }
+void playChunk(int idx)
+{
+    chunks.push_back(idx);
+}
 void playMusic(int) {}
 void stopMusic(void) {}
 void fadeMusic(void) {}
@@ -106,7 +113,7 @@ static std::vector<Call> ofKind(int fn)
 }
 
 class Attract : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { bootDisplay(); }
     void SetUp() override
     {
@@ -126,8 +133,8 @@ TEST_F(Attract, ExtendsAtTheThresholds)
     struct {
         int add, left, nextExtend, sound;
     } steps[] = {
-        {199999, 2, 200000, 0},  {1, 3, 500000, 1},       {299999, 3, 500000, 0},
-        {1, 4, 1000000, 1},      {500000, 5, 1500000, 1}, {500000, 6, 2000000, 1},
+        {199999, 2, 200000, 0}, {1, 3, 500000, 1},       {299999, 3, 500000, 0},
+        {1, 4, 1000000, 1},     {500000, 5, 1500000, 1}, {500000, 6, 2000000, 1},
     };
     for (auto &s : steps) {
         chunks.clear();
@@ -141,7 +148,7 @@ TEST_F(Attract, ExtendsAtTheThresholds)
 TEST_F(Attract, OneShipPerCallAcrossTwoThresholds)
 {
     addScore(190000);
-    addScore(320000);  // 510000 crosses 200000 and 500000
+    addScore(320000); // 510000 crosses 200000 and 500000
     EXPECT_EQ(left, 3);
     EXPECT_EQ(nextExtend, 500000);
     addScore(1);
@@ -218,9 +225,9 @@ TEST_F(Attract, SceneSummaryAgainstTheBest)
         int best;
         int sign, colour, shown, keptBest;
     } cases[] = {
-        {15000, 38, 52, 3000, 15000},  // worse: minus sign, deep red
-        {10000, 39, 20, 2000, 12000},  // the default best: plus sign, new best
-        {12000, 39, 20, 0, 12000},     // equal: plus zero, nothing new
+        {15000, 38, 52, 3000, 15000}, // worse: minus sign, deep red
+        {10000, 39, 20, 2000, 12000}, // the default best: plus sign, new best
+        {12000, 39, 20, 0, 12000},    // equal: plus zero, nothing new
     };
     for (auto &c : cases) {
         initGameState(3);
@@ -254,8 +261,10 @@ TEST_F(Attract, ScenesWithoutARecordChangeNothing)
     struct {
         int stage, scene;
     } cases[] = {
-        {0, 10}, {9, 23},  // a boss that outlived its scene
-        {10, 3}, {13, 9},  // endless cells have no scene bests
+        {0, 10},
+        {9, 23}, // a boss that outlived its scene
+        {10, 3},
+        {13, 9}, // endless cells have no scene bests
     };
     for (auto &c : cases) {
         initGameState(c.stage);
@@ -291,14 +300,14 @@ TEST_F(Attract, RightPanelStageAndScene)
 {
     struct {
         int endless, stage, scene;
-        std::vector<int> nums;  // drawNumRight values at size 24
+        std::vector<int> nums; // drawNumRight values at size 24
         std::vector<int> ys;
-        int letter, letterY;    // last size-24 glyph besides the ships count
+        int letter, letterY; // last size-24 glyph besides the ships count
     } cases[] = {
         {0, 2, 4, {3, 5}, {12, 52}, 38, 32},
         {0, 9, 0, {10, 1}, {12, 72}, 38, 52},
-        {0, 0, 10, {1}, {12}, 14, 52},  // past the boss scene: the letter E
-        {1, 11, 14, {15}, {12}, 0, 0},  // endless: only the scene
+        {0, 0, 10, {1}, {12}, 14, 52}, // past the boss scene: the letter E
+        {1, 11, 14, {15}, {12}, 0, 0}, // endless: only the scene
     };
     for (auto &c : cases) {
         initGameState(c.stage);
@@ -375,8 +384,8 @@ TEST_F(Attract, MenuCellsHeadersAndLabels)
     struct {
         int x, y;
         std::vector<Word> header;
-        int number;                  // after "STAGE", 0 for none
-        std::vector<int> label;      // glyphs, or the number as one entry
+        int number;             // after "STAGE", 0 for none
+        std::vector<int> label; // glyphs, or the number as one entry
         bool labelIsNumber;
     } cells[MENU_CELLS] = {
         {20, 90, {{"STAGE", 90}}, 1, {1}, true},

@@ -24,7 +24,7 @@
 namespace fs = std::filesystem;
 
 class Pref : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override
     {
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(Pref, SaveWritesTheInterleavedOrderAndLoadRestoresIt)
 {
-    std::vector<int> want = validWords(9);  // also fills hiScore
+    std::vector<int> want = validWords(9); // also fills hiScore
     savePreference();
     EXPECT_EQ(fs::file_size(file()), 464u);
     EXPECT_EQ(readWords(), want);
@@ -132,11 +132,8 @@ TEST_F(Pref, DamagedFilesGiveDefaults)
         const char *what;
         std::vector<int> words;
     } cases[] = {
-        {"version 49", {}},
-        {"empty", {}},
-        {"only the version", {PREF_VERSION}},
-        {"60 words", {}},
-        {"one word short", {}},
+        {"version 49", {}}, {"empty", {}},          {"only the version", {PREF_VERSION}},
+        {"60 words", {}},   {"one word short", {}},
     };
     cases[0].words = validWords(3);
     cases[0].words[0] = 49;
@@ -288,7 +285,7 @@ TEST_F(Pref, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
 TEST_F(Pref, FifoInTheFilesPlaceIsAbsent)
 {
     ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
-    alarm(20);  // opening it for reading used to block for good
+    alarm(20); // opening it for reading used to block for good
     scramble();
     loadPreference();
     alarm(0);

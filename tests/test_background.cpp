@@ -41,12 +41,9 @@ TEST(Background, LayoutsBuildTheirBoardsAndMotion)
     struct {
         int n, boards, mx, my, repx, repy, xn, yn;
     } cases[] = {
-        {0, 53, 40, 300, 65536, 65536, 4, 4},
-        {1, 25, 128, 512, 65536, 65536, 4, 4},
-        {2, 64, 0, 1200, 0, 65536, 1, 10},
-        {3, 23, 10, 100, 65536, 65536, 4, 4},
-        {4, 25, 0, 128, 65536, 65536, 2, 2},
-        {5, 160, -10, 25, 65536, 65536, 2, 2},
+        {0, 53, 40, 300, 65536, 65536, 4, 4},  {1, 25, 128, 512, 65536, 65536, 4, 4},
+        {2, 64, 0, 1200, 0, 65536, 1, 10},     {3, 23, 10, 100, 65536, 65536, 4, 4},
+        {4, 25, 0, 128, 65536, 65536, 2, 2},   {5, 160, -10, 25, 65536, 65536, 2, 2},
         {6, 53, -40, 480, 65536, 65536, 4, 4},
     };
     for (auto &c : cases) {
@@ -78,16 +75,16 @@ TEST(Background, SampleBoardsOfTheLayouts)
         int n, idx, x, y, z, w, h;
     } cases[] = {
         {0, 0, 9000, 9000, 1000, 25, 25},
-        {0, 1, 0, 32768, 1000, 10, 10},     // grid starts at column 0, row 2
+        {0, 1, 0, 32768, 1000, 10, 10},      // grid starts at column 0, row 2
         {0, 12, 49152, 49152, 1000, 11, 10}, // last grid cell, w(3) = 11
-        {0, 13, 0, 0, 1000, 20, 12},        // farthest depth level
-        {0, 44, 0, 49152, 300, 43, 28},     // nearest depth level
+        {0, 13, 0, 0, 1000, 20, 12},         // farthest depth level
+        {0, 44, 0, 49152, 300, 43, 28},      // nearest depth level
         {0, 52, 0, 57344, 200, 100, 32},
         {1, 4, 9600, 16000, 800, 50, 20},
         {1, 24, 0, 0, 500, 32, 32},
         {2, 0, 7000, 0, 3200, 7, 1},
         {2, 63, -52000, 50000, 200, 20, 50},
-        {3, 13, 0, 49152, 960, 9, 10},      // cells with (i + j) % 3 == 0
+        {3, 13, 0, 49152, 960, 9, 10}, // cells with (i + j) % 3 == 0
         {3, 17, 49152, 49152, 960, 10, 10},
         {3, 22, 32768, 0, 16, 4096, 625},
         {4, 0, 32000, 12000, 320, 150, 150},
@@ -106,7 +103,8 @@ TEST(Background, SampleBoardsOfTheLayouts)
     }
 
     // Layout 5's double row winds: both rows at the first depth.
-    const int wind[16] = {0, 2000, 4000, 6000, 8000, 4500, 1000, 2500, 4000, 5500, 7000, 8500, 10000, 8000, 6000, 4000};
+    const int wind[16] = {0,    2000, 4000, 6000, 8000,  4500, 1000, 2500,
+                          4000, 5500, 7000, 8500, 10000, 8000, 6000, 4000};
     layout(5);
     for (int k = 0; k < 16; k++) {
         EXPECT_EQ(board[2 * k].x, wind[k]) << k;
@@ -165,9 +163,9 @@ TEST(Background, CopiesOnePeriodApart)
     drawBackground();
     EXPECT_EQ(lit(), 3 * 20 * 10);
     for (int cx : {15, 80, 145}) {
-        EXPECT_EQ(layer1[115 * LAYER_WIDTH + cx - 10], 3) << cx;   // border corner
+        EXPECT_EQ(layer1[115 * LAYER_WIDTH + cx - 10], 3) << cx; // border corner
         EXPECT_EQ(layer1[124 * LAYER_WIDTH + cx + 9], 3) << cx;
-        EXPECT_EQ(layer1[120 * LAYER_WIDTH + cx], 1) << cx;        // interior
+        EXPECT_EQ(layer1[120 * LAYER_WIDTH + cx], 1) << cx; // interior
     }
 
     // With the mirrored boards of layout 2, left of the centre, no wrap.
@@ -187,7 +185,7 @@ TEST(Background, NearBandOfLayoutThreeCrossesTheWholeWidth)
     struct {
         int steps, firstRow, rows;
     } cases[] = {
-        {0, 0, 240},    // centred on the field, taller than it
+        {0, 0, 240},     // centred on the field, taller than it
         {2000, 20, 220}, // drifted down: y = 200000 & 65535 = 3392, 3392 / 16 = 212
     };
     for (auto &c : cases) {

@@ -60,7 +60,7 @@ static std::string baseName(const char *path)
 // Loading
 
 class BarrageLoad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         progress.clear();
@@ -134,7 +134,8 @@ TEST_F(BarrageLoad, RowHoldsThirtyTwo)
         }
     }
     EXPECT_EQ(namedSkipped, 2);
-    EXPECT_NE(err.find("Only 32 patterns are kept in " + root + "/zako; 2 skipped"), std::string::npos) << err;
+    EXPECT_NE(err.find("Only 32 patterns are kept in " + root + "/zako; 2 skipped"), std::string::npos)
+        << err;
     EXPECT_NE(err.find("broken.xml: XML error"), std::string::npos) << err;
     int lines = 0;
     for (char c : err)
@@ -152,7 +153,8 @@ TEST_F(BarrageLoad, FilesLoadInByteOrderOfTheirNames)
     std::string pattern = readFile(FIXTURES + "progress/zako/a.xml");
     for (const char *d : {"zako", "middle", "boss"})
         ASSERT_EQ(mkdir((root + "/" + d).c_str(), 0755), 0);
-    const char *made[] = {"b.xml", "\xc3\xa9t\xc3\xa9.xml", "a.xml", "Z.xml", "a-b.xml", "p10.xml", "p9.xml", "_x.xml"};
+    const char *made[] = {
+        "b.xml", "\xc3\xa9t\xc3\xa9.xml", "a.xml", "Z.xml", "a-b.xml", "p10.xml", "p9.xml", "_x.xml"};
     for (const char *n : made)
         writeFile(root + "/zako/" + n, pattern);
     setDataDir(root.c_str());
@@ -192,7 +194,8 @@ TEST_F(BarrageLoad, PlayersOwnPatternsComeAfterTheShippedOnes)
         EXPECT_EQ(name.compare(0, 4, "mine") == 0, k >= 5) << k << " " << name;
         EXPECT_EQ(barragePattern[BARRAGE_ZAKO][k].category, BARRAGE_ZAKO);
     }
-    EXPECT_NE(err.find("Only 32 patterns are kept in " + own + "/zako; 3 skipped"), std::string::npos) << err;
+    EXPECT_NE(err.find("Only 32 patterns are kept in " + own + "/zako; 3 skipped"), std::string::npos)
+        << err;
     EXPECT_EQ(barragePatternNum[BARRAGE_MIDDLE], 0);
     EXPECT_EQ(barragePatternNum[BARRAGE_BOSS], 4);
     EXPECT_EQ(baseName(barrageFile[BARRAGE_BOSS][3]), "myboss.xml");
@@ -279,7 +282,7 @@ static uint32_t fixedTicks(void)
 }
 
 class Stage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         bootDisplay();
@@ -302,7 +305,7 @@ TEST_F(Stage, SeedsChooseTheMode)
     struct {
         int seed, endless, insane, slowdown;
     } cases[] = {
-        {5, 0, 0, 100}, {0, 0, 0, 100}, {-1, 1, 0, 100}, {-2, 1, 1, 100},
+        {5, 0, 0, 100}, {0, 0, 0, 100},  {-1, 1, 0, 100}, {-2, 1, 1, 100},
         {-3, 1, 0, 80}, {-4, 1, 0, 120}, {-7, 1, 0, 100},
     };
     sysTicks = fixedTicks;
@@ -465,7 +468,7 @@ TEST_F(Stage, BossAndEmitters)
     initBarrages(11, 0.0f, 0.0f);
     setAllMaxRank(0.375);
     setBarrages(30.0f, 1, 0);
-    ASSERT_EQ(barrageNum, 6);   // the small pattern and five at 8.5 each (the last overdraws)
+    ASSERT_EQ(barrageNum, 6); // the small pattern and five at 8.5 each (the last overdraws)
     addBossBullet();
     ASSERT_TRUE(bossBullet);
     EXPECT_EQ(bossBullet->kind, KIND_ENEMY);
@@ -528,7 +531,7 @@ TEST_F(Stage, NormalSceneClock)
     }
     entered = liveFoes(KIND_ENEMY, -1);
     EXPECT_GT(entered, 0);
-    initFoes();   // leaves the quick category empty
+    initFoes(); // leaves the quick category empty
     for (int i = 0; i < 100; i++) {
         addBullets();
         steps++;

@@ -40,12 +40,12 @@ TEST(Bonus, FrictionAndSideWalls)
     struct {
         int x, vx, wantX, wantVx;
     } cases[] = {
-        {20000, 1000, 21000, 985},     // friction only: 1000 - (1000 >> 6)
-        {20000, -1000, 19000, -984},   // arithmetic shift rounds toward -inf
-        {35800, 100, 35840, -99},      // past the right wall: back, and reversed
-        {35800, -100, 35700, -98},     // moving away from the wall: untouched
-        {5200, -200, 5120, 196},       // past the left wall
-        {4000, 300, 5120, 296},        // outside but moving inward: no reversal
+        {20000, 1000, 21000, 985},   // friction only: 1000 - (1000 >> 6)
+        {20000, -1000, 19000, -984}, // arithmetic shift rounds toward -inf
+        {35800, 100, 35840, -99},    // past the right wall: back, and reversed
+        {35800, -100, 35700, -98},   // moving away from the wall: untouched
+        {5200, -200, 5120, 196},     // past the left wall
+        {4000, 300, 5120, 296},      // outside but moving inward: no reversal
     };
     for (auto &c : cases) {
         Bonus *b = start(c.x, 30000, c.vx, 0);
@@ -142,8 +142,8 @@ TEST(Bonus, ShipPullsItemsWithinTheWiderRadius)
     Bonus *b = start(10000, 30000, 0, 0);
     ship.pos = {12560, 48720};
     moveBonuses();
-    EXPECT_EQ(b->vel.x, 9);                 // (4000 * 2560) >> 20
-    EXPECT_EQ(b->vel.y, 6 + 71);            // sinking ease, then (4000 * 18720) >> 20
+    EXPECT_EQ(b->vel.x, 9);      // (4000 * 2560) >> 20
+    EXPECT_EQ(b->vel.y, 6 + 71); // sinking ease, then (4000 * 18720) >> 20
     EXPECT_EQ(b->cnt, 1);
 
     // The pull points at the ship from any side.
@@ -152,7 +152,7 @@ TEST(Bonus, ShipPullsItemsWithinTheWiderRadius)
     b->down = 0;
     moveBonuses();
     EXPECT_EQ(b->vel.x, -10);
-    EXPECT_EQ(b->vel.y, -7 - 72);            // (-400 >> 6) rounds down
+    EXPECT_EQ(b->vel.y, -7 - 72); // (-400 >> 6) rounds down
 
     // At 24000 and beyond nothing pulls.
     b = start(10000, 30000, 0, 0);

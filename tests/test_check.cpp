@@ -34,7 +34,8 @@ static std::string rowOf(const std::string &out, const std::string &file, const 
         size_t end = out.find('\n', at);
         std::string line = out.substr(at, end - at);
         at = end;
-        if (line.find(" " + role + " ") != std::string::npos && line.find(" " + rank + " ") != std::string::npos)
+        if (line.find(" " + role + " ") != std::string::npos &&
+            line.find(" " + rank + " ") != std::string::npos)
             return line;
     }
     return "";
@@ -61,8 +62,9 @@ TEST(Check, VerdictPerPattern)
     };
     for (auto &c : cases) {
         std::string line = rowOf(out, c.file, c.role, c.rank);
-        EXPECT_NE(line.find(c.verdict), std::string::npos) << c.file << " " << c.role << " " << c.rank
-                                                           << ": " << line << "\n" << out;
+        EXPECT_NE(line.find(c.verdict), std::string::npos)
+            << c.file << " " << c.role << " " << c.rank << ": " << line << "\n"
+            << out;
     }
     EXPECT_NE(out.find("15 runs, 9 problems"), std::string::npos) << out;
 
@@ -99,7 +101,8 @@ TEST(Check, RefusalsIdiomsEmptyFoldersBudget)
     }
     closedir(d);
     EXPECT_NE(out.find(std::to_string(files) + " runs, " + std::to_string(files) + " problems"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
 
     out = run(fx + "boss", &status);
     EXPECT_EQ(status, 0) << out;
@@ -143,7 +146,8 @@ TEST(Check, RulesAndLikeness)
         EXPECT_EQ(line.find(c.notWant), std::string::npos) << c.file << ": " << line;
     }
     // A copy is as alike as can be; the one pair is the one likeness problem.
-    EXPECT_NE(out.find("zako/fair-copy.xml               1.000 zako/fair.xml"), std::string::npos) << out;
+    EXPECT_NE(out.find("zako/fair-copy.xml               1.000 zako/fair.xml"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("highest 1.000 (limit 0.97)"), std::string::npos) << out;
 
     // Without the options neither the rules nor the table are reported.

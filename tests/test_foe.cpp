@@ -57,7 +57,7 @@ static void runStep(void)
 }
 
 class FoeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         bootDisplay();
@@ -82,7 +82,8 @@ protected:
         if (liveFoes() == before)
             return NULL;
         for (int i = 0; i < FOE_MAX; i++)
-            if (foe[i].kind == KIND_NORMAL_BULLET && foe[i].cnt == 0 && foe[i].origin.x == x && foe[i].origin.y == y)
+            if (foe[i].kind == KIND_NORMAL_BULLET && foe[i].cnt == 0 && foe[i].origin.x == x &&
+                foe[i].origin.y == y)
                 return &foe[i];
         return NULL;
     }
@@ -107,7 +108,7 @@ TEST_F(FoeTest, AllocationOrderReleaseAndCounts)
     EXPECT_EQ(c, &foe[2]);
     EXPECT_EQ(enNum[0], 1);
     EXPECT_EQ(enNum[2], 1);
-    EXPECT_EQ(enNum[3], 0);   // an emitter is no enemy
+    EXPECT_EQ(enNum[3], 0); // an emitter is no enemy
     EXPECT_EQ(c->type, 3);
     EXPECT_EQ(b->origin.x, 2000);
     EXPECT_EQ(b->tail.x, 2000);
@@ -116,7 +117,7 @@ TEST_F(FoeTest, AllocationOrderReleaseAndCounts)
     EXPECT_EQ(enNum[0], 0);
     EXPECT_EQ(a->kind, NOT_EXIST);
     struct foe *d = addFoe(5000, 1000, 0.5, 0, 0, 1, 6, NULL);
-    EXPECT_EQ(d, &foe[0]);   // lowest free index first
+    EXPECT_EQ(d, &foe[0]); // lowest free index first
     EXPECT_EQ(enNum[1], 1);
 
     initFoes();
@@ -170,7 +171,7 @@ TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
     struct {
         int x, y, stays;
     } cases[] = {
-        {-1, 100, 0}, {100, -1, 0}, {40960, 100, 0}, {100, 61440, 0},
+        {-1, 100, 0}, {100, -1, 0},    {40960, 100, 0}, {100, 61440, 0},
         {0, 0, 1},    {40959, 100, 1}, {100, 61439, 1},
     };
     processSpeedDownBulletsNum = 1;
@@ -191,7 +192,7 @@ TEST_F(FoeTest, BossLeavingTheFieldIsHeldAtTheEdge)
     struct {
         int x, y, heldX, heldY;
     } cases[] = {
-        {-300, 100, 0, 100}, {100, -5000, 100, 0}, {41000, 100, 40959, 100},
+        {-300, 100, 0, 100},      {100, -5000, 100, 0},  {41000, 100, 40959, 100},
         {100, 70000, 100, 61439}, {-1, 61440, 0, 61439},
     };
     for (auto &c : cases) {
@@ -212,9 +213,8 @@ TEST_F(FoeTest, SlowdownTable)
     struct {
         int threshold, records, insaneMode, want;
     } cases[] = {
-        {100, 0, 0, 16},   {100, 100, 0, 16}, {100, 101, 0, 16}, {100, 150, 0, 24},
-        {100, 200, 0, 32}, {100, 300, 0, 32}, {100, 300, 1, 16}, {80, 120, 0, 24},
-        {120, 180, 0, 24},
+        {100, 0, 0, 16},   {100, 100, 0, 16}, {100, 101, 0, 16}, {100, 150, 0, 24}, {100, 200, 0, 32},
+        {100, 300, 0, 32}, {100, 300, 1, 16}, {80, 120, 0, 24},  {120, 180, 0, 24},
     };
     for (auto &c : cases) {
         initFoes();
@@ -224,7 +224,8 @@ TEST_F(FoeTest, SlowdownTable)
         insane = c.insaneMode;
         interval = 0;
         runStep();
-        EXPECT_EQ(interval, c.want) << c.records << " records, threshold " << c.threshold << ", insane " << c.insaneMode;
+        EXPECT_EQ(interval, c.want) << c.records << " records, threshold " << c.threshold << ", insane "
+                                    << c.insaneMode;
     }
     insane = 0;
 }
@@ -238,9 +239,8 @@ TEST_F(FoeTest, ShotReach)
     struct {
         int dx, dy, hit;
     } cases[] = {
-        {2879, 0, 1},  {2880, 0, 0},  {-2879, 0, 1}, {-2880, 0, 0},
-        {0, 4415, 1},  {0, 4416, 0},  {0, -4415, 1}, {0, -4416, 0},
-        {2879, 4415, 1},
+        {2879, 0, 1}, {2880, 0, 0},  {-2879, 0, 1}, {-2880, 0, 0},   {0, 4415, 1},
+        {0, 4416, 0}, {0, -4415, 1}, {0, -4416, 0}, {2879, 4415, 1},
     };
     for (auto &c : cases) {
         initFoes();
@@ -299,7 +299,7 @@ TEST_F(FoeTest, DestructionTurnsNearBulletsIntoBonuses)
     struct foe *e = addFoe(20000, 30000, 0.5, 0, 0, 1, 1, NULL);
     struct foe *near = restingBullet(20000 + 14399, 30000);
     struct foe *edge = restingBullet(20000, 30000 + 14400);
-    struct foe *diag = restingBullet(20000 + 9600, 30000 + 9599);   // 9600 + 4799
+    struct foe *diag = restingBullet(20000 + 9600, 30000 + 9599); // 9600 + 4799
     struct foe *emitter = addFoeBossActiveBullet(20000, 30000, 0.5, 0, 0, NULL);
     struct foe *other = addFoe(20500, 30000, 0.5, 0, 0, 0, 3, NULL);
     shotAt(0, 20000, 30000);
@@ -370,9 +370,9 @@ TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
     srand(7);
     int hits = 0;
     for (int i = 0; i < 20000; i++) {
-        int scale = 1 << (rand() % 18);   // streaks from 1/256 pixel to 1024 pixels
+        int scale = 1 << (rand() % 18); // streaks from 1/256 pixel to 1024 pixels
         Vector v = {rand() % (2 * scale + 1) - scale, rand() % (2 * scale + 1) - scale};
-        int reach = 256 << (rand() % 9);  // starts within 1 ... 256 pixels of the ship
+        int reach = 256 << (rand() % 9); // starts within 1 ... 256 pixels of the ship
         Vector start = {ship.pos.x + rand() % (2 * reach + 1) - reach,
                         ship.pos.y + rand() % (2 * reach + 1) - reach};
         Vector end = {start.x + v.x, start.y + v.y};
@@ -385,14 +385,16 @@ TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
         runStep();
         bool hit = floatHit(start, end, ship.pos);
         hits += hit;
-        ASSERT_EQ(left, hit ? 2 : 3) << "from " << start.x << "," << start.y << " by " << v.x << "," << v.y;
+        ASSERT_EQ(left, hit ? 2 : 3)
+            << "from " << start.x << "," << start.y << " by " << v.x << "," << v.y;
     }
     EXPECT_GT(hits, 100);
 }
 
 TEST_F(FoeTest, ClearingOnLossSparesTheBoss)
 {
-    struct foe *boss = addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("aim.xml"));
+    struct foe *boss =
+        addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("aim.xml"));
     struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("aim.xml"));
     struct foe *zako = addFoe(5000, 5000, 0.5, HEADING_DOWN, 0, 0, 3, fixture("aim.xml"));
     for (int i = 0; i < 3; i++)
@@ -437,7 +439,7 @@ TEST_F(FoeTest, AimedFireFromAMovingEnemy)
     }
     for (int s = 0; s < 30; s++)
         runStep();
-    EXPECT_EQ(e->speed, 240);   // 0.3 of a BulletML speed
+    EXPECT_EQ(e->speed, 240); // 0.3 of a BulletML speed
     EXPECT_GT(e->pos.y, 10240);
     EXPECT_EQ(countKind(KIND_NORMAL_BULLET), 6);
 }
@@ -506,7 +508,8 @@ TEST_F(FoeTest, VanishThenFireInOneStep)
 TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
 {
     // vanish.xml ends after its vanish; on the boss it starts over instead.
-    struct foe *boss = addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("vanish.xml"));
+    struct foe *boss =
+        addFoe(BOSS_X, BOSS_Y, 0.5, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, fixture("vanish.xml"));
     struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("vanish.xml"));
     for (int s = 0; s < 30; s++)
         runStep();
@@ -525,7 +528,7 @@ TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
         int before = countKind(KIND_NORMAL_BULLET);
         runStep();
         fired += countKind(KIND_NORMAL_BULLET) > before;
-        boss->pos.y = 12288;   // keep it on the field
+        boss->pos.y = 12288; // keep it on the field
         ship.invCnt = 1000;
     }
     EXPECT_GT(fired, 40);
@@ -617,13 +620,18 @@ TEST_F(FoeTest, BindingUnits)
         double deg, speed;
         int dir, spd;
     } fire[] = {
-        {90, 1.0, 256, 800},      {45, 0.5, 128, 400},     {-90, -0.25, 768, -200},
-        {360, 0, 0, 0},           {359.9, 2, 1023, 1600},  {1, 1e-9, 2, 0},
-        {NAN, NAN, 0, 0},         {INFINITY, INFINITY, 0, 65536},
+        {90, 1.0, 256, 800},
+        {45, 0.5, 128, 400},
+        {-90, -0.25, 768, -200},
+        {360, 0, 0, 0},
+        {359.9, 2, 1023, 1600},
+        {1, 1e-9, 2, 0},
+        {NAN, NAN, 0, 0},
+        {INFINITY, INFINITY, 0, 65536},
         {-INFINITY, -INFINITY, 0, -65536},
         {1e12, 1e12, (int)fmod(1e12 * 2.8444444444444446, 1024.0), 65536},
         {-1e12, -1e300, (int)(fmod(-1e12 * 2.8444444444444446, 1024.0)) & 1023, -65536},
-        {754974720.0, 81.91, 0, 65528},   // 2^31 steps exactly
+        {754974720.0, 81.91, 0, 65528}, // 2^31 steps exactly
     };
     for (auto &c : fire) {
         initFoes();
@@ -673,7 +681,7 @@ TEST_F(FoeTest, BindingUnits)
 // Drawing
 
 static const int PX = 80, PY = 100;
-static const int X = 20480, Y = 25680;   // converts to pixel (80, 100)
+static const int X = 20480, Y = 25680; // converts to pixel (80, 100)
 
 struct Bounds {
     int x0, y0, x1, y1, n;
@@ -712,7 +720,8 @@ TEST_F(FoeTest, EnemyGrowsInAndFlashes)
 {
     struct {
         int type, cnt, size;
-    } cases[] = {{0, 1, 0}, {0, 8, 7}, {0, 15, 14}, {0, 16, 15}, {0, 500, 15}, {1, 16, 20}, {2, 16, 28}, {3, 16, 48}};
+    } cases[] = {{0, 1, 0},    {0, 8, 7},   {0, 15, 14}, {0, 16, 15},
+                 {0, 500, 15}, {1, 16, 20}, {2, 16, 28}, {3, 16, 48}};
     for (auto &c : cases) {
         initFoes();
         struct foe *e = addFoe(X, Y, 0.5, 0, 0, c.type, 0, NULL);
@@ -728,7 +737,7 @@ TEST_F(FoeTest, EnemyGrowsInAndFlashes)
         EXPECT_EQ(b.y1 - b.y0 + 1, c.size) << "type " << c.type << " cnt " << c.cnt;
         EXPECT_EQ(l1buf[PY * LAYER_WIDTH + PX], foeColor[c.type][0]);
         EXPECT_EQ(l1buf[b.y0 * LAYER_WIDTH + b.x0], foeColor[c.type][1]);
-        EXPECT_EQ(bounds(buf).n, 0);   // enemies go to the trail layer only
+        EXPECT_EQ(bounds(buf).n, 0); // enemies go to the trail layer only
     }
 }
 
@@ -778,7 +787,7 @@ TEST_F(FoeTest, BulletColoursAndWakes)
         initFoes();
         Vector p = {X, Y};
         addFoeNormalBullet(&p, 0.5, 0, 0, c.generation);
-        foe[0].tail.y = Y + 2560;   // ten pixels below
+        foe[0].tail.y = Y + 2560; // ten pixels below
         clearLayers();
         drawBullets();
         EXPECT_GT(countColor(buf, c.interior), 0) << "generation " << c.generation;
@@ -803,7 +812,7 @@ TEST_F(FoeTest, BulletColoursAndWakes)
         initFoes();
         Vector p = {X, Y};
         addFoeNormalBullet(&p, 0.5, 0, 0, 1);
-        foe[0].origin.y = Y - 12800;   // fired fifty pixels higher up
+        foe[0].origin.y = Y - 12800; // fired fifty pixels higher up
         foe[0].cnt = c.cnt;
         clearLayers();
         drawBulletsWake();

@@ -48,7 +48,7 @@ void makeTree(void)
     touch(root + "/run/vortuxe.dge");
     mkdirs(root + "/links");
     ASSERT_EQ(symlink("../prefix/bin/vortuxe", (root + "/links/vortuxe").c_str()), 0);
-    mkdirs(root + "/bare/share/vortuxe/data");   // no images: not the game's data
+    mkdirs(root + "/bare/share/vortuxe/data"); // no images: not the game's data
     touch(root + "/bare/vortuxe");
 }
 
@@ -65,7 +65,7 @@ TEST(InstallData, FoundFromTheRealProgramFile)
         {root + "/prefix/bin/vortuxe", DATA_INSTALLED, root + "/prefix/share/vortuxe/data/"},
         {root + "/links/vortuxe", DATA_INSTALLED, root + "/prefix/share/vortuxe/data/"},
         {root + "/prefix/bin/../bin/vortuxe", DATA_INSTALLED, root + "/prefix/share/vortuxe/data/"},
-        {root + "/run/vortuxe.dge", DATA_RUN_DIR, root + "/run/data/"},   // a run directory comes first
+        {root + "/run/vortuxe.dge", DATA_RUN_DIR, root + "/run/data/"}, // a run directory comes first
         {root + "/bare/vortuxe", -1, "unchanged/"},
         {root + "/nowhere/vortuxe", -1, "unchanged/"},
     };

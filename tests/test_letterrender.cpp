@@ -68,10 +68,10 @@ TEST(Font, LetterLTurnsWithTheDirection)
         int dir;
         Box b[3];
     } cases[] = {
-        {2, {{-4, -4, 2, 6}, {-4, 4, 2, 6}, {0, 8, 6, 2}}},   // upright
-        {0, {{4, 4, 2, 6}, {4, -4, 2, 6}, {0, -8, 6, 2}}},    // upside down
-        {1, {{-4, 4, 6, 2}, {4, 4, 6, 2}, {8, 0, 2, 6}}},     // reading upward
-        {3, {{4, -4, 6, 2}, {-4, -4, 6, 2}, {-8, 0, 2, 6}}},  // reading downward
+        {2, {{-4, -4, 2, 6}, {-4, 4, 2, 6}, {0, 8, 6, 2}}},  // upright
+        {0, {{4, 4, 2, 6}, {4, -4, 2, 6}, {0, -8, 6, 2}}},   // upside down
+        {1, {{-4, 4, 6, 2}, {4, 4, 6, 2}, {8, 0, 2, 6}}},    // reading upward
+        {3, {{4, -4, 6, 2}, {-4, -4, 6, 2}, {-8, 0, 2, 6}}}, // reading downward
     };
     for (auto &c : cases) {
         clearAll();
@@ -84,7 +84,7 @@ TEST(Font, LetterLTurnsWithTheDirection)
     // Larger strokes have an interior: size 24 gives 4 x 11 boxes.
     clearAll();
     drawLetterBuf(21, 80, 120, 24, 2, IN, BD, field, 0);
-    EXPECT_EQ(field[(120 + 15) * LAYER_WIDTH + 80], IN); // bottom bar centre
+    EXPECT_EQ(field[(120 + 15) * LAYER_WIDTH + 80], IN);    // bottom bar centre
     EXPECT_EQ(field[(120 - 7) * LAYER_WIDTH + 80 - 8], IN); // upper bar centre
 }
 
@@ -108,8 +108,8 @@ TEST(Font, StringsAdvanceByTheirOwnRounding)
         for (size_t i = 0; i < c.at.size(); i++) {
             int g = c.s[0] == 'P' ? glyph[i] : 8;
             bool horizontal = c.dir == 0 || c.dir == 2;
-            drawLetterBuf(g, horizontal ? c.at[i] : c.x, horizontal ? c.y : c.at[i], c.size, c.dir, IN, BD, want,
-                          0);
+            drawLetterBuf(g, horizontal ? c.at[i] : c.x, horizontal ? c.y : c.at[i], c.size, c.dir, IN,
+                          BD, want, 0);
         }
         EXPECT_EQ(memcmp(field, want, sizeof(field)), 0) << c.s << " direction " << c.dir;
     }
@@ -133,7 +133,7 @@ TEST(Font, CharacterMapping)
         const char *s;
         int glyph;
     } cases[] = {
-        {"q", 26}, {"Q", 26}, {"z", 35}, {"a", 10}, {"#", 37}, {"_", 37},
+        {"q", 26},    {"Q", 26}, {"z", 35}, {"a", 10}, {"#", 37}, {"_", 37},
         {"\x80", 37}, {".", 36}, {"-", 38}, {"+", 39}, {"7", 7},
     };
     for (auto &c : cases) {
@@ -151,11 +151,9 @@ TEST(Font, SmallSizesAndBadGlyphsDrawNothing)
         int glyph, size;
         bool drawn;
     } cases[] = {
-        {8, 9, false},  // strokes 1 pixel thick
-        {8, 10, true},
-        {36, 58, false}, // the dot is 1.98 pixels long
-        {36, 59, true},
-        {-1, 20, false}, // off the table
+        {8, 9, false},                    // strokes 1 pixel thick
+        {8, 10, true},   {36, 58, false}, // the dot is 1.98 pixels long
+        {36, 59, true},  {-1, 20, false}, // off the table
         {40, 20, false},
     };
     for (auto &c : cases) {
@@ -179,7 +177,13 @@ TEST(Font, NumbersInTheirPanelsAndReturnedPositions)
         {0, 0, 40, 100, {0}, {100}, 110},
         {1, 0, 40, 30, {0}, {30}, 30 + g},
         {1, 1234, 40, 30, {1, 2, 3, 4}, {30, 40, 50, 60}, 30 + 4 * g},
-        {1, 1234567890, 40, 30, {2, 3, 4, 5, 6, 7, 8, 9, 0}, {30, 40, 50, 60, 70, 80, 90, 100, 110}, 30 + 9 * g},
+        {1,
+         1234567890,
+         40,
+         30,
+         {2, 3, 4, 5, 6, 7, 8, 9, 0},
+         {30, 40, 50, 60, 70, 80, 90, 100, 110},
+         30 + 9 * g},
         {1, 100200, 40, 30, {1, 0, 0, 2, 0, 0}, {30, 40, 50, 60, 70, 80}, 30 + 6 * g},
         {2, 105, 154, 120, {5, 0, 1}, {154, 144, 134}, 120},
     };

@@ -14,9 +14,8 @@ TEST(Vector, DistanceAndSize)
         Vector a, b;
         int dist;
     } dists[] = {
-        {{7, 7}, {7, 7}, 0},   {{0, 0}, {3, 4}, 5}, {{0, 0}, {4, 3}, 5},
-        {{0, 0}, {-10, 0}, 10}, {{0, 0}, {6, 6}, 9}, {{0, 0}, {1, 1}, 1},
-        {{-3, 5}, {3, -5}, 13},
+        {{7, 7}, {7, 7}, 0}, {{0, 0}, {3, 4}, 5}, {{0, 0}, {4, 3}, 5},    {{0, 0}, {-10, 0}, 10},
+        {{0, 0}, {6, 6}, 9}, {{0, 0}, {1, 1}, 1}, {{-3, 5}, {3, -5}, 13},
     };
     for (auto &c : dists)
         EXPECT_EQ(vctDist(&c.a, &c.b), c.dist) << c.b.x << "," << c.b.y;
@@ -44,7 +43,7 @@ TEST(Vector, ArithmeticProductsAndProjection)
     EXPECT_EQ(e.y, 0);
 
     Vector d = {-7, 7};
-    vctDiv(&d, 2);   // truncates toward zero
+    vctDiv(&d, 2); // truncates toward zero
     EXPECT_EQ(d.x, -3);
     EXPECT_EQ(d.y, 3);
     vctMul(&d, -4);
@@ -69,7 +68,7 @@ TEST(Vector, InnerProductRoundsEachProduct)
     unsigned seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;
-        return (int)(seed >> 8) % 61440 - 30720;  // positions in 1/256 pixel, either sign
+        return (int)(seed >> 8) % 61440 - 30720; // positions in 1/256 pixel, either sign
     };
     int differ = 0;
     for (int i = 0; i < 2000; i++) {
@@ -89,23 +88,24 @@ TEST(Vector, CheckSide)
         Vector p, a, b;
         int want;
     } cases[] = {
-        {{5, 5}, {3, 3}, {3, 3}, 0},          // degenerate line
+        {{5, 5}, {3, 3}, {3, 3}, 0}, // degenerate line
         {{10, 0}, {0, 0}, {10, 10}, 1},
         {{0, 10}, {0, 0}, {10, 10}, -1},
-        {{10, 5}, {0, 0}, {0, 10}, 10},       // vertical, either way round
+        {{10, 5}, {0, 0}, {0, 10}, 10}, // vertical, either way round
         {{10, 5}, {0, 10}, {0, 0}, 10},
         {{-4, 5}, {0, 0}, {0, 10}, -4},
-        {{5, -3}, {0, 0}, {10, 0}, 3},        // horizontal: positive above
+        {{5, -3}, {0, 0}, {10, 0}, 3}, // horizontal: positive above
         {{5, -3}, {10, 0}, {0, 0}, 3},
-        {{20, 0}, {0, 10}, {10, 0}, -1},      // dx * dy < 0 branch: sign of the cross product
+        {{20, 0}, {0, 10}, {10, 0}, -1}, // dx * dy < 0 branch: sign of the cross product
     };
     for (auto &c : cases)
         EXPECT_EQ(vctCheckSide(&c.p, &c.a, &c.b), c.want)
-            << "p " << c.p.x << "," << c.p.y << " a " << c.a.x << "," << c.a.y << " b " << c.b.x << "," << c.b.y;
+            << "p " << c.p.x << "," << c.p.y << " a " << c.a.x << "," << c.a.y << " b " << c.b.x << ","
+            << c.b.y;
 }
 
 class Tables : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { initDegutil(); }
 };
 
@@ -113,8 +113,8 @@ TEST_F(Tables, SineRows)
 {
     struct {
         int i, v;
-    } rows[] = {{0, 0},      {1, 1},      {64, 97},   {128, 180}, {256, 255},  {384, 181}, {512, 0},
-                {513, -1},   {640, -180}, {768, -255}, {1023, -2}, {1024, 0},  {1279, 255}};
+    } rows[] = {{0, 0},    {1, 1},      {64, 97},    {128, 180}, {256, 255}, {384, 181}, {512, 0},
+                {513, -1}, {640, -180}, {768, -255}, {1023, -2}, {1024, 0},  {1279, 255}};
     for (auto &r : rows)
         EXPECT_EQ(sctbl[r.i], r.v) << "sctbl[" << r.i << "]";
     for (int i = 0; i < SC_TABLE_SIZE; i++) {
@@ -127,7 +127,7 @@ TEST_F(Tables, ArctangentRows)
 {
     struct {
         int j, v;
-    } rows[] = {{0, 0}, {1, 1}, {6, 1}, {7, 2}, {100, 16}, {256, 40}, {512, 76},
+    } rows[] = {{0, 0},     {1, 1},      {6, 1},      {7, 2},      {100, 16},   {256, 40},  {512, 76},
                 {768, 105}, {1000, 127}, {1022, 128}, {1023, 128}, {1024, 128}, {1025, 128}};
     for (auto &r : rows)
         EXPECT_EQ(tantbl[r.j], r.v) << "tantbl[" << r.j << "]";
@@ -140,10 +140,14 @@ TEST_F(Tables, Direction)
     struct {
         int x, y, deg;
     } cases[] = {
-        {0, 0, 0},     {0, -1, 0},    {1, 0, 256},    {0, 1, 512},     {-1, 0, 768},
-        {1, -1, 128},  {1, 1, 384},   {-1, 1, 640},   {-1, -1, 896},   {100, -1, 254},
-        {100, 1, 258}, {1, -100, 2},  {-1, -100, 1022}, {3, 4, 407},   {-3, -4, 919},
-        {2000000, -2000000, 128},     // near the documented input bound
+        {0, 0, 0},        {0, -1, 0},
+        {1, 0, 256},      {0, 1, 512},
+        {-1, 0, 768},     {1, -1, 128},
+        {1, 1, 384},      {-1, 1, 640},
+        {-1, -1, 896},    {100, -1, 254},
+        {100, 1, 258},    {1, -100, 2},
+        {-1, -100, 1022}, {3, 4, 407},
+        {-3, -4, 919},    {2000000, -2000000, 128}, // near the documented input bound
     };
     for (auto &c : cases)
         EXPECT_EQ(getDeg(c.x, c.y), c.deg) << c.x << "," << c.y;
@@ -184,7 +188,7 @@ TEST(Rand, Sequence)
     EXPECT_EQ(nextRandInt(&s), 179u);
     EXPECT_EQ(nextRandInt(&s), 1524006u);
     EXPECT_EQ(nextRandInt(&s), 88961369u);
-    EXPECT_EQ(s, 88961369u);   // the state is written back
+    EXPECT_EQ(s, 88961369u); // the state is written back
     s = 1;
     EXPECT_EQ(nextRandInt(&s), 8692u);
     s = 4294967295u;

@@ -57,7 +57,8 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"unclosed XML", "<bulletml><action label=\"top\">", "XML error"},
         {"other root", "<?xml version=\"1.0\"?><bml/>", "not <bulletml>"},
         {"declaration cut short", "<?xml ve", "malformed XML declaration"},
-        {"internal DOCTYPE", "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
+        {"internal DOCTYPE",
+         "<!DOCTYPE bulletml [<!ENTITY n \"1\">]><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
          "DOCTYPE with declarations"},
         {"declaration after blanks",
          "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
@@ -88,7 +89,8 @@ TEST(BarrageCheck, RefusesHostileFiles)
          doc("<action label=\"top\"><actionRef label=\"a\"><param>0</param></actionRef></action>"
              "<action label=\"a\"><fire><direction>360/$1</direction><bullet/></fire></action>"),
          "divides by zero"},
-        {"undefined bullet", top("<fire><bulletRef label=\"nope\"/></fire>"), "undefined label \"nope\""},
+        {"undefined bullet", top("<fire><bulletRef label=\"nope\"/></fire>"),
+         "undefined label \"nope\""},
         {"undefined action", top("<actionRef label=\"nope\"/>"), "undefined label"},
         {"undefined fire", top("<fireRef label=\"nope\"/>"), "undefined label"},
         {"action calls itself", top("<wait>1</wait><actionRef label=\"top\"/>"), "leads back to itself"},
@@ -97,27 +99,35 @@ TEST(BarrageCheck, RefusesHostileFiles)
              "<action label=\"a\"><wait>1</wait><actionRef label=\"b\"/></action>"
              "<action label=\"b\"><repeat><times>2</times><actionRef label=\"a\"/></repeat></action>"),
          "leads back to itself"},
-        {"label twice", doc("<action label=\"top\"><wait>1</wait></action><action label=\"top\"><wait>1</wait></action>"),
+        {"label twice",
+         doc("<action label=\"top\"><wait>1</wait></action><action label=\"top\"><wait>1</wait></action>"),
          "defined twice"},
-        {"repeat without times", top("<repeat><action><wait>1</wait></action></repeat>"), "without <times>"},
-        {"repeat without action", top("<repeat><times>3</times></repeat>"), "without <action> or <actionRef>"},
-        {"fire without bullet", top("<fire><direction>1</direction></fire>"), "without <bullet> or <bulletRef>"},
-        {"changeDirection without term", top("<changeDirection><direction>3</direction></changeDirection>"),
-         "without <term>"},
-        {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed>"), "without <speed>"},
+        {"repeat without times", top("<repeat><action><wait>1</wait></action></repeat>"),
+         "without <times>"},
+        {"repeat without action", top("<repeat><times>3</times></repeat>"),
+         "without <action> or <actionRef>"},
+        {"fire without bullet", top("<fire><direction>1</direction></fire>"),
+         "without <bullet> or <bulletRef>"},
+        {"changeDirection without term",
+         top("<changeDirection><direction>3</direction></changeDirection>"), "without <term>"},
+        {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed>"),
+         "without <speed>"},
         {"accel without term", top("<accel><horizontal>1</horizontal></accel>"), "without <term>"},
         {"unknown element", top("<foo/>"), "unknown element <foo>"},
         {"misplaced element", top("<fire><wait>1</wait><bullet/></fire>"), "<wait> inside <fire>"},
         {"element in an expression", top("<wait>1<vanish/></wait>"), "<vanish> inside <wait>"},
         {"text outside expressions", top("<fire>hello<bullet/></fire>"), "text inside <fire>"},
-        {"unknown type", top("<fire><direction type=\"spiral\">1</direction><bullet/></fire>"), "unknown type"},
-        {"no top action", doc("<action label=\"start\"><wait>1</wait></action>"), "no <action> labelled \"top\""},
+        {"unknown type", top("<fire><direction type=\"spiral\">1</direction><bullet/></fire>"),
+         "unknown type"},
+        {"no top action", doc("<action label=\"start\"><wait>1</wait></action>"),
+         "no <action> labelled \"top\""},
         {"nested repeats",
          top("<repeat><times>1000</times><action><repeat><times>1000</times><action>"
              "<fire><bullet/></fire></action></repeat></action></repeat>"),
          "commands with no <wait>"},
         {"deep nesting", top(nested(100)), "nest deeper"},
-        {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')), "nests too deep"},
+        {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')),
+         "nests too deep"},
         {"self-feeding parameter",
          doc("<action label=\"top\"><fire><bulletRef label=\"b\"><param>1</param></bulletRef></fire></action>"
              "<bullet label=\"b\"><action><wait>1</wait><fire><speed>$1</speed><bulletRef label=\"b\">"
@@ -186,7 +196,6 @@ TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
     EXPECT_EQ(err, "Skipped BulletML file " + path + ": <direction>: \"1/0\" divides by zero\n");
     system(("rm -rf " + dir).c_str());
 }
-
 
 // ---------------------------------------------------------------------------
 // Files the check's reader and the library's old TinyXML read apart, and

@@ -36,7 +36,7 @@ static Bytes slurp(const fs::path &p)
 
 // ---- the file format, as documented in replay.cpp ---------------------------------
 
-#define HEADER_END 108   // magic and 26 words
+#define HEADER_END 108 // magic and 26 words
 #define W_CELL 8
 #define W_LIBRARY 68
 #define W_STEPS 76
@@ -114,7 +114,7 @@ static Bytes withInputs(const Bytes &b, const std::vector<int> &steps)
 // ---- playing through the real loop ------------------------------------------------
 
 class Replay : public ::testing::Test {
-public:
+  public:
     static fs::path dir;
     static void SetUpTestSuite()
     {
@@ -162,14 +162,14 @@ TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
     setPrefFile(pref.c_str());
     clearVirtualKeys();
     mainLoopPass();
-    hiScore[9] = -1;                         // any score, even none, is a new best
+    hiScore[9] = -1; // any score, even none, is a new best
     hiScore[HISCORE_LAST_CELL] = 9;
     initTitle();
 
     int passes = 0;
     while (status != TITLE || passes < 2) {
         passes++;
-        virtualKeys[SDLK_LCTRL] = passes > 1;   // the menu wants a fresh press
+        virtualKeys[SDLK_LCTRL] = passes > 1; // the menu wants a fresh press
         virtualKeys[SDLK_LEFT] = (passes / 40) % 2;
         virtualKeys[SDLK_RETURN] = passes == 300 || passes == 340;
         mainLoopPass();
@@ -252,7 +252,7 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
     EXPECT_EQ(replayResult, REPLAY_DONE);
 
     struct {
-        int step;         // 1-based step whose input changes
+        int step; // 1-based step whose input changes
         int bits;
         std::string want;
     } cases[] = {
@@ -314,18 +314,24 @@ TEST_F(Replay, DamagedFilesAreRefused)
         {"empty", Bytes(), "not a Vortuxe replay"},
         {"magic", edit([](Bytes &b) { b[0] = 'X'; }, true), "not a Vortuxe replay"},
         {"magic only", Bytes(good.begin(), good.begin() + 4), "truncated"},
-        {"version", edit([](Bytes &b) { setWord(b, 4, 2); }, true), "replay format version 2, this game plays version 1"},
+        {"version", edit([](Bytes &b) { setWord(b, 4, 2); }, true),
+         "replay format version 2, this game plays version 1"},
         {"header cut", Bytes(good.begin(), good.begin() + 60), "truncated"},
         {"body cut", Bytes(good.begin(), good.end() - 9), "truncated"},
         {"trailer cut", Bytes(good.begin(), good.end() - 1), "truncated"},
         {"bytes after", edit([](Bytes &b) { b.push_back(0); }, false), "damaged (bytes after the end)"},
-        {"flipped bit", edit([](Bytes &b) { b[HEADER_END] ^= 4; }, false), "damaged (checksum mismatch)"},
+        {"flipped bit", edit([](Bytes &b) { b[HEADER_END] ^= 4; }, false),
+         "damaged (checksum mismatch)"},
         {"cell", edit([](Bytes &b) { setWord(b, W_CELL, 14); }, true), "damaged (bad header)"},
         {"no steps", edit([](Bytes &b) { setWord(b, W_STEPS, 0); }, true), "damaged (bad step count)"},
-        {"more steps", edit([](Bytes &b) { setWord(b, W_STEPS, 131); }, true), "damaged (the inputs do not match the steps)"},
-        {"huge steps", edit([](Bytes &b) { setWord(b, W_STEPS, 0xffffffffu); }, true), "damaged (bad step count)"},
-        {"bad input bits", edit([](Bytes &b) { b[HEADER_END] = 0x80; }, true), "damaged (the inputs do not match the steps)"},
-        {"input count", edit([](Bytes &b) { setWord(b, W_INPUT_BYTES, 0x7fffffffu); }, true), "truncated"},
+        {"more steps", edit([](Bytes &b) { setWord(b, W_STEPS, 131); }, true),
+         "damaged (the inputs do not match the steps)"},
+        {"huge steps", edit([](Bytes &b) { setWord(b, W_STEPS, 0xffffffffu); }, true),
+         "damaged (bad step count)"},
+        {"bad input bits", edit([](Bytes &b) { b[HEADER_END] = 0x80; }, true),
+         "damaged (the inputs do not match the steps)"},
+        {"input count", edit([](Bytes &b) { setWord(b, W_INPUT_BYTES, 0x7fffffffu); }, true),
+         "truncated"},
     };
     for (auto &c : cases) {
         char why[128] = "";
@@ -349,7 +355,8 @@ TEST_F(Replay, DamagedFilesAreRefused)
 
 static std::string runSim(const std::string &args, int *rc)
 {
-    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1 >/dev/null";
+    std::string cmd =
+        std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim " + args + " 2>&1 >/dev/null";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     char line[512];
@@ -374,7 +381,8 @@ TEST(ReplayDriver, VerdictsAndExitStatus)
 
     Bytes b = slurp(good);
     b.resize(b.size() / 2);
-    std::ofstream((dir / "cut.vrp").c_str(), std::ios::binary).write((const char *)b.data(), (std::streamsize)b.size());
+    std::ofstream((dir / "cut.vrp").c_str(), std::ios::binary)
+        .write((const char *)b.data(), (std::streamsize)b.size());
     out = runSim("--replay " + (dir / "cut.vrp").string() + " --verify" + data, &rc);
     EXPECT_EQ(rc, 2);
     EXPECT_EQ(out, "vortuxe-sim: replay " + (dir / "cut.vrp").string() + ": truncated\n");

@@ -26,7 +26,10 @@ static std::string slurp(const fs::path &p)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-static void put(const fs::path &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
+static void put(const fs::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 static size_t entries(const fs::path &d)
 {
@@ -39,7 +42,7 @@ static bool save(const fs::path &p, const std::string &text)
 }
 
 class SaveFile : public ::testing::Test {
-protected:
+  protected:
     fs::path dir, data, home;
     void SetUp() override
     {
@@ -87,8 +90,8 @@ TEST_F(SaveFile, LinksStayLinksAndTheirFilesAreUpdated)
     put(dir / "real/a", "old");
     struct {
         const char *link;
-        const char *target;  // the link's text
-        const char *real;    // the file that must be written
+        const char *target; // the link's text
+        const char *real;   // the file that must be written
     } cases[] = {
         {"abs", nullptr, "real/a"},
         {"rel", "real/a", "real/a"},
@@ -149,7 +152,7 @@ TEST_F(SaveFile, OnlyRegularFilesAreRead)
 {
     put(dir / "plain", "text");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    alarm(20);  // a blocking open would hang here
+    alarm(20); // a blocking open would hang here
     for (const char *name : {"fifo", "data", "missing"})
         EXPECT_EQ(openRegularFile((dir / name).c_str()), nullptr) << name;
     EXPECT_EQ(openRegularFile("/dev/zero"), nullptr);
@@ -169,12 +172,12 @@ TEST_F(SaveFile, UserDirNeedsAUsableHome)
     put(dir / "h2/.vortuxe", "");
     struct {
         const char *home;
-        const char *want;  // relative to dir, or nullptr
+        const char *want; // relative to dir, or nullptr
     } cases[] = {
         {"", nullptr},
         {"relative/home", nullptr},
         {"/afile", nullptr},
-        {"/h2", nullptr},       // .vortuxe is a file
+        {"/h2", nullptr},        // .vortuxe is a file
         {"/nowhere/x", nullptr}, // HOME itself is missing
         {"/home", "/home/.vortuxe/"},
         {"/home//", "/home/.vortuxe/"},

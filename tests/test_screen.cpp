@@ -103,8 +103,9 @@ TEST(Present, EveryFrameShowsItsWholePicture)
         for (int y = 0; y < SCREEN_HEIGHT; y++)
             for (int x = 0; x < SCREEN_WIDTH; x++) {
                 int v = x < PANEL_WIDTH ? lpbuf[y * PANEL_WIDTH + x]
-                        : x < PANEL_WIDTH + LAYER_WIDTH ? buf[y * pitch + x - PANEL_WIDTH]
-                        : rpbuf[y * PANEL_WIDTH + x - PANEL_WIDTH - LAYER_WIDTH];
+                        : x < PANEL_WIDTH + LAYER_WIDTH
+                            ? buf[y * pitch + x - PANEL_WIDTH]
+                            : rpbuf[y * PANEL_WIDTH + x - PANEL_WIDTH - LAYER_WIDTH];
                 ASSERT_EQ(displayPixel(x, y), v ? pal16[v] : background) << when << " " << x << "," << y;
             }
     };
@@ -125,7 +126,8 @@ TEST(Present, EveryFrameShowsItsWholePicture)
     expectScreen("a few pixels changed");
     status = TITLE;
     flipScreen();
-    EXPECT_NE(displayPixel(81 + 5, 8 + 5), buf[8 * pitch + 1 + 5] ? pal16[buf[8 * pitch + 1 + 5]] : background)
+    EXPECT_NE(displayPixel(81 + 5, 8 + 5),
+              buf[8 * pitch + 1 + 5] ? pal16[buf[8 * pitch + 1 + 5]] : background)
         << "no title letters";
     status = IN_GAME;
     flipScreen();
@@ -179,7 +181,8 @@ TEST(Present, TitleLettersMapExactlyToThePalette)
                 } else {
                     ASSERT_NE(idx, 0) << spriteFile[i] << " " << x << "," << y;
                     SDL_Color c = paletteEntry(video, idx);
-                    ASSERT_TRUE(c.r == r && c.g == g && c.b == b) << spriteFile[i] << " " << x << "," << y;
+                    ASSERT_TRUE(c.r == r && c.g == g && c.b == b)
+                        << spriteFile[i] << " " << x << "," << y;
                 }
             }
         SDL_UnlockSurface(s);
@@ -205,8 +208,8 @@ TEST(Tables, FadeStepsTowardWhite)
 TEST(Tables, MixtureEntriesAndSymmetry)
 {
     static const int cases[][3] = {
-        {0, 0, 0},    {0, 1, 241},  {0, 2, 242},  {0, 3, 1},   {0, 5, 2},     {0, 15, 7},
-        {0, 17, 16},  {0, 31, 220}, {0, 59, 248}, {31, 63, 5}, {48, 48, 145}, {15, 15, 15},
+        {0, 0, 0},   {0, 1, 241},  {0, 2, 242},  {0, 3, 1},   {0, 5, 2},     {0, 15, 7},
+        {0, 17, 16}, {0, 31, 220}, {0, 59, 248}, {31, 63, 5}, {48, 48, 145}, {15, 15, 15},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(colorAlp[c[0]][c[1]], c[2]) << c[0] << "," << c[1];
@@ -233,12 +236,12 @@ TEST(Smoke, MapBands)
 {
     bootDisplay();
     static const int cols[][2] = {
-        {0, 0},    {10, 0},   {11, 1},    {53, 1},    {54, 0},   {74, 0},    {75, -1},
-        {117, -1}, {118, 0},  {138, 0},   {139, 1},   {158, 1},  {159, 999},
+        {0, 0},    {10, 0},  {11, 1},  {53, 1},  {54, 0},  {74, 0},    {75, -1},
+        {117, -1}, {118, 0}, {138, 0}, {139, 1}, {158, 1}, {159, 999},
     };
     static const int rows[][2] = {
-        {0, 0},    {10, 0},   {11, 1},    {53, 1},   {54, 0},   {74, 0},    {75, -1},   {117, -1},
-        {118, 0},  {138, 0},  {139, 1},   {181, 1},  {182, 0},  {202, 0},   {203, -1},  {239, -1},
+        {0, 0},   {10, 0},  {11, 1},  {53, 1},  {54, 0},  {74, 0},  {75, -1},  {117, -1},
+        {118, 0}, {138, 0}, {139, 1}, {181, 1}, {182, 0}, {202, 0}, {203, -1}, {239, -1},
     };
     for (const auto &c : cols)
         EXPECT_EQ(smokeDx(c[0]), c[1]) << "column " << c[0];
@@ -363,7 +366,8 @@ TEST(Input, KeyboardMasksWithoutJoystick)
         clearVirtualKeys();
         for (SDLKey k : c.held)
             virtualKeys[k] = 1;
-        EXPECT_EQ(getPadState(), c.pad) << "case with " << c.held.size() << " keys, first " << (c.held.empty() ? 0 : c.held[0]);
+        EXPECT_EQ(getPadState(), c.pad)
+            << "case with " << c.held.size() << " keys, first " << (c.held.empty() ? 0 : c.held[0]);
         EXPECT_EQ(getButtonState(), c.buttons);
     }
     // Only a state byte of exactly 1 counts as down.
@@ -380,8 +384,14 @@ TEST(Input, KeyboardMasksWithoutJoystick)
 // A stand-in for joystick 0: SDL's dummy driver has no device.
 static Sint16 fakeAxis[2];
 static Uint8 fakeButton[4];
-static Sint16 readFakeAxis(SDL_Joystick *, int a) { return fakeAxis[a]; }
-static Uint8 readFakeButton(SDL_Joystick *, int b) { return fakeButton[b]; }
+static Sint16 readFakeAxis(SDL_Joystick *, int a)
+{
+    return fakeAxis[a];
+}
+static Uint8 readFakeButton(SDL_Joystick *, int b)
+{
+    return fakeButton[b];
+}
 
 TEST(Input, JoystickAxesAndButtonsReachTheMasks)
 {
@@ -422,7 +432,8 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
         fakeAxis[1] = c.y;
         memcpy(fakeButton, c.b, sizeof(fakeButton));
         EXPECT_EQ(getPadState(), c.pad) << "axes " << c.x << ", " << c.y;
-        EXPECT_EQ(getButtonState(), c.buttons) << "buttons " << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
+        EXPECT_EQ(getButtonState(), c.buttons)
+            << "buttons " << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
     }
     clearVirtualKeys();
     stick = nullptr;
@@ -436,8 +447,8 @@ TEST(Intro, GreyRequestsPickPaletteSteps)
 {
     bootDisplay();
     static const int cases[][2] = {
-        {128, 6}, {136, 6}, {138, 5}, {190, 1}, {206, 1}, {208, 114}, {210, 209},
-        {212, 16}, {214, 48}, {216, 208}, {218, 112}, {222, 160}, {236, 160}, {238, 0}, {255, 0},
+        {128, 6},  {136, 6},   {138, 5},   {190, 1},   {206, 1},   {208, 114}, {210, 209}, {212, 16},
+        {214, 48}, {216, 208}, {218, 112}, {222, 160}, {236, 160}, {238, 0},   {255, 0},
     };
     for (const auto &c : cases) {
         showIntro_RGB(0, 100, c[0]);
@@ -764,12 +775,14 @@ TEST(StartFailure, MissingOrBrokenBitmaps)
     // Under an emulator the death test cannot start the program anew.
     GTEST_FLAG_SET(death_test_style, *VORTUXE_EMULATOR ? "fast" : "threadsafe");
     std::string noLetter = makeDataDir("no_letter", {"title_r.bmp"}, NULL);
-    EXPECT_EXIT(bootFrom(noLetter), testing::ExitedWithCode(1),
-                "^Error 1: [^\n]*\nUnable to load: [^\n]*/screen_fixtures/no_letter/images/title_r\\.bmp\n$");
+    EXPECT_EXIT(
+        bootFrom(noLetter), testing::ExitedWithCode(1),
+        "^Error 1: [^\n]*\nUnable to load: [^\n]*/screen_fixtures/no_letter/images/title_r\\.bmp\n$");
 
     std::string badLetter = makeDataDir("bad_letter", {}, "title_v.bmp");
-    EXPECT_EXIT(bootFrom(badLetter), testing::ExitedWithCode(1),
-                "^Error 1: [^\n]*\nUnable to load: [^\n]*/screen_fixtures/bad_letter/images/title_v\\.bmp\n$");
+    EXPECT_EXIT(
+        bootFrom(badLetter), testing::ExitedWithCode(1),
+        "^Error 1: [^\n]*\nUnable to load: [^\n]*/screen_fixtures/bad_letter/images/title_v\\.bmp\n$");
 
     std::string noLogo = makeDataDir("no_logo", {"tesk.bmp"}, NULL);
     EXPECT_EXIT(bootFrom(noLogo), testing::ExitedWithCode(1),

@@ -16,7 +16,7 @@
 #include "vortuxe.h"
 
 class ShipTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         bootDisplay();
@@ -55,9 +55,9 @@ TEST_F(ShipTest, SteeringRows)
         {{SDLK_KP6}, 1280, 0},
         {{SDLK_UP, SDLK_RIGHT}, 905, -905},
         {{SDLK_DOWN, SDLK_LEFT}, -905, 905},
-        {{SDLK_UP, SDLK_DOWN}, 0, -1280},              // up wins
-        {{SDLK_UP, SDLK_DOWN, SDLK_LEFT}, 0, -1280},   // whatever the sides say
-        {{SDLK_LEFT, SDLK_RIGHT}, -1280, 0},           // left wins
+        {{SDLK_UP, SDLK_DOWN}, 0, -1280},            // up wins
+        {{SDLK_UP, SDLK_DOWN, SDLK_LEFT}, 0, -1280}, // whatever the sides say
+        {{SDLK_LEFT, SDLK_RIGHT}, -1280, 0},         // left wins
         {{SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}, -905, 905},
     };
     for (auto &c : cases) {
@@ -75,8 +75,10 @@ TEST_F(ShipTest, ClampsAtEveryEdge)
         SDLKey key;
         int x, y;
     } cases[] = {
-        {SDLK_LEFT, 3072, 49152}, {SDLK_RIGHT, 37888, 49152},
-        {SDLK_UP, 20480, 3072},   {SDLK_DOWN, 20480, 58368},
+        {SDLK_LEFT, 3072, 49152},
+        {SDLK_RIGHT, 37888, 49152},
+        {SDLK_UP, 20480, 3072},
+        {SDLK_DOWN, 20480, 58368},
     };
     for (auto &c : cases) {
         initShip();
@@ -257,8 +259,8 @@ TEST_F(ShipTest, BlinksWhileInvincible)
 
 TEST_F(ShipTest, DirectionTowardShip)
 {
-    EXPECT_EQ(getPlayerDeg(ship.pos.x, ship.pos.y - 5000), 512);   // foe above: aim down
-    EXPECT_EQ(getPlayerDeg(ship.pos.x - 5000, ship.pos.y), 256);   // foe left: aim right
+    EXPECT_EQ(getPlayerDeg(ship.pos.x, ship.pos.y - 5000), 512); // foe above: aim down
+    EXPECT_EQ(getPlayerDeg(ship.pos.x - 5000, ship.pos.y), 256); // foe left: aim right
     EXPECT_EQ(getPlayerDeg(ship.pos.x, ship.pos.y + 5000), 0);
 }
 
@@ -304,7 +306,7 @@ TEST_F(ShotTest, TwinBoxesSpread)
     } cases[] = {{0, 4}, {2, 4}, {3, 6}, {5, 6}, {6, 8}, {7, 8}, {8, 4}};
     for (auto &c : cases) {
         initShots();
-        Vector p = {20480, 25680};   // pixel (80, 100)
+        Vector p = {20480, 25680}; // pixel (80, 100)
         addShot(&p);
         shot[0].cnt = c.cnt;
         memset(buf, 0, LAYER_WIDTH * LAYER_HEIGHT);

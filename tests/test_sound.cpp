@@ -25,7 +25,8 @@ static const char *EFFECTS[CHUNK_NUM] = {
 static std::vector<unsigned char> readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
 }
 
 static void copyFile(const std::string &from, const std::string &to)
@@ -36,12 +37,15 @@ static void copyFile(const std::string &from, const std::string &to)
     out.write((const char *)d.data(), d.size());
 }
 
-static void run(const std::string &cmd) { ASSERT_EQ(system(cmd.c_str()), 0) << cmd; }
+static void run(const std::string &cmd)
+{
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+}
 
 // A scratch data folder, its path made long on purpose: the sound paths are
 // built from a data path of up to 255 characters.
 class Sound : public ::testing::Test {
-protected:
+  protected:
     std::string dir;
 
     void SetUp() override
@@ -171,8 +175,14 @@ TEST_F(Sound, EffectsOwnTheirChannels)
 
 // ---- the shipped data ----------------------------------------------------
 
-static int le16(const unsigned char *p) { return p[0] | p[1] << 8; }
-static unsigned int le32(const unsigned char *p) { return le16(p) | (unsigned int)le16(p + 2) << 16; }
+static int le16(const unsigned char *p)
+{
+    return p[0] | p[1] << 8;
+}
+static unsigned int le32(const unsigned char *p)
+{
+    return le16(p) | (unsigned int)le16(p + 2) << 16;
+}
 
 TEST(SoundData, EffectsAreShortMonoWavesThatLoad)
 {

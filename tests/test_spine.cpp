@@ -59,14 +59,14 @@ TEST(DataPathDeathTest, TooLongEndsWithMessage)
 {
     std::string argv0 = "/" + std::string(300, 'a') + "/vortuxe.dge";
     char *argv[] = {&argv0[0], NULL};
-    exeLink = "/nonexistent";  // the first argument is used when the system cannot tell
+    exeLink = "/nonexistent"; // the first argument is used when the system cannot tell
     EXPECT_EXIT(runGame(1, argv), ::testing::ExitedWithCode(1), "Data path too long");
     exeLink = "/proc/self/exe";
 }
 
 // The loop is exercised on the real start-up with the virtual clock.
 class MainLoop : public ::testing::Test {
-public:
+  public:
     static void SetUpTestSuite()
     {
         bootDisplay();
@@ -85,7 +85,7 @@ public:
     {
         clearVirtualKeys();
         virtualNow += 1000;
-        pass();  // far behind: five steps, reference = now
+        pass(); // far behind: five steps, reference = now
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(MainLoop, TimingRule)
 
     // Ahead by more than 5 ms: sleeps exactly up to the step, runs one.
     ref = loopRef;
-    virtualNow = ref + 8;  // the step is due at ref + 16
+    virtualNow = ref + 8; // the step is due at ref + 16
     EXPECT_EQ(pass(), 1);
     EXPECT_EQ(virtualNow, ref + 16);
     EXPECT_EQ(loopRef, ref + 16);
@@ -142,7 +142,7 @@ TEST_F(MainLoop, PauseTogglesOncePerPressAndOnlyInGame)
     virtualKeys[SDLK_RETURN] = 1;
     pass();
     EXPECT_EQ(status, PAUSE);
-    pass();  // still held
+    pass(); // still held
     EXPECT_EQ(status, PAUSE);
     int t = tick;
     pass();
@@ -215,7 +215,7 @@ static std::vector<FightState> bossFight(MainLoop *t, int pauseSteps)
     std::vector<FightState> seen;
     srand(7);
     initGame(0);
-    scene = 8;       // the next scene is the boss scene
+    scene = 8; // the next scene is the boss scene
     sceneCnt = 0;
     virtualKeys[SDLK_LCTRL] = 1;
     for (int unpaused = 1; unpaused <= 2000; unpaused++) {
@@ -242,9 +242,9 @@ TEST_F(MainLoop, PausesDoNotChangeABossFight)
     std::vector<FightState> paused = bossFight(this, 30);
     ASSERT_EQ(plain.size(), paused.size());
     for (size_t i = 0; i < plain.size(); i++)
-        EXPECT_TRUE(plain[i] == paused[i]) << "after " << (i + 1) * 100 << " unpaused steps: boss "
-                                           << paused[i].bossX << "," << paused[i].bossY << " score "
-                                           << paused[i].score << ", expected " << plain[i].bossX << ","
-                                           << plain[i].bossY << " score " << plain[i].score;
+        EXPECT_TRUE(plain[i] == paused[i])
+            << "after " << (i + 1) * 100 << " unpaused steps: boss " << paused[i].bossX << ","
+            << paused[i].bossY << " score " << paused[i].score << ", expected " << plain[i].bossX << ","
+            << plain[i].bossY << " score " << plain[i].score;
     initTitle();
 }

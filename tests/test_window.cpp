@@ -49,15 +49,11 @@ TEST(WindowScale, LargestFactorThatFits)
     struct {
         int w, h, percent, want;
     } cases[] = {
-        {1920, 1080, 90, 4},   // 1280 x 960 within 1728 x 972
-        {2560, 1440, 90, 5},
-        {3840, 2160, 90, 8},
-        {7680, 4320, 90, 8},   // never above 8
-        {1366, 768, 90, 2},
-        {1280, 1024, 90, 3},
-        {320, 240, 90, 1},     // the handheld: today's window
-        {0, 0, 90, 1},         // size unknown
-        {1280, 960, 100, 4},   // fullscreen: exactly filled
+        {1920, 1080, 90, 4},                                           // 1280 x 960 within 1728 x 972
+        {2560, 1440, 90, 5}, {3840, 2160, 90, 8}, {7680, 4320, 90, 8}, // never above 8
+        {1366, 768, 90, 2},  {1280, 1024, 90, 3}, {320, 240, 90, 1},   // the handheld: today's window
+        {0, 0, 90, 1},                                                 // size unknown
+        {1280, 960, 100, 4},                                           // fullscreen: exactly filled
         {1279, 960, 100, 3},
     };
     for (auto &c : cases)
@@ -111,7 +107,7 @@ TEST(Window, ScaledWindowShowsTheSamePictureEnlarged)
 {
     bootDisplay();
     drawBusyFrame();
-    ASSERT_EQ(window, real_video);   // today's window by default on the dummy driver
+    ASSERT_EQ(window, real_video); // today's window by default on the dummy driver
     std::vector<Uint16> plain = pictureOf(real_video);
 
     videoScale = 3;
@@ -161,11 +157,11 @@ TEST(Window, FullscreenToggleKeepsThePicture)
     f11.key.keysym.sym = KEY_FULLSCREEN;
     handleWindowEvent(&f11);
     EXPECT_EQ(fullScreen, 1);
-    EXPECT_EQ(pictureOf(real_video), plain);   // the last frame, shown again at once
+    EXPECT_EQ(pictureOf(real_video), plain); // the last frame, shown again at once
     drawBusyFrame();
     EXPECT_EQ(pictureOf(real_video), plain);
 
-    f11.type = SDL_KEYUP;   // a release does nothing
+    f11.type = SDL_KEYUP; // a release does nothing
     handleWindowEvent(&f11);
     EXPECT_EQ(fullScreen, 1);
     f11.type = SDL_KEYDOWN;

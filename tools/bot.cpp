@@ -56,15 +56,15 @@ static const char USAGE[] =
 
 #define HORIZON 14
 #define DELAY_MAX 60
-#define MOVE_NUM 9          // 0: stay, 1 + r: shipMv row r
+#define MOVE_NUM 9 // 0: stay, 1 + r: shipMv row r
 #define SHIP_SPEED 1280
 #define SHIP_MIN 3072
 #define SHIP_MAX_X 37888
 #define SHIP_MAX_Y 58368
-#define HIT_R 768           // 3 pixels: the game's 2 and a pixel of margin
-#define NEAR_R 2560         // bullets within 10 pixels cost a little
+#define HIT_R 768   // 3 pixels: the game's 2 and a pixel of margin
+#define NEAR_R 2560 // bullets within 10 pixels cost a little
 #define REACH (HORIZON * 5 * 256 + NEAR_R)
-#define REST_Y (196 * 256)  // where the bot likes to wait
+#define REST_Y (196 * 256) // where the bot likes to wait
 #define PATTERN_IDS (BARRAGE_TYPE_NUM * BARRAGE_PATTERN_MAX)
 
 static const int HOLDS[] = {2, 5, 9, 14};
@@ -74,9 +74,9 @@ static const int HOLDS[] = {2, 5, 9, 14};
 // NO_KEY is SDL's unknown key code, a slot of the key state nothing reads.
 #define NO_KEY 0
 static const int MOVE_KEYS[MOVE_NUM][2] = {
-    {NO_KEY, NO_KEY},   {KEY_UP, NO_KEY},     {KEY_UP, KEY_RIGHT},
-    {KEY_RIGHT, NO_KEY}, {KEY_DOWN, KEY_RIGHT}, {KEY_DOWN, NO_KEY},
-    {KEY_DOWN, KEY_LEFT}, {KEY_LEFT, NO_KEY},   {KEY_UP, KEY_LEFT},
+    {NO_KEY, NO_KEY},     {KEY_UP, NO_KEY},      {KEY_UP, KEY_RIGHT},
+    {KEY_RIGHT, NO_KEY},  {KEY_DOWN, KEY_RIGHT}, {KEY_DOWN, NO_KEY},
+    {KEY_DOWN, KEY_LEFT}, {KEY_LEFT, NO_KEY},    {KEY_UP, KEY_LEFT},
 };
 
 // What the bot saw of the bullets after one step.
@@ -135,7 +135,8 @@ static void makeTempData(const char *data)
         die("cannot open the data folder ", real);
     struct dirent *e;
     while ((e = readdir(d)) != NULL) {
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strncmp(e->d_name, "vortuxe.prf", 11))
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") ||
+            !strncmp(e->d_name, "vortuxe.prf", 11))
             continue;
         std::string from = std::string(real) + "/" + e->d_name;
         std::string to = std::string(tempDir) + "/" + e->d_name;
@@ -468,10 +469,11 @@ int main(int argc, char **argv)
     }
     if (scene > topScene)
         topScene = scene;
-    printf("result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
-           "idle %d\n",
-           cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
-           played ? (double)bulletSum / played : 0.0, bulletPeak, idle);
+    printf(
+        "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
+        "idle %d\n",
+        cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
+        played ? (double)bulletSum / played : 0.0, bulletPeak, idle);
     fflush(stdout);
     closeAll();
     return 0;

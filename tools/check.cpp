@@ -69,7 +69,7 @@ static const char USAGE[] =
     "Exit status: 0 when no run is a problem, 1 when any is, 2 on bad usage.\n";
 
 #define ENEMY_X 20480
-#define ENEMY_Y 11264   // the middle of the band where enemies enter
+#define ENEMY_Y 11264 // the middle of the band where enemies enter
 
 enum { ROLE_SMALL, ROLE_MIDDLE, ROLE_LARGE, ROLE_BOSS };
 static const char *ROLE_NAME[] = {"small", "middle", "large", "boss"};
@@ -82,7 +82,7 @@ static int problems, runs;
 
 typedef struct {
     int fired, peak, goneAt, endedAt, leftField, stepsRun;
-    long slowest;   // the most library calls of one step
+    long slowest; // the most library calls of one step
 } RunResult;
 
 static void die(const char *msg, const char *arg)
@@ -166,8 +166,8 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
             r.peak = live;
         // The pool holds a boss that leaves the field at the edge.
         if (role == ROLE_BOSS && r.goneAt < 0 && e->kind == KIND_ENEMY && e->tail.x == e->pos.x &&
-            e->tail.y == e->pos.y && (e->pos.x == 0 || e->pos.x == FIELD_MAX_X || e->pos.y == 0 ||
-                                      e->pos.y == FIELD_MAX_Y)) {
+            e->tail.y == e->pos.y &&
+            (e->pos.x == 0 || e->pos.x == FIELD_MAX_X || e->pos.y == 0 || e->pos.y == FIELD_MAX_Y)) {
             r.goneAt = s;
             r.leftField = 1;
         }
@@ -188,8 +188,8 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
     return r;
 }
 
-static void row(const char *file, const char *role, const char *rank, int fail,
-                const char *rest, const char *reason)
+static void row(const char *file, const char *role, const char *rank, int fail, const char *rest,
+                const char *reason)
 {
     if (fail)
         problems++;
@@ -263,7 +263,8 @@ static void checkPath(const std::string &path, int forced)
     if (category < 0)
         die("cannot tell the category (zako, middle or boss) of ", path.c_str());
     if (!isDir) {
-        checkFile(path, dn + "/" + path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1),
+        checkFile(path,
+                  dn + "/" + path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1),
                   category);
         return;
     }
@@ -288,7 +289,8 @@ static void checkPath(const std::string &path, int forced)
     }
     if (names.empty()) {
         runs++;
-        row((dn + "/").c_str(), "-", "-", 1, "", "no .xml files: the game does not start without a pattern here");
+        row((dn + "/").c_str(), "-", "-", 1, "",
+            "no .xml files: the game does not start without a pattern here");
     }
 }
 

@@ -28,7 +28,7 @@ static const Colour TILE_TOP = {0.07f, 0.09f, 0.24f, 1};
 static const Colour TILE_BOTTOM = {0.16f, 0.05f, 0.27f, 1};
 
 static const int VORTEX_ARMS = 3;
-static const float VORTEX_TWIST = 3.2f;    // radians of turn per e-fold of radius
+static const float VORTEX_TWIST = 3.2f; // radians of turn per e-fold of radius
 static const float VORTEX_INNER = 0.1f;
 static const float VORTEX_OUTER = 0.46f;
 static const Colour VORTEX_INSIDE = {0.45f, 0.95f, 1.0f, 1};
@@ -55,7 +55,8 @@ static float clampf(float v, float lo, float hi)
 
 static Colour mix(Colour a, Colour b, float t)
 {
-    Colour c = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    Colour c = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                a.a + (b.a - a.a) * t};
     return c;
 }
 
@@ -125,7 +126,7 @@ static float vortexAt(float x, float y, float *radial)
         return 0;
     float phase = VORTEX_ARMS * (atan2f(dy, dx) + VORTEX_TWIST * logf(r / VORTEX_OUTER));
     float arm = 0.5f + 0.5f * cosf(phase);
-    float width = 0.45f + 0.3f * *radial;  // arms get thinner outward
+    float width = 0.45f + 0.3f * *radial; // arms get thinner outward
     float v = clampf((arm - width) / (1 - width), 0, 1);
     float fade = 1 - 0.7f * *radial * *radial;
     float grow = clampf((r - VORTEX_INNER * 0.5f) / (VORTEX_INNER * 0.5f), 0, 1);
@@ -144,7 +145,8 @@ static Colour emblemAt(float x, float y)
     if (insideShipOutline(x, y))
         c = SHIP_EDGE;
     if (insideShip(x, y))
-        c = mix(SHIP_BODY, mix(SHIP_BODY, VORTEX_INSIDE, 0.5f), (y - SHIP_TIP[1]) / (SHIP_LEFT[1] - SHIP_TIP[1]));
+        c = mix(SHIP_BODY, mix(SHIP_BODY, VORTEX_INSIDE, 0.5f),
+                (y - SHIP_TIP[1]) / (SHIP_LEFT[1] - SHIP_TIP[1]));
     if (fabsf(x - CORE_CENTRE[0]) <= CORE_HALF && fabsf(y - CORE_CENTRE[1]) <= CORE_HALF)
         c = CORE;
     return c;

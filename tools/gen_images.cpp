@@ -16,7 +16,7 @@
 
 // The game palette as stored, for picking letter colours by index.
 #include "../src/clrtbl.h"
-#include "clrtbl_data.inc"   // generated into the build directory
+#include "clrtbl_data.inc" // generated into the build directory
 
 #define BRIGHTNESS 224
 
@@ -36,7 +36,8 @@ static const Rgb WHITE = {255, 255, 255};
 // A palette entry as the game shows it on screen.
 static Rgb palColor(int i)
 {
-    Rgb c = {(unsigned char)(color[i].r * BRIGHTNESS / 256), (unsigned char)(color[i].g * BRIGHTNESS / 256),
+    Rgb c = {(unsigned char)(color[i].r * BRIGHTNESS / 256),
+             (unsigned char)(color[i].g * BRIGHTNESS / 256),
              (unsigned char)(color[i].b * BRIGHTNESS / 256)};
     return c;
 }
@@ -143,8 +144,14 @@ static int writeBmp(const char *path, const Picture *p)
 #define BOX_HI 20.0
 #define STROKE 2.6
 
-static double maxd(double a, double b) { return a > b ? a : b; }
-static double mind(double a, double b) { return a < b ? a : b; }
+static double maxd(double a, double b)
+{
+    return a > b ? a : b;
+}
+static double mind(double a, double b)
+{
+    return a < b ? a : b;
+}
 
 // Rectangle x0..x1, y0..y1 with corners rounded by radius r.
 static double roundBox(double px, double py, double x0, double y0, double x1, double y1, double r)
@@ -229,8 +236,7 @@ static const struct {
 // Chrome: light sky over a dark horizon that brightens toward the bottom,
 // in steps of the blue ramp (indices 48 ... 63).
 static const int chromeRows[LETTER_SIZE] = {
-    49, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,
-    63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 54,
+    49, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 54,
 };
 #define CHROME_GLINT 192 // pale cyan, on edges lit from the upper left
 #define CHROME_SHADE 61  // deep blue, on edges turned away from the light
@@ -307,7 +313,8 @@ static const char *glyph(char c, int row)
 
 // Text at (x, y), each font pixel a scale x scale block, with a one-pixel
 // shadow below and to the right.
-static void drawText(Picture *p, int x, int y, const char *s, int scale, int spacing, Rgb ink, Rgb shadow)
+static void drawText(Picture *p, int x, int y, const char *s, int scale, int spacing, Rgb ink,
+                     Rgb shadow)
 {
     for (int pass = 0; pass < 2; pass++) {
         int off = pass == 0 ? 1 : 0;
@@ -327,7 +334,8 @@ static void drawText(Picture *p, int x, int y, const char *s, int scale, int spa
 
 static void drawEmblem(Picture *p, double cx, double cy)
 {
-    static const Rgb NAVY = {36, 36, 170}, SKY = {73, 146, 255}, GOLD = {255, 219, 0}, EMBER = {219, 36, 0};
+    static const Rgb NAVY = {36, 36, 170}, SKY = {73, 146, 255}, GOLD = {255, 219, 0},
+                     EMBER = {219, 36, 0};
     for (int y = 0; y < p->h; y++)
         for (int x = 0; x < p->w; x++) {
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy, r = sqrt(dx * dx + dy * dy);

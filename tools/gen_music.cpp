@@ -78,7 +78,10 @@ static const Song songs[8] = {
 #undef m
 
 static const int scales[4][7] = {
-    {0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 8, 10}, {0, 2, 3, 5, 7, 9, 10}, {0, 2, 4, 5, 7, 9, 10},
+    {0, 2, 4, 5, 7, 9, 11},
+    {0, 2, 3, 5, 7, 8, 10},
+    {0, 2, 3, 5, 7, 9, 10},
+    {0, 2, 4, 5, 7, 9, 10},
 };
 
 // Rhythm cells: the durations (rows) of the notes of half a bar, a negative
@@ -94,7 +97,10 @@ static const int busyCells[][CELL_LEN] = {
     {2, 2, 2, 2}, {2, 2, 4}, {3, 3, 2}, {1, 1, 2, 4}, {2, 4, 2}, {4, 2, 2}, {-2, 2, 2, 2},
 };
 static const int endCells[][CELL_LEN] = {
-    {8}, {2, 6}, {4, -4}, {6, -2},
+    {8},
+    {2, 6},
+    {4, -4},
+    {6, -2},
 };
 
 // Scale steps between melody notes, stepwise motion most likely.
@@ -121,9 +127,27 @@ static const char SPARSE_HATS[] = "h...h...h...h.h.";
 #define NOTES 36
 
 enum { CH_LEAD, CH_HARM, CH_BASS, CH_DRUM };
-enum { SMP_NONE, SMP_LEAD, SMP_PLUCK, SMP_BASS, SMP_PADMAJ, SMP_PADMIN, SMP_KICK, SMP_SNARE, SMP_HAT, SMP_COUNT };
+enum {
+    SMP_NONE,
+    SMP_LEAD,
+    SMP_PLUCK,
+    SMP_BASS,
+    SMP_PADMAJ,
+    SMP_PADMIN,
+    SMP_KICK,
+    SMP_SNARE,
+    SMP_HAT,
+    SMP_COUNT
+};
 
-enum { FX_VIBRATO = 0x4, FX_VOLSLIDE = 0xA, FX_BREAK = 0xD, FX_VOLUME = 0xC, FX_EXTENDED = 0xE, FX_SPEED = 0xF };
+enum {
+    FX_VIBRATO = 0x4,
+    FX_VOLSLIDE = 0xA,
+    FX_BREAK = 0xD,
+    FX_VOLUME = 0xC,
+    FX_EXTENDED = 0xE,
+    FX_SPEED = 0xF
+};
 
 // ProTracker periods, C-1 … B-3, finetune 0.
 static const int periods[NOTES] = {
@@ -161,7 +185,10 @@ static Sample samples[SMP_COUNT];
 // their loudest leave headroom for the sound effects mixed on top.
 #define MASTER_PERCENT 70
 
-static int master(int vol) { return vol * MASTER_PERCENT / 100; }
+static int master(int vol)
+{
+    return vol * MASTER_PERCENT / 100;
+}
 
 // ---- generator -----------------------------------------------------------
 
@@ -194,8 +221,8 @@ static signed char toByte(double v)
     return (signed char)s;
 }
 
-static void storeSample(int slot, const char *name, const std::vector<double> &v, int volume, int loopStart,
-                        int loopLen)
+static void storeSample(int slot, const char *name, const std::vector<double> &v, int volume,
+                        int loopStart, int loopLen)
 {
     double top = 0.0;
     for (double x : v)
@@ -358,9 +385,15 @@ static void makeInstruments(const Song *s)
 
 static const Song *song;
 
-static int pitchClass(int n) { return ((n % 12) + 12) % 12; }
+static int pitchClass(int n)
+{
+    return ((n % 12) + 12) % 12;
+}
 
-static int chordRoot(Chord c) { return pitchClass(song->key + c.root); }
+static int chordRoot(Chord c)
+{
+    return pitchClass(song->key + c.root);
+}
 
 static int inChord(Chord c, int note)
 {
@@ -413,7 +446,10 @@ static int nearest(int note, int dir, int (*ok)(int, const void *), const void *
     return note;
 }
 
-static int okChord(int note, const void *arg) { return inChord(*(const Chord *)arg, note); }
+static int okChord(int note, const void *arg)
+{
+    return inChord(*(const Chord *)arg, note);
+}
 
 typedef struct {
     Chord chord;
@@ -481,7 +517,7 @@ static void makeMotif(Motif *mo)
         mo->step[i] = melodySteps[rnd(sizeof(melodySteps) / sizeof(melodySteps[0]))];
 }
 
-static const int TONIC_PCS[] = {0, -1};      // the key note itself
+static const int TONIC_PCS[] = {0, -1}; // the key note itself
 static const int TONIC_TRIAD[] = {0, 3, 4, 7, -1};
 static const int HALF_PCS[] = {7, 2, 11, -1}; // an open ending on the dominant
 
@@ -490,8 +526,8 @@ enum { END_FREE, END_HALF, END_TONIC };
 // Plays the motif over two bars from 'bar', appending to the line. An answer
 // turns the second half of the motif upside down; the last note lands on
 // the ending asked for. Returns the last note played.
-static int playMotif(Line *ln, const Motif *mo, const Chord *prog, int bar, int prev, int answer, int ending,
-                     int lo, int hi)
+static int playMotif(Line *ln, const Motif *mo, const Chord *prog, int bar, int prev, int answer,
+                     int ending, int lo, int hi)
 {
     int row = bar * 16, k = 0, last = prev;
     for (int half = 0; half < 4; half++) {
@@ -631,7 +667,10 @@ static void put(int row, int ch, int note, int smp, int fx, int param)
     }
 }
 
-static int rowFree(int row, int ch) { return row < SECTION_ROWS && section[row][ch].note < 0 && !section[row][ch].fx; }
+static int rowFree(int row, int ch)
+{
+    return row < SECTION_ROWS && section[row][ch].note < 0 && !section[row][ch].fx;
+}
 
 static void writeLine(const Line *ln, int vibrato)
 {
@@ -644,7 +683,8 @@ static void writeLine(const Line *ln, int vibrato)
             continue;
         }
         // Off-beat notes a little softer than the ones on the beat.
-        put(n->start, CH_LEAD, n->note, SMP_LEAD, n->start % 4 ? FX_VOLUME : 0, n->start % 4 ? VOL_LEAD - 10 : 0);
+        put(n->start, CH_LEAD, n->note, SMP_LEAD, n->start % 4 ? FX_VOLUME : 0,
+            n->start % 4 ? VOL_LEAD - 10 : 0);
         if (n->len >= 6)
             for (int r = n->start + 3; r < end; r++)
                 put(r, CH_LEAD, -1, 0, FX_VIBRATO, vibrato);
@@ -657,7 +697,10 @@ static int padNote(Chord c)
     return pc >= 7 ? pc : 12 + pc;
 }
 
-static int padSample(Chord c) { return c.minor ? SMP_PADMIN : SMP_PADMAJ; }
+static int padSample(Chord c)
+{
+    return c.minor ? SMP_PADMIN : SMP_PADMAJ;
+}
 
 static void writeHarmony(int style, const Chord *prog, int bars)
 {
@@ -678,7 +721,8 @@ static void writeHarmony(int style, const Chord *prog, int bars)
             int tone[5] = {r, r + (c.minor ? 3 : 4), r + 7, r + 12, r + 12 + (c.minor ? 3 : 4)};
             int step = song->bpm >= 140 ? 2 : 1;
             for (int i = 0; i < 16; i += step)
-                put(row + i, CH_HARM, tone[arpOrder[i]], SMP_PLUCK, FX_VOLUME, i % 4 ? VOL_PLUCK - 12 : VOL_PLUCK);
+                put(row + i, CH_HARM, tone[arpOrder[i]], SMP_PLUCK, FX_VOLUME,
+                    i % 4 ? VOL_PLUCK - 12 : VOL_PLUCK);
             break;
         }
         case HARM_STAB:
@@ -691,7 +735,10 @@ static void writeHarmony(int style, const Chord *prog, int bars)
     }
 }
 
-static int bassRoot(Chord c) { return chordRoot(c); }
+static int bassRoot(Chord c)
+{
+    return chordRoot(c);
+}
 
 static void writeBass(int style, const Chord *prog, int bars, int sparse)
 {
@@ -741,12 +788,23 @@ static void writeDrumBar(int bar, const char *pat, int fill)
     for (int i = 0; i < 16; i++) {
         int smp, vol;
         switch (pat[i]) {
-        case 'K': smp = SMP_KICK, vol = 64; break;
-        case 'S': smp = SMP_SNARE, vol = fill ? 30 + i * 2 : 52; break;
-        case 's': smp = SMP_SNARE, vol = fill ? 24 + i * 2 : 22; break;
-        case 'H': smp = SMP_HAT, vol = 30; break;
-        case 'h': smp = SMP_HAT, vol = 18; break;
-        default: continue;
+        case 'K':
+            smp = SMP_KICK, vol = 64;
+            break;
+        case 'S':
+            smp = SMP_SNARE, vol = fill ? 30 + i * 2 : 52;
+            break;
+        case 's':
+            smp = SMP_SNARE, vol = fill ? 24 + i * 2 : 22;
+            break;
+        case 'H':
+            smp = SMP_HAT, vol = 30;
+            break;
+        case 'h':
+            smp = SMP_HAT, vol = 18;
+            break;
+        default:
+            continue;
         }
         put(bar * 16 + i, CH_DRUM, 24, smp, FX_VOLUME, vol > 64 ? 64 : vol);
     }
@@ -759,8 +817,10 @@ enum { SEC_INTRO, SEC_A, SEC_B, SEC_C };
 static const struct {
     int kind, variant;
 } form[] = {
-    {SEC_INTRO, 0}, {SEC_A, 0}, {SEC_B, 0}, {SEC_A, VAR_EMBELLISH}, {SEC_C, 0},
-    {SEC_B, VAR_EMBELLISH | VAR_OCTAVE | VAR_BUSY}, {SEC_A, 0},
+    {SEC_INTRO, 0}, {SEC_A, 0},
+    {SEC_B, 0},     {SEC_A, VAR_EMBELLISH},
+    {SEC_C, 0},     {SEC_B, VAR_EMBELLISH | VAR_OCTAVE | VAR_BUSY},
+    {SEC_A, 0},
 };
 
 static Motif motifA, motifB;
@@ -794,12 +854,16 @@ static int composeSection(int kind, int variant, unsigned int seed)
         break;
     case SEC_A:
     case SEC_B:
-        playPeriod(&line, kind == SEC_A ? &motifA : &motifB, prog, kind == SEC_B ? center + 4 : center, variant);
+        playPeriod(&line, kind == SEC_A ? &motifA : &motifB, prog, kind == SEC_B ? center + 4 : center,
+                   variant);
         writeLine(&line, song->vibrato);
         writeHarmony((variant & VAR_BUSY) || kind == SEC_B ? song->harmB : song->harmA, prog, bars);
         writeBass(song->bass, prog, bars, 0);
         for (int b = 0; b < bars; b++)
-            writeDrumBar(b, b == bars - 1 ? FILL_BAR : (variant & VAR_BUSY) && b % 2 ? drumBars[DRUM_BREAK] : groove,
+            writeDrumBar(b,
+                         b == bars - 1                   ? FILL_BAR
+                         : (variant & VAR_BUSY) && b % 2 ? drumBars[DRUM_BREAK]
+                                                         : groove,
                          b == bars - 1);
         break;
     case SEC_C:

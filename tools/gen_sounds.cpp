@@ -29,7 +29,10 @@ static float noise(void)
     return (float)((noiseSeed >> 8) & 0xffff) / 32768.0f - 1.0f;
 }
 
-static int samples(double seconds) { return (int)(seconds * RATE); }
+static int samples(double seconds)
+{
+    return (int)(seconds * RATE);
+}
 
 // One-pole low-pass step; cutoff in Hz.
 static float lowPass(float *state, float in, double cutoff)
@@ -202,7 +205,8 @@ static Wave makeExtend(void)
     static const double notes[] = {523.25, 659.26, 783.99, 1046.5};
     Wave w(samples(0.85), 0.0f);
     for (int i = 0; i < 4; i++)
-        addTone(&w, samples(0.08 * i), 0.85 - 0.08 * i, notes[i], i == 3 ? 1.0 : 0.7, i == 3 ? 0.25 : 0.12);
+        addTone(&w, samples(0.08 * i), 0.85 - 0.08 * i, notes[i], i == 3 ? 1.0 : 0.7,
+                i == 3 ? 0.25 : 0.12);
     addTone(&w, samples(0.24), 0.61, 659.26, 0.35, 0.25);
     addTone(&w, samples(0.24), 0.61, 783.99, 0.35, 0.25);
     float s = 0.0f;
@@ -239,8 +243,8 @@ static int writeWav(const std::string &path, const Wave &w)
     put32(f, 36 + bytes);
     fwrite("WAVEfmt ", 1, 8, f);
     put32(f, 16);
-    put16(f, 1);        // PCM
-    put16(f, 1);        // mono
+    put16(f, 1); // PCM
+    put16(f, 1); // mono
     put32(f, RATE);
     put32(f, RATE * 2); // bytes per second
     put16(f, 2);        // bytes per frame
@@ -262,8 +266,12 @@ static const struct {
     const char *name;
     Wave (*make)(void);
 } effects[] = {
-    {"shot.wav", makeShot},       {"hit.wav", makeHit},       {"foedst.wav", makeFoeDestroyed},
-    {"bossdst.wav", makeBossDestroyed}, {"shipdst.wav", makeShipDestroyed}, {"bonus.wav", makeBonus},
+    {"shot.wav", makeShot},
+    {"hit.wav", makeHit},
+    {"foedst.wav", makeFoeDestroyed},
+    {"bossdst.wav", makeBossDestroyed},
+    {"shipdst.wav", makeShipDestroyed},
+    {"bonus.wav", makeBonus},
     {"extend.wav", makeExtend},
 };
 

@@ -39,18 +39,18 @@
 
 #define TRIAL_STEPS 3000
 #define BOSS_STEPS 2400
-#define AIM_SLACK 12             // 1024-step angles, about 4 degrees
+#define AIM_SLACK 12 // 1024-step angles, about 4 degrees
 #define AIM_NEAR (24 * 256)
 #define STRIP_HALF (4 * 256)
 #define GAP_MIN (10 * 256)
 #define SHIP_LEFT 3072
 #define SHIP_RIGHT 37888
-#define HIT_D2 262144.0          // the game's ship test: 2 pixels squared
+#define HIT_D2 262144.0 // the game's ship test: 2 pixels squared
 #define GRID_STEP (8 * 256)
 #define GRID_X0 (16 * 256)
-#define GRID_COLS 17             // 16 .. 144 pixels
+#define GRID_COLS 17 // 16 .. 144 pixels
 #define GRID_Y0 (128 * 256)
-#define GRID_ROWS 13             // 128 .. 224 pixels
+#define GRID_ROWS 13 // 128 .. 224 pixels
 #define SHIP_X 20480
 #define SHIP_Y 49152
 
@@ -114,7 +114,14 @@ static double addToHistogram(double *hist, const struct foe *f)
     if (f->cnt < 1)
         return -1;
     double v = sqrt((double)f->vel.x * f->vel.x + (double)f->vel.y * f->vel.y) / 256.0;
-    int sb = v < 0.75 ? 0 : v < 1.5 ? 1 : v < 2.25 ? 2 : v < 3.0 ? 3 : v < 4.0 ? 4 : v < 5.5 ? 5 : v < 8 ? 6 : 7;
+    int sb = v < 0.75   ? 0
+             : v < 1.5  ? 1
+             : v < 2.25 ? 2
+             : v < 3.0  ? 3
+             : v < 4.0  ? 4
+             : v < 5.5  ? 5
+             : v < 8    ? 6
+                        : 7;
     int db = v < 0.05 ? 0 : ((getDeg(f->vel.x, f->vel.y) + 32) & 1023) * DIR_BINS / 1024;
     hist[sb * DIR_BINS + db] += 1.0;
     return v / 3.125;
@@ -314,8 +321,9 @@ int statsPattern(BulletMLParser *p, int category, const char *shown)
         ux = rt[2].unsweptX;
         uy = rt[2].unsweptY;
         if (unswept) {
-            snprintf(buf, sizeof(buf), "; %d spots of the lower field are never swept at rank 1.0 (one at %d,%d)",
-                     unswept, ux, uy);
+            snprintf(buf, sizeof(buf),
+                     "; %d spots of the lower field are never swept at rank 1.0 (one at %d,%d)", unswept,
+                     ux, uy);
             why += buf;
         }
     }
@@ -324,9 +332,9 @@ int statsPattern(BulletMLParser *p, int category, const char *shown)
         snprintf(aim, sizeof(aim), "%dpx", aimNear / 256);
     else
         snprintf(aim, sizeof(aim), "-");
-    printf("%-32s %-6s %-4s %-4s fired %d/%d/%d speed %.2f/%.2f/%.2f aim %s%s%s\n", shown, "rules", "0-1",
-           why.empty() ? "ok" : "FAIL", rt[0].fired, rt[1].fired, rt[2].fired, sp[0], sp[1], sp[2], aim,
-           why.empty() ? "" : "  -- ", why.empty() ? "" : why.c_str() + 2);
+    printf("%-32s %-6s %-4s %-4s fired %d/%d/%d speed %.2f/%.2f/%.2f aim %s%s%s\n", shown, "rules",
+           "0-1", why.empty() ? "ok" : "FAIL", rt[0].fired, rt[1].fired, rt[2].fired, sp[0], sp[1],
+           sp[2], aim, why.empty() ? "" : "  -- ", why.empty() ? "" : why.c_str() + 2);
     return why.empty() ? 0 : 1;
 }
 
@@ -344,8 +352,9 @@ int statsLikeness(void)
             continue;
         double sum = 0, top = -1;
         int pairs = 0;
-        printf("likeness of the %s patterns (nearest neighbour of each):\n",
-               c == 0 ? "zako" : c == 1 ? "middle" : "boss");
+        printf("likeness of the %s patterns (nearest neighbour of each):\n", c == 0   ? "zako"
+                                                                             : c == 1 ? "middle"
+                                                                                      : "boss");
         for (size_t i = 0; i < ps.size(); i++) {
             double best = -1;
             size_t bj = 0;
@@ -368,8 +377,8 @@ int statsLikeness(void)
             printf("  %-32s %.3f %-32s %s\n", ps[i]->name.c_str(), best, ps[bj]->name.c_str(),
                    fail ? "FAIL  -- too alike" : "");
         }
-        printf("  %zu patterns, mean likeness %.3f, highest %.3f (limit %.2f)\n", ps.size(), sum / pairs, top,
-               likeLimit);
+        printf("  %zu patterns, mean likeness %.3f, highest %.3f (limit %.2f)\n", ps.size(), sum / pairs,
+               top, likeLimit);
     }
     return problems;
 }

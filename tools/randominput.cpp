@@ -8,13 +8,13 @@
 #include "vortuxe.h"
 
 #define QUIT_CELL 14
-#define PAUSE_CHANCE 60    // one pause in about this many in-game spans
-#define SPAN_MAX 48        // steps one choice of keys lasts, at most
+#define PAUSE_CHANCE 60 // one pause in about this many in-game spans
+#define SPAN_MAX 48     // steps one choice of keys lasts, at most
 
 static const int DIRECTION[4] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
 
 static unsigned int rs = 1;
-static int spanLeft, held;  // held: bits 0-3 directions, 4 fire, 5 slow, 6 pause
+static int spanLeft, held; // held: bits 0-3 directions, 4 fire, 5 slow, 6 pause
 
 static unsigned int nextRandom(void)
 {
@@ -25,7 +25,10 @@ static unsigned int nextRandom(void)
     return rs;
 }
 
-static int chance(int n) { return nextRandom() % (unsigned int)n == 0; }
+static int chance(int n)
+{
+    return nextRandom() % (unsigned int)n == 0;
+}
 
 void initRandomInput(unsigned int seed)
 {
@@ -53,7 +56,7 @@ static int gameKeys(void)
     if (chance(PAUSE_CHANCE))
         return 1 << 6;
     int k = 0;
-    int dir = nextRandom() % 9;  // none, four straight, four diagonal
+    int dir = nextRandom() % 9; // none, four straight, four diagonal
     if (dir >= 1 && dir <= 4)
         k |= 1 << (dir - 1);
     else if (dir > 4)
@@ -69,7 +72,7 @@ void applyRandomInput(void)
 {
     if (spanLeft <= 0 || held == 1 << 6) {
         if (status == PAUSE)
-            held = chance(4) ? 1 << 6 : 0;  // paused for some 100 steps, then on
+            held = chance(4) ? 1 << 6 : 0; // paused for some 100 steps, then on
         else if (status == TITLE)
             held = titleKeys();
         else

@@ -100,9 +100,8 @@ static const struct {
     const char *name;
     int key;
 } KEY_NAMES[] = {
-    {"up", KEY_UP},       {"down", KEY_DOWN},    {"left", KEY_LEFT},
-    {"right", KEY_RIGHT}, {"fire", KEY_FIRE},   {"slow", KEY_SLOW},
-    {"pause", KEY_PAUSE}, {"quit", KEY_QUIT},
+    {"up", KEY_UP},     {"down", KEY_DOWN}, {"left", KEY_LEFT},   {"right", KEY_RIGHT},
+    {"fire", KEY_FIRE}, {"slow", KEY_SLOW}, {"pause", KEY_PAUSE}, {"quit", KEY_QUIT},
 };
 
 static void die(const char *msg, const char *arg)
@@ -182,8 +181,8 @@ static void dumpFrame(int step, const std::string &file)
 
 static void printEnd(void)
 {
-    printf("end step %d status %s score %d left %d scene %d foes %d\n", tick,
-           STATUS_NAME[status], score, left, scene, liveFoes());
+    printf("end step %d status %s score %d left %d scene %d foes %d\n", tick, STATUS_NAME[status], score,
+           left, scene, liveFoes());
     fflush(stdout);
 }
 
@@ -204,8 +203,8 @@ static void placePattern(const char *file, int boss, int type, double rank)
         die("cannot use pattern ", file);
     initGame(0);
     initBarrages(0, -1.0f, 0.0f);
-    addBullets();        // composes the empty first scene
-    sceneCnt = 999999;   // and keeps it going
+    addBullets();      // composes the empty first scene
+    sceneCnt = 999999; // and keeps it going
     if (boss)
         addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p);
     else
@@ -304,7 +303,7 @@ int main(int argc, char **argv)
         die("data path too long", NULL);
     // The sim is not named vortuxe.dge, so its own directory is the prefix.
     printf("DataPath is %s\n", datapath);
-    setPrefFile(pref);  // never the player's file unless asked for
+    setPrefFile(pref); // never the player's file unless asked for
     loadUserPatterns = 0;
     useVirtualClock((uint32_t)seed);
     clearVirtualKeys();

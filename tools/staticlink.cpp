@@ -29,18 +29,30 @@ NO_DEVICE(pa_context_connect)
 NOTHING(pa_context_disconnect)
 NOTHING(pa_context_unref)
 NO_OBJECT(pa_context_set_name)
-int pa_context_get_state(void) { return 5; }  // PA_CONTEXT_FAILED
+int pa_context_get_state(void)
+{
+    return 5;
+} // PA_CONTEXT_FAILED
 NO_OBJECT(pa_channel_map_init_auto)
 NO_OBJECT(pa_stream_new)
 NO_DEVICE(pa_stream_connect_playback)
 NO_DEVICE(pa_stream_disconnect)
 NO_OBJECT(pa_stream_drain)
-int pa_stream_get_state(void) { return 3; }  // PA_STREAM_FAILED
+int pa_stream_get_state(void)
+{
+    return 3;
+} // PA_STREAM_FAILED
 NOTHING(pa_stream_unref)
-size_t pa_stream_writable_size(void) { return 0; }
+size_t pa_stream_writable_size(void)
+{
+    return 0;
+}
 NO_DEVICE(pa_stream_write)
 NOTHING(pa_operation_cancel)
-int pa_operation_get_state(void) { return 2; }  // PA_OPERATION_CANCELLED
+int pa_operation_get_state(void)
+{
+    return 2;
+} // PA_OPERATION_CANCELLED
 NOTHING(pa_operation_unref)
 
 // ALSA: no PCM device opens.
@@ -64,13 +76,22 @@ NO_DEVICE(snd_pcm_hw_params_set_format)
 NO_DEVICE(snd_pcm_hw_params_set_period_size_near)
 NO_DEVICE(snd_pcm_hw_params_set_periods_near)
 NO_DEVICE(snd_pcm_hw_params_set_rate_near)
-size_t snd_pcm_hw_params_sizeof(void) { return 0; }
+size_t snd_pcm_hw_params_sizeof(void)
+{
+    return 0;
+}
 NO_DEVICE(snd_pcm_sw_params)
 NO_DEVICE(snd_pcm_sw_params_current)
 NO_DEVICE(snd_pcm_sw_params_set_avail_min)
 NO_DEVICE(snd_pcm_sw_params_set_start_threshold)
-size_t snd_pcm_sw_params_sizeof(void) { return 0; }
-const char *snd_strerror(void) { return "ALSA is not part of this build"; }
+size_t snd_pcm_sw_params_sizeof(void)
+{
+    return 0;
+}
+const char *snd_strerror(void)
+{
+    return "ALSA is not part of this build";
+}
 
 // FluidSynth: no synthesiser is made.
 NO_OBJECT(new_fluid_settings)
@@ -90,5 +111,4 @@ NO_DEVICE(fluid_player_get_status)
 NO_DEVICE(fluid_player_play)
 NO_DEVICE(fluid_player_set_loop)
 NO_DEVICE(fluid_player_stop)
-
 }

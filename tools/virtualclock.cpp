@@ -8,11 +8,26 @@
 uint32_t virtualNow;
 unsigned char virtualKeys[KEY_NUM];
 
-static uint32_t virtualTicks(void) { return virtualNow; }
-static void virtualDelay(uint32_t ms) { virtualNow += ms; }
-static unsigned char *virtualKeyState(void) { return virtualKeys; }
-static Sint16 restingAxis(SDL_Joystick *, int) { return 0; }
-static Uint8 releasedButton(SDL_Joystick *, int) { return 0; }
+static uint32_t virtualTicks(void)
+{
+    return virtualNow;
+}
+static void virtualDelay(uint32_t ms)
+{
+    virtualNow += ms;
+}
+static unsigned char *virtualKeyState(void)
+{
+    return virtualKeys;
+}
+static Sint16 restingAxis(SDL_Joystick *, int)
+{
+    return 0;
+}
+static Uint8 releasedButton(SDL_Joystick *, int)
+{
+    return 0;
+}
 
 void useVirtualClock(uint32_t start)
 {

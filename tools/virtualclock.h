@@ -9,7 +9,7 @@
 #include "screen.h"
 
 extern uint32_t virtualNow;
-extern unsigned char virtualKeys[KEY_NUM];   // indexed by SDL key code
+extern unsigned char virtualKeys[KEY_NUM]; // indexed by SDL key code
 
 // Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array,
 // and the joystick reads to a pad at rest.

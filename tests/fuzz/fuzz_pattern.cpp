@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         snprintf(path, sizeof(path), "%s/vortuxe-fuzz-%d.xml", tmp ? tmp : "/tmp", (int)getpid());
         atexit(removeFile);
         initDegutil();
-        status = TITLE;   // the ship takes no hits
+        status = TITLE; // the ship takes no hits
     }
     FILE *f = fopen(path, "wb");
     if (!f)
