@@ -43,10 +43,7 @@ class Pref : public ::testing::Test {
     // Runs body as a plain user, so read-only modes hold; skips without one.
     void plainUser(const std::function<void()> &body)
     {
-        int rc = asPlainUser(dir.c_str(), body);
-        if (rc == 77)
-            GTEST_SKIP() << "no plain user to run as";
-        EXPECT_EQ(rc, 0) << "see the child's output above";
+        expectAsPlainUser(dir.c_str(), body);
     }
     void useDir(const fs::path &d) { ASSERT_EQ(setDataDir(d.c_str()), 0); }
     fs::path file() const { return dir / "vortuxe.prf"; }

@@ -65,10 +65,7 @@ class SaveFile : public ::testing::Test {
     // Runs body as a plain user; a machine without one skips.
     void plainUser(const std::function<void()> &body)
     {
-        int rc = asPlainUser(dir.c_str(), body);
-        if (rc == 77)
-            GTEST_SKIP() << "no plain user to run as";
-        EXPECT_EQ(rc, 0) << "see the child's output above";
+        expectAsPlainUser(dir.c_str(), body);
     }
 };
 

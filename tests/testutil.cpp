@@ -99,3 +99,11 @@ int asPlainUser(const char *own, const std::function<void()> &body)
         return 1;
     return WEXITSTATUS(st);
 }
+
+void expectAsPlainUser(const char *own, const std::function<void()> &body)
+{
+    int rc = asPlainUser(own, body);
+    if (rc == 77)
+        GTEST_SKIP() << "no plain user to run as";
+    EXPECT_EQ(rc, 0) << "see the child's output above";
+}

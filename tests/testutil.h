@@ -28,5 +28,8 @@ void writeFile(const std::string &path, const std::string &text);
 // child. Returns 0 when it passed, 1 when it failed, 77 when no plain user
 // could be taken.
 int asPlainUser(const char *own, const std::function<void()> &body);
+// asPlainUser as a test step: the test fails when the child failed and is
+// skipped when no plain user could be taken.
+void expectAsPlainUser(const char *own, const std::function<void()> &body);
 
 #endif
