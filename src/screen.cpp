@@ -1044,32 +1044,40 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
 }
 
 // A solid line one pixel wide, the bullet wakes: one store a step, four
-// steps a turn of the loop.
+// steps a turn of the loop. The minor coordinate never goes below 0, so a
+// line along y keeps its row and column in one fixed-point byte offset
+// (offset * 256 + minor, the pixel at >> 8). The pixels of a line are all
+// distinct, so a line along x is walked left to right whichever way it
+// runs, from its last pixel when it runs to the left.
 static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
 {
-    int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
+    long n = lw->count, pt = pitch, k = 0;
     if (lw->xMajor) {
+        long minor = lw->minor, ms = lw->minorStep;
         unsigned char *p = buffer + lw->major;
-        int st = lw->step;
-        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
-            p[(minor >> 8) * pt] = color;
-            p[st + ((minor + ms) >> 8) * pt] = color;
-            p[2 * st + ((minor + 2 * ms) >> 8) * pt] = color;
-            p[3 * st + ((minor + 3 * ms) >> 8) * pt] = color;
+        if (lw->step < 0) {
+            p -= n - 1;
+            minor += (n - 1) * ms;
+            ms = -ms;
         }
-        for (; k < n; k++, p += st, minor += ms)
+        for (; k + 4 <= n; k += 4, p += 4, minor += 4 * ms) {
+            p[(minor >> 8) * pt] = color;
+            p[1 + ((minor + ms) >> 8) * pt] = color;
+            p[2 + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 + ((minor + 3 * ms) >> 8) * pt] = color;
+        }
+        for (; k < n; k++, p++, minor += ms)
             p[(minor >> 8) * pt] = color;
     } else {
-        unsigned char *p = buffer + lw->major * pt;
-        int st = lw->step * pt;
-        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
-            p[minor >> 8] = color;
-            p[st + ((minor + ms) >> 8)] = color;
-            p[2 * st + ((minor + 2 * ms) >> 8)] = color;
-            p[3 * st + ((minor + 3 * ms) >> 8)] = color;
+        long at = lw->major * pt * 256 + lw->minor, inc = lw->step * pt * 256 + lw->minorStep;
+        for (; k + 4 <= n; k += 4, at += 4 * inc) {
+            buffer[at >> 8] = color;
+            buffer[(at + inc) >> 8] = color;
+            buffer[(at + 2 * inc) >> 8] = color;
+            buffer[(at + 3 * inc) >> 8] = color;
         }
-        for (; k < n; k++, p += st, minor += ms)
-            p[minor >> 8] = color;
+        for (; k < n; k++, at += inc)
+            buffer[at >> 8] = color;
     }
 }
 
