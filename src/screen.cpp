@@ -78,18 +78,26 @@ static inline void storeWord(unsigned char *p, Word w)
 }
 
 // n bytes of one colour: whole words, the last one overlapping the one
-// before it, so a run costs a store per word and no tail loop.
+// before it, so a run costs a store per word and no tail loop. Runs shorter
+// than a word are two overlapping stores of four or two bytes.
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
-    if (n < WORD_BYTES) {
-        for (int i = 0; i < n; i++)
-            p[i] = c;
-        return;
+    if (n >= WORD_BYTES) {
+        Word w = ONES * c;
+        for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+            storeWord(p + i, w);
+        storeWord(p + n - WORD_BYTES, w);
+    } else if (n >= 4) {
+        Uint32 w = 0x01010101u * c;
+        memcpy(p, &w, 4);
+        memcpy(p + n - 4, &w, 4);
+    } else if (n >= 2) {
+        Uint16 w = (Uint16)(0x0101u * c);
+        memcpy(p, &w, 2);
+        memcpy(p + n - 2, &w, 2);
+    } else if (n == 1) {
+        p[0] = c;
     }
-    Word w = ONES * c;
-    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
-        storeWord(p + i, w);
-    storeWord(p + n - WORD_BYTES, w);
 }
 
 // One word of pixels through a table into the display, every byte read
@@ -940,10 +948,44 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         fillBytes(p, color2, w);
         return;
     }
-    for (int j = h - 2; j > 0; j--, p += bw) {
-        p[0] = color2;
-        fillBytes(p + 1, color1, w - 2);
-        p[w - 1] = color2;
+    // The rows between are all alike: a word with the left border, words
+    // of the inside, a word with the right border ending the row, any two
+    // overlapping only where both hold the inside colour.
+    int rows = h - 2;
+    unsigned char pat[WORD_BYTES];
+    memset(pat, color1, sizeof(pat));
+    if (w > WORD_BYTES) {
+        Word mid = ONES * color1;
+        pat[0] = color2;
+        Word first = loadWord(pat);
+        pat[0] = color1;
+        pat[WORD_BYTES - 1] = color2;
+        Word last = loadWord(pat);
+        for (; rows > 0; rows--, p += bw) {
+            storeWord(p, first);
+            for (int i = WORD_BYTES; i < w - WORD_BYTES; i += WORD_BYTES)
+                storeWord(p + i, mid);
+            storeWord(p + w - WORD_BYTES, last);
+        }
+    } else if (w >= 4) {
+        // Four bytes at each end; in a row four wide both are the row.
+        Uint32 first, last;
+        pat[0] = color2;
+        pat[3] = w == 4 ? color2 : color1;
+        memcpy(&first, pat, 4);
+        pat[0] = w == 4 ? color2 : color1;
+        pat[3] = color2;
+        memcpy(&last, pat, 4);
+        for (; rows > 0; rows--, p += bw) {
+            memcpy(p, &first, 4);
+            memcpy(p + w - 4, &last, 4);
+        }
+    } else {
+        for (; rows > 0; rows--, p += bw) {
+            p[0] = color2;
+            p[1] = color1;
+            p[w - 1] = color2;
+        }
     }
     fillBytes(p, color2, w);
 }
@@ -1018,11 +1060,18 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
         y2 -= half;
     }
 
-    // Most segments lie inside: four unsigned comparisons skip the clipping.
-    if ((maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
-         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) &&
-        !clipSegment(&x1, &y1, &x2, &y2, maxX, maxY))
-        return 0;
+    // Most segments lie inside: four unsigned comparisons skip the clipping,
+    // and the ends stay in registers unless it is needed.
+    if (maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
+        (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) {
+        int e[4] = {x1, y1, x2, y2};
+        if (!clipSegment(&e[0], &e[1], &e[2], &e[3], maxX, maxY))
+            return 0;
+        x1 = e[0];
+        y1 = e[1];
+        x2 = e[2];
+        y2 = e[3];
+    }
 
     int ex = x2 - x1, ey = y2 - y1, md, nd;
     lw->xMajor = abs(ex) >= abs(ey);
