@@ -1051,8 +1051,8 @@ static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
 static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
 {
-    int half = w >> 1;
-    if (abs(x2 - x1) < abs(y2 - y1)) {
+    int half = w >> 1, ex = x2 - x1, ey = y2 - y1, ax = abs(ex), ay = abs(ey);
+    if (ax < ay) {
         x1 -= half;
         x2 -= half;
     } else {
@@ -1071,24 +1071,31 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
         y1 = e[1];
         x2 = e[2];
         y2 = e[3];
+        ex = x2 - x1;
+        ey = y2 - y1;
+        ax = abs(ex);
+        ay = abs(ey);
     }
 
-    int ex = x2 - x1, ey = y2 - y1, md, nd;
-    lw->xMajor = abs(ex) >= abs(ey);
+    int md;
+    lw->xMajor = ax >= ay;
     if (lw->xMajor) {
         md = ex;
-        nd = ey;
+        lw->count = ax;
+        lw->minorStep = ey * 256;
         lw->major = x1;
         lw->minor = y1 * 256;
     } else {
         md = ey;
-        nd = ex;
+        lw->count = ay;
+        lw->minorStep = ex * 256;
         lw->major = y1;
         lw->minor = x1 * 256;
     }
     lw->step = md < 0 ? -1 : 1;
-    lw->count = md ? abs(md) : 1;
-    lw->minorStep = nd * 256 / lw->count;
+    if (lw->count == 0)
+        lw->count = 1;
+    lw->minorStep /= lw->count;
     return 1;
 }
 
@@ -1130,18 +1137,11 @@ static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char 
     }
 }
 
-// Solid line: at every step a run of width pixels across the line.
-void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
+// A line wider than one pixel: at every step a run of width pixels across
+// it. Kept apart so that the wakes' path stays small.
+static __attribute__((noinline)) void drawWideLine(LineWalk lw, unsigned char color, int width,
+                                                    unsigned char *buffer)
 {
-    LineWalk lw;
-    if (width <= 0)
-        return;
-    if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
-        return;
-    if (width == 1) {
-        drawThinLine(&lw, color, buffer);
-        return;
-    }
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8;
         if (lw.xMajor) {
@@ -1152,6 +1152,20 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
             memset(buffer + lw.major * pitch + m, color, width);
         }
     }
+}
+
+// Solid line: at every step a run of width pixels across the line.
+void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, unsigned char *buffer)
+{
+    LineWalk lw;
+    if (width <= 0)
+        return;
+    if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
+        return;
+    if (width == 1)
+        drawThinLine(&lw, color, buffer);
+    else
+        drawWideLine(lw, color, width, buffer);
 }
 
 // One run across a thick line: a cap of border colour without its two end
