@@ -1185,34 +1185,55 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
 }
 
 // The band three pixels wide, every bullet: a cap is the one middle pixel,
-// a run between is border, interior, border. along is the step from one
-// run to the next, rows the stride of the minor coordinate and across the
-// stride within a run.
-static inline void bulletRuns(unsigned char *p, int along, int rows, int across, int minor, int ms,
-                              int last, unsigned char color1, unsigned char color2)
+// a run between is border, interior, border. A band along x has its runs
+// down the columns; a band along y has them along the rows, and keeps row
+// and column in one fixed-point byte offset as a thin line does.
+static inline void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
 {
-    p[(minor >> 8) * rows + across] = color2;
-    for (int k = 1; k < last; k++) {
-        p += along;
+    unsigned char *b = buf;
+    long pt = pitch, ms = lw->minorStep;
+    if (lw->xMajor) {
+        unsigned char *p = b + lw->major;
+        long minor = lw->minor, st = lw->step;
+        p[((minor >> 8) + 1) * pt] = color2;
+        for (int k = 1; k < last; k++) {
+            p += st;
+            minor += ms;
+            unsigned char *q = p + (minor >> 8) * pt;
+            q[0] = color2;
+            q[pt] = color1;
+            q[2 * pt] = color2;
+        }
+        p += st;
         minor += ms;
-        unsigned char *q = p + (minor >> 8) * rows;
-        q[0] = color2;
-        q[across] = color1;
-        q[2 * across] = color2;
+        p[((minor >> 8) + 1) * pt] = color2;
+    } else {
+        long at = lw->major * pt * 256 + lw->minor, inc = lw->step * pt * 256 + ms;
+        b[(at >> 8) + 1] = color2;
+        for (int k = 1; k < last; k++) {
+            at += inc;
+            unsigned char *q = b + (at >> 8);
+            q[0] = color2;
+            q[1] = color1;
+            q[2] = color2;
+        }
+        at += inc;
+        b[(at >> 8) + 1] = color2;
     }
-    p += along;
-    minor += ms;
-    p[(minor >> 8) * rows + across] = color2;
 }
 
-static void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+// Any other band: at every step a run of width pixels across it, a cap at
+// either end. Kept apart so that the bullets' path stays small.
+static __attribute__((noinline)) void drawBandLine(LineWalk lw, int last, unsigned char color1,
+                                                    unsigned char color2, int width)
 {
-    int pt = pitch;
-    if (lw->xMajor)
-        bulletRuns(buf + lw->major, lw->step, pt, pt, lw->minor, lw->minorStep, last, color1, color2);
-    else
-        bulletRuns(buf + lw->major * pt, lw->step * pt, 1, 1, lw->minor, lw->minorStep, last, color1,
-                   color2);
+    for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
+        int m = lw.minor >> 8, cap = k == 0 || k == last;
+        if (lw.xMajor)
+            thickRun(buf + m * pitch + lw.major, pitch, width, cap, color1, color2);
+        else
+            thickRun(buf + lw.major * pitch + m, 1, width, cap, color1, color2);
+    }
 }
 
 // Outlined band of the given width into buf, closed by caps at both ends.
@@ -1226,17 +1247,10 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
         return;
     int last = lw.count >= 2 ? lw.count - 1 : 1;
-    if (width == 3) {
+    if (width == 3)
         drawBulletLine(&lw, last, color1, color2);
-        return;
-    }
-    for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
-        int m = lw.minor >> 8, cap = k == 0 || k == last;
-        if (lw.xMajor)
-            thickRun(buf + m * pitch + lw.major, pitch, width, cap, color1, color2);
-        else
-            thickRun(buf + lw.major * pitch + m, 1, width, cap, color1, color2);
-    }
+    else
+        drawBandLine(lw, last, color1, color2, width);
 }
 
 // Copies the bitmap onto the shadow surface, clipped to it, leaving out the
