@@ -731,6 +731,44 @@ void smokeScreen(void)
     l2buf = next;
 }
 
+// One word of the first layer through the table of mixtures with an empty
+// second layer: every byte read before the first store (a store could
+// alias the layer), then one lookup and one store per byte.
+static inline void mixWithEmpty(unsigned char *d, const unsigned char *a, const unsigned char *t)
+{
+    unsigned char v0 = a[0], v1 = a[1], v2 = a[2], v3 = a[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = a[4], v5 = a[5], v6 = a[6], v7 = a[7];
+        d[4] = t[v4];
+        d[5] = t[v5];
+        d[6] = t[v6];
+        d[7] = t[v7];
+    }
+    d[0] = t[v0];
+    d[1] = t[v1];
+    d[2] = t[v2];
+    d[3] = t[v3];
+}
+
+// One word of both layers through the mixing table, the same way.
+static inline void mixWord(unsigned char *d, const unsigned char *a, const unsigned char *b)
+{
+    unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    unsigned char b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    if (WORD_BYTES > 4) {
+        unsigned char a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+        unsigned char b4 = b[4], b5 = b[5], b6 = b[6], b7 = b[7];
+        d[4] = colorAlp[a4][b4];
+        d[5] = colorAlp[a5][b5];
+        d[6] = colorAlp[a6][b6];
+        d[7] = colorAlp[a7][b7];
+    }
+    d[0] = colorAlp[a0][b0];
+    d[1] = colorAlp[a1][b1];
+    d[2] = colorAlp[a2][b2];
+    d[3] = colorAlp[a3][b3];
+}
+
 // Where the second layer is empty and the first holds one index across a
 // word (the inside of a background board, the empty field), the word is
 // one mixture; elsewhere every pixel is looked up.
@@ -744,32 +782,20 @@ void blendScreen(void)
             withEmpty[v] = colorAlp[v][0];
         withEmptyMade = 1;
     }
-    const unsigned char *a = l1buf, *b = l2buf;
+    // Locals: the byte stores could alias the buffer pointers and the size.
+    const unsigned char *a = l1buf, *b = l2buf, *t = withEmpty;
     unsigned char *d = buf;
-    int i = 0;
-    for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
+    int n = lyrSize, i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
         Word wa = loadWord(a + i);
-        if (loadWord(b + i) == 0) {
-            if (wa == (wa & 0xff) * ONES) {
-                storeWord(d + i, ONES * withEmpty[wa & 0xff]);
-                continue;
-            }
-            for (int k = i; k < i + WORD_BYTES; k += 4) {
-                d[k] = withEmpty[a[k]];
-                d[k + 1] = withEmpty[a[k + 1]];
-                d[k + 2] = withEmpty[a[k + 2]];
-                d[k + 3] = withEmpty[a[k + 3]];
-            }
-            continue;
-        }
-        for (int k = i; k < i + WORD_BYTES; k += 4) {
-            d[k] = colorAlp[a[k]][b[k]];
-            d[k + 1] = colorAlp[a[k + 1]][b[k + 1]];
-            d[k + 2] = colorAlp[a[k + 2]][b[k + 2]];
-            d[k + 3] = colorAlp[a[k + 3]][b[k + 3]];
-        }
+        if (loadWord(b + i) != 0)
+            mixWord(d + i, a + i, b + i);
+        else if (wa == (wa & 0xff) * ONES)
+            storeWord(d + i, ONES * t[wa & 0xff]);
+        else
+            mixWithEmpty(d + i, a + i, t);
     }
-    for (; i < lyrSize; i++)
+    for (; i < n; i++)
         d[i] = colorAlp[a[i]][b[i]];
 }
 
