@@ -91,13 +91,27 @@ static FoeCommand *startRunner(BulletMLParser *p, struct foe *f)
 
 // A free record still holding a runner is the one whose runner is running
 // right now after a vanish; it must not be handed out before moveFoes has
-// deleted that runner.
+// deleted that runner. The first free record is handed out. The records
+// below freeFrom are all in use: every place that frees one lowers it, so
+// the search starts there instead of at the pool's first record.
+static int freeFrom;
+
+static void markFree(const struct foe *f)
+{
+    int i = (int)(f - foe);
+    if (i < freeFrom)
+        freeFrom = i;
+}
+
 static struct foe *takeFoe(void)
 {
     int i;
-    for (i = 0; i < FOE_MAX; i++)
-        if (foe[i].kind == NOT_EXIST && !foe[i].runner)
+    for (i = freeFrom; i < FOE_MAX; i++)
+        if (foe[i].kind == NOT_EXIST && !foe[i].runner) {
+            freeFrom = i;
             return &foe[i];
+        }
+    freeFrom = FOE_MAX;
     return NULL;
 }
 
@@ -125,6 +139,7 @@ static void releaseFoe(struct foe *f)
         delete f->runner;
         f->runner = NULL;
     }
+    markFree(f);
 }
 
 void initFoes(void)
@@ -214,6 +229,7 @@ void removeFoe(struct foe *f)
     if (f->kind == KIND_ENEMY)
         enNum[f->type]--;
     f->kind = NOT_EXIST;
+    markFree(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,6 +258,7 @@ static int runFoe(struct foe *f)
     if (f->kind == NOT_EXIST) {
         delete f->runner;
         f->runner = NULL;
+        markFree(f);
         return 0;
     }
     return 1;

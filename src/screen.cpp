@@ -522,26 +522,39 @@ static void composePart(const ScreenPart *p)
 }
 
 // Converts the changed pixels of a w x h picture whose top-left corner is
-// at screen column x0, or all of them when full is set.
+// at screen column x0, or all of them when full is set. A row whose first
+// word changed is not compared as a whole: in play most rows of the field
+// change, most rows of the panels do not.
 static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
                            const Uint16 *table, int full)
 {
+    // Locals: the stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int displayPitch = real_video->pitch;
     for (int y = 0; y < h; y++) {
         const unsigned char *s = src + y * srcPitch;
         unsigned char *was = shown + y * SCREEN_WIDTH + x0;
-        Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
-        if (!full && !memcmp(s, was, w))
-            continue; // most rows of the panels, all of a still picture
+        Uint16 *d = (Uint16 *)(pixels + y * displayPitch) + x0;
         int x = 0;
+        if (full) {
+            memcpy(was, s, w);
+            for (; x + WORD_BYTES <= w; x += WORD_BYTES)
+                mapWord16(d + x, s + x, table);
+            for (; x < w; x++)
+                d[x] = table[s[x]];
+            continue;
+        }
+        if (w >= WORD_BYTES && loadWord(s) == loadWord(was) && !memcmp(s, was, w))
+            continue; // most rows of the panels, all of a still picture
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
             Word now = loadWord(s + x);
-            if (!full && now == loadWord(was + x))
+            if (now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
             mapWord16(d + x, s + x, table);
         }
         for (; x < w; x++) {
-            if (!full && s[x] == was[x])
+            if (s[x] == was[x])
                 continue;
             was[x] = s[x];
             d[x] = table[s[x]];
