@@ -489,47 +489,41 @@ void drawFoes(void)
     }
 }
 
-// A fading line from each young bullet back to where it was fired.
-// Bullets fired together often leave the very same wake: the same ends and
-// the same colour. Of each such set only the last in pool order is drawn;
-// it writes the same pixels in the same colour after anything drawn between
-// them, so the picture is the one drawing them all would give.
-#define WAKE_SLOTS 2048 // a power of two, twice the pool
+// A fading line from each young bullet back to where it was fired, drawn
+// in pool order, later over earlier. Bullets fired together often leave
+// the very same wake: the same ends and the same colour. Of each such set
+// only the last in pool order is drawn; it writes the same pixels in the
+// same colour after anything drawn between them, so the picture is the one
+// drawing them all would give.
+#define WAKE_BITS 11 // slots: a power of two, twice the pool
+#define WAKE_SLOTS (1 << WAKE_BITS)
 
 typedef struct {
-    int x, y, ox, oy, color; // color -1: a later wake is the same
+    int x, y, ox, oy; // the bullet and where it was fired, in 1/256 pixel
+    int color;        // -1: a later wake is the same
 } Wake;
+
+static Wake wake[FOE_MAX];
 
 static unsigned int wakeSlot(const Wake *w)
 {
-    unsigned int h = (unsigned)w->x * 0x9E3779B1u ^ (unsigned)w->y * 0x85EBCA77u ^
-                     (unsigned)w->ox * 0xC2B2AE3Du ^ (unsigned)w->oy * 0x27D4EB2Fu ^ (unsigned)w->color;
-    return (h ^ (h >> 15)) & (WAKE_SLOTS - 1);
+    // The bullet's position alone tells most wakes apart; the rest is
+    // compared.
+    unsigned int h = ((unsigned)w->x * 0x9E3779B1u + (unsigned)w->y) * 0x85EBCA77u;
+    return h >> (32 - WAKE_BITS);
 }
 
-void drawBulletsWake(void)
+// Marks each of the n first wakes that a later one repeats.
+static void markRepeats(int n)
 {
-    static Wake wake[FOE_MAX];
-    // Per slot: the wake in it, valid while its stamp is this frame's.
+    // Per slot: the wake in it, valid while its stamp is this call's.
     static short slotWake[WAKE_SLOTS];
     static unsigned int slotStamp[WAKE_SLOTS], stamp;
-    int i, n = 0;
-    for (i = 0; i < FOE_MAX; i++) {
-        const struct foe *f = &foe[i];
-        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
-            continue;
-        Wake *w = &wake[n++];
-        w->x = f->pos.x;
-        w->y = f->pos.y;
-        w->ox = f->origin.x;
-        w->oy = f->origin.y;
-        w->color = 13 - f->cnt / 5;
-    }
     if (++stamp == 0) {
         memset(slotStamp, 0, sizeof(slotStamp));
         stamp = 1;
     }
-    for (i = n - 1; i >= 0; i--) {
+    for (int i = n - 1; i >= 0; i--) {
         Wake *w = &wake[i];
         for (unsigned int h = wakeSlot(w);; h = (h + 1) & (WAKE_SLOTS - 1)) {
             if (slotStamp[h] != stamp) {
@@ -544,6 +538,23 @@ void drawBulletsWake(void)
             }
         }
     }
+}
+
+void drawBulletsWake(void)
+{
+    int i, n = 0;
+    for (i = 0; i < FOE_MAX; i++) {
+        const struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
+            continue;
+        Wake *w = &wake[n++];
+        w->x = f->pos.x;
+        w->y = f->pos.y;
+        w->ox = f->origin.x;
+        w->oy = f->origin.y;
+        w->color = 13 - f->cnt / 5;
+    }
+    markRepeats(n);
     for (i = 0; i < n; i++) {
         const Wake *w = &wake[i];
         if (w->color >= 0)

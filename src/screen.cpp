@@ -1138,7 +1138,7 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
     return 1;
 }
 
-// A solid line one pixel wide, the bullet wakes: one store a step, four
+// A solid line one pixel wide, the bullet wakes: one store a step, eight
 // steps a turn of the loop. The minor coordinate never goes below 0, so a
 // line along y keeps its row and column in one fixed-point byte offset
 // (offset * 256 + minor, the pixel at >> 8). The pixels of a line are all
@@ -1155,21 +1155,46 @@ static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char 
             minor += (n - 1) * ms;
             ms = -ms;
         }
-        for (; k + 4 <= n; k += 4, p += 4, minor += 4 * ms) {
+        for (; k + 8 <= n; k += 8, p += 8, minor += 8 * ms) {
             p[(minor >> 8) * pt] = color;
             p[1 + ((minor + ms) >> 8) * pt] = color;
             p[2 + ((minor + 2 * ms) >> 8) * pt] = color;
             p[3 + ((minor + 3 * ms) >> 8) * pt] = color;
+            p[4 + ((minor + 4 * ms) >> 8) * pt] = color;
+            p[5 + ((minor + 5 * ms) >> 8) * pt] = color;
+            p[6 + ((minor + 6 * ms) >> 8) * pt] = color;
+            p[7 + ((minor + 7 * ms) >> 8) * pt] = color;
+        }
+        if (k + 4 <= n) {
+            p[(minor >> 8) * pt] = color;
+            p[1 + ((minor + ms) >> 8) * pt] = color;
+            p[2 + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 + ((minor + 3 * ms) >> 8) * pt] = color;
+            k += 4;
+            p += 4;
+            minor += 4 * ms;
         }
         for (; k < n; k++, p++, minor += ms)
             p[(minor >> 8) * pt] = color;
     } else {
         long at = lw->major * pt * 256 + lw->minor, inc = lw->step * pt * 256 + lw->minorStep;
-        for (; k + 4 <= n; k += 4, at += 4 * inc) {
+        for (; k + 8 <= n; k += 8, at += 8 * inc) {
             buffer[at >> 8] = color;
             buffer[(at + inc) >> 8] = color;
             buffer[(at + 2 * inc) >> 8] = color;
             buffer[(at + 3 * inc) >> 8] = color;
+            buffer[(at + 4 * inc) >> 8] = color;
+            buffer[(at + 5 * inc) >> 8] = color;
+            buffer[(at + 6 * inc) >> 8] = color;
+            buffer[(at + 7 * inc) >> 8] = color;
+        }
+        if (k + 4 <= n) {
+            buffer[at >> 8] = color;
+            buffer[(at + inc) >> 8] = color;
+            buffer[(at + 2 * inc) >> 8] = color;
+            buffer[(at + 3 * inc) >> 8] = color;
+            k += 4;
+            at += 4 * inc;
         }
         for (; k < n; k++, at += inc)
             buffer[at >> 8] = color;
