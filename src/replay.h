@@ -65,10 +65,11 @@ typedef struct {
     unsigned long long library;        // libraryDigest
 } ReplayStart;
 
-// Hooks of the main loop and the scenes. The game hands in its score and its
-// stateChecksum; the replay only records and compares them. Where a playback
-// has ended, the game gives the player's scores back (replayMode is no longer
-// REPLAY_PLAYING); where a hook returns 1, it also goes back to the title.
+// Hooks of the main loop and the scenes. The game hands in its score and
+// its state checksum; the replay records or compares them. Once a playback
+// has ended (replayMode is no longer REPLAY_PLAYING) the game gives the
+// player's scores back, and where a hook returns 1 it goes to the title.
+//
 // First thing initGame does: a recording begins from s; a playback seeds
 // rand (s unused), and the game takes pauseCnt and sceneBest of replayInfo.
 void replayStartGame(int cell, const ReplayStart *s);

@@ -464,7 +464,7 @@ int mainLoopPass(void)
     handlePauseKey();
     int due = stepsDue();
     int n = replayPassSteps(due);
-    loopRef += (n - due) * interval; // a replay's recorded steps, kept on the clock
+    loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
     for (int i = 0; i < n; i++) {
         replayBeforeStep();
         moveScene();
