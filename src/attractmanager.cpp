@@ -28,7 +28,6 @@
 
 #define DEFAULT_TOTAL 100000
 #define DEFAULT_SCENE 10000
-#define GAME_CELLS 14 // the cells that start a game; 14 quits
 #define QUIT_CELL 14
 
 #define SLIDE_STEPS 128

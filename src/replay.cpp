@@ -57,7 +57,6 @@ static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 #define HEADER_BYTES (4 + 4 * HEADER_WORDS)
 #define TRAILER_BYTES 4
 #define PASS_STEPS_MAX 5
-#define CELLS 14 // the menu cells a game is played on
 
 int replayMode = REPLAY_IDLE;
 int replayResult = REPLAY_NONE;
@@ -291,7 +290,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     r.score = (int)words[w++];
     r.checksum = words[w++];
     r.frame = words[w++];
-    if (words[1] >= CELLS || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
+    if (words[1] >= GAME_CELLS || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
         return refuse(why, whyLen, "damaged (bad header)");
     if (r.steps < 1 || r.steps > REPLAY_STEPS_MAX)
         return refuse(why, whyLen, "damaged (bad step count)");
