@@ -1,8 +1,8 @@
 // FluidSynth for SDL_mixer's MIDI player, loaded the first time it is used.
 // The desktop game links SDL_mixer from its archive: Debian's shared one
-// needs FluidSynth, which brings some twenty-five libraries (GLib, JACK,
-// readline, SDL2, libsndfile…) into every start-up, about 2.4 MB resident,
-// for a player that the game's module music never starts. SDL_mixer calls
+// needs FluidSynth, which with the nine libraries it needs (GLib, GObject,
+// JACK, OpenMP, readline, libinstpatch…) costs every start-up about 2.4 MB
+// resident, for a player that the game's module music never starts. SDL_mixer calls
 // FluidSynth only when a MIDI tune is opened with sound fonts set
 // (SDL_SOUNDFONTS); each function here then opens the library and goes on
 // to its own. Without the library each answers as a failed FluidSynth call,
