@@ -28,9 +28,7 @@
 
 #define DEFAULT_TOTAL 100000
 #define DEFAULT_SCENE 10000
-#define GAME_CELLS 14 // the cells that start a game; 14 quits
 #define QUIT_CELL 14
-#define SCENE_BEST 14 // hiScore index of stage 0, scene 0
 
 #define SLIDE_STEPS 128
 #define AUTO_END_STEPS 900

@@ -7,6 +7,7 @@
 #define SCENE_NUM 10
 #define HISCORE_NUM 115
 #define HISCORE_LAST_CELL 114
+#define SCENE_BEST 14 // hiScore index of stage 0, scene 0
 #define PREF_VERSION 50
 #define PREF_WORDS 116
 #define MENU_CELLS 15

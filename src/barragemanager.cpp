@@ -177,6 +177,41 @@ void closeBarragemanager(void)
     }
 }
 
+static unsigned long long fnv64(unsigned long long h, const void *data, size_t len)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// 64-bit FNV-1a over each pattern's category, file name and bytes; a file
+// gone since it loaded counts as "?".
+unsigned long long libraryDigest(void)
+{
+    unsigned long long h = 14695981039346656037ull;
+    unsigned char chunk[4096];
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++) {
+            const char *path = barrageFile[c][k];
+            const char *slash = strrchr(path, '/');
+            const char *name = slash ? slash + 1 : path;
+            unsigned char cat = (unsigned char)c;
+            h = fnv64(h, &cat, 1);
+            h = fnv64(h, name, strlen(name) + 1);
+            FILE *f = fopen(path, "rb");
+            if (!f) {
+                h = fnv64(h, "?", 1);
+                continue;
+            }
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
+                h = fnv64(h, chunk, n);
+            fclose(f);
+        }
+    return h;
+}
+
 // ===========================================================================
 // Stage composition
 // ===========================================================================

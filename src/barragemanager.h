@@ -59,6 +59,9 @@ void loadBarrageLibrary(void);
 int isPatternName(const char *name);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
 const char *barrageName(BulletMLParser *p);
+// Digest of the loaded library: category, file name and bytes of every
+// pattern in load order (a replay holds the one it was made with).
+unsigned long long libraryDigest(void);
 // The loading bar: nothing until startUp binds it to the display's
 // showIntro; tests and tools may bind their own.
 extern void (*barrageProgress)(int n, int max);

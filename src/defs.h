@@ -18,6 +18,9 @@
 #define STAGE_CLEAR 3
 #define PAUSE 4
 
+// The title menu's cells that start a game (0-13); the next one quits.
+#define GAME_CELLS 14
+
 #define DATAPATH_MAX 256
 
 // Defined by the main loop (vortuxe.cpp): the data folder and its setters,

@@ -47,14 +47,9 @@
 
 #include <vector>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "foe.h"
+#include "defs.h"
 #include "savefile.h"
 #include "screen.h"
-#include "ship.h"
-#include "shot.h"
-#include "vortuxe.h"
 
 static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 
@@ -62,8 +57,6 @@ static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 #define HEADER_BYTES (4 + 4 * HEADER_WORDS)
 #define TRAILER_BYTES 4
 #define PASS_STEPS_MAX 5
-#define SCENE_BESTS 10
-#define SCENE_BEST_AT (STAGE_CELLS - 1) // hiScore: 14 totals, then the scene bests
 
 int replayMode = REPLAY_IDLE;
 int replayResult = REPLAY_NONE;
@@ -94,7 +87,6 @@ static size_t inputAt, passAt;
 static unsigned int inputLeft, passLeft;
 static int inputBits, passSteps;
 static int awaitFrame;
-static int savedScores[HISCORE_NUM];
 
 // ---- hashing -----------------------------------------------------------------
 
@@ -106,83 +98,11 @@ static unsigned int fnv32(unsigned int h, const void *data, size_t len)
     return h;
 }
 
-static unsigned int fnvInt(unsigned int h, int v)
+unsigned int replayHashInt(unsigned int h, int v)
 {
     unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
                           (unsigned char)(v >> 24)};
     return fnv32(h, b, 4);
-}
-
-static unsigned long long fnv64(unsigned long long h, const void *data, size_t len)
-{
-    const unsigned char *p = (const unsigned char *)data;
-    for (size_t i = 0; i < len; i++)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-unsigned long long libraryDigest(void)
-{
-    unsigned long long h = 14695981039346656037ull;
-    unsigned char chunk[4096];
-    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
-        for (int k = 0; k < barragePatternNum[c]; k++) {
-            const char *path = barrageFile[c][k];
-            const char *slash = strrchr(path, '/');
-            const char *name = slash ? slash + 1 : path;
-            unsigned char cat = (unsigned char)c;
-            h = fnv64(h, &cat, 1);
-            h = fnv64(h, name, strlen(name) + 1);
-            FILE *f = fopen(path, "rb");
-            if (!f) {
-                h = fnv64(h, "?", 1);
-                continue;
-            }
-            size_t n;
-            while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
-                h = fnv64(h, chunk, n);
-            fclose(f);
-        }
-    return h;
-}
-
-// Only the fields the pool reads for each kind: a free record keeps stale
-// values, and a bullet keeps the shield of whatever held its record before.
-// The ship and its shots count too, so a changed input shows at the next
-// checkpoint even before it changes the score.
-unsigned int stateChecksum(void)
-{
-    unsigned int h = 2166136261u;
-    h = fnvInt(h, score);
-    h = fnvInt(h, left);
-    h = fnvInt(h, scene);
-    h = fnvInt(h, (int)rnd);
-    h = fnvInt(h, status);
-    h = fnvInt(h, ship.pos.x);
-    h = fnvInt(h, ship.pos.y);
-    for (int i = 0; i < SHOT_MAX; i++) {
-        h = fnvInt(h, shot[i].cnt);
-        if (shot[i].cnt != NOT_EXIST) {
-            h = fnvInt(h, shot[i].pos.x);
-            h = fnvInt(h, shot[i].pos.y);
-        }
-    }
-    for (int i = 0; i < FOE_MAX; i++) {
-        const struct foe *f = &foe[i];
-        if (f->kind == NOT_EXIST)
-            continue;
-        h = fnvInt(h, i);
-        h = fnvInt(h, f->kind);
-        h = fnvInt(h, f->pos.x);
-        h = fnvInt(h, f->pos.y);
-        h = fnvInt(h, f->dir);
-        h = fnvInt(h, f->speed);
-        if (f->kind == KIND_ENEMY) {
-            h = fnvInt(h, f->type);
-            h = fnvInt(h, f->shield);
-        }
-    }
-    return h;
 }
 
 // ---- byte streams -------------------------------------------------------------
@@ -275,7 +195,7 @@ static std::vector<unsigned char> encode(void)
     unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
                                         r->stageSeed,   r->randSeed,           r->pauseCnt};
     int w = 6;
-    for (int i = 0; i < SCENE_BESTS; i++)
+    for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
         words[w++] = (unsigned int)r->sceneBest[i];
     words[w++] = (unsigned int)r->library;
     words[w++] = (unsigned int)(r->library >> 32);
@@ -293,7 +213,7 @@ static std::vector<unsigned char> encode(void)
     out.insert(out.end(), passes.begin(), passes.end());
     for (int v : checks)
         putWord(out, (unsigned int)v);
-    putWord(out, fnv32(2166136261u, out.data(), out.size()));
+    putWord(out, fnv32(REPLAY_HASH_START, out.data(), out.size()));
     return out;
 }
 
@@ -352,7 +272,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
         return refuse(why, whyLen, "truncated");
     if (body + TRAILER_BYTES < len)
         return refuse(why, whyLen, "damaged (bytes after the end)");
-    if (fnv32(2166136261u, data, (size_t)body) != getWord(data + body))
+    if (fnv32(REPLAY_HASH_START, data, (size_t)body) != getWord(data + body))
         return refuse(why, whyLen, "damaged (checksum mismatch)");
 
     int w = 1;
@@ -361,7 +281,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     r.stageSeed = words[w++];
     r.randSeed = words[w++];
     r.pauseCnt = words[w++];
-    for (int i = 0; i < SCENE_BESTS; i++)
+    for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
         r.sceneBest[i] = (int)words[w++];
     r.library = words[w] | ((unsigned long long)words[w + 1] << 32);
     w += 2;
@@ -370,7 +290,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     r.score = (int)words[w++];
     r.checksum = words[w++];
     r.frame = words[w++];
-    if (words[1] >= STAGE_CELLS - 1 || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
+    if (words[1] >= GAME_CELLS || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
         return refuse(why, whyLen, "damaged (bad header)");
     if (r.steps < 1 || r.steps > REPLAY_STEPS_MAX)
         return refuse(why, whyLen, "damaged (bad step count)");
@@ -438,7 +358,7 @@ static void resetStreams(void)
     pendingPause = 0;
 }
 
-static void beginRecording(int cell)
+static void beginRecording(int cell, const ReplayStart *s)
 {
     ReplayInfo *r = &replayInfo;
     resetStreams();
@@ -447,13 +367,11 @@ static void beginRecording(int cell)
     r->start = inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
     r->randSeed = (unsigned int)rand();
     srand(r->randSeed);
-    r->stageSeed = (unsigned int)(int)stagePrm[cell][0];
-    r->pauseCnt = (unsigned int)psCnt;
-    if (cell < STAGE_NUM)
-        for (int i = 0; i < SCENE_BESTS; i++)
-            r->sceneBest[i] = hiScore[SCENE_BEST_AT + SCENE_BESTS * cell + i];
-    r->library = libraryDigest();
-    bestAtStart = hiScore[cell];
+    r->stageSeed = s->stageSeed;
+    r->pauseCnt = (unsigned int)s->pauseCnt;
+    memcpy(r->sceneBest, s->sceneBest, sizeof(r->sceneBest));
+    r->library = s->library;
+    bestAtStart = s->best;
     replayMode = REPLAY_RECORDING;
     if (inStep) {
         // The title menu's step that started the game is its first step.
@@ -492,7 +410,7 @@ static void storeRecording(int best)
     writeReplay(path, bytes);
 }
 
-static void endRecording(int toTitle)
+static void endRecording(int toTitle, int score, unsigned int checksum, int best)
 {
     ReplayInfo *r = &replayInfo;
     if (inStep)
@@ -505,12 +423,12 @@ static void endRecording(int toTitle)
     passLen = 0;
     flushRuns();
     r->score = score;
-    r->checksum = stateChecksum();
+    r->checksum = checksum;
     r->frame = frameHash();
     replayMode = REPLAY_IDLE;
     if (r->steps == 0)
         return;
-    storeRecording(toTitle && hiScore[r->cell] != bestAtStart);
+    storeRecording(toTitle && best != bestAtStart);
 }
 
 int saveReplay(const char *path)
@@ -521,73 +439,53 @@ int saveReplay(const char *path)
 
 // ---- playback ---------------------------------------------------------------------
 
-static void finishPlayback(int result)
+static void finishPlayback(int result, int score)
 {
     if (result == REPLAY_DONE) {
         printf("Replay ended at step %u (score %d, frame %08x)\n", stepsDone + (inStep ? 1 : 0), score,
                replayFrameSeen);
         fflush(stdout);
     }
-    memcpy(hiScore, savedScores, sizeof(hiScore));
     replayMode = REPLAY_IDLE;
     replayResult = result;
     replayPad = -1;
     awaitFrame = 0;
 }
 
-static void desync(unsigned int step, int expected, int toTitle)
+static void desync(unsigned int step, int score, int expected)
 {
     fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
-    finishPlayback(REPLAY_DESYNC);
-    if (!toTitle)
-        initTitle();
+    finishPlayback(REPLAY_DESYNC, score);
 }
 
-int startReplay(char *why, size_t whyLen)
+int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
 {
     const ReplayInfo *r = &replayInfo;
     if (inputs.empty())
         return refuse(why, whyLen, "no replay loaded");
-    if (r->library != libraryDigest())
+    if (r->library != library)
         return refuse(why, whyLen, "made with another pattern library");
-    if (stagePrm[r->cell][0] >= 0 && r->stageSeed != (unsigned int)(int)stagePrm[r->cell][0])
+    if (stageSeed >= 0 && r->stageSeed != (unsigned int)stageSeed)
         return refuse(why, whyLen, "made with another stage table");
-    if (r->start == REPLAY_FROM_MENU && status != TITLE)
-        initTitle();
-    memcpy(savedScores, hiScore, sizeof(hiScore));
+    return 1;
+}
+
+void beginPlayback(void)
+{
     inputAt = passAt = 0;
     inputLeft = passLeft = 0;
     stepsDone = 0;
     awaitFrame = 0;
     replayMode = REPLAY_PLAYING;
     replayResult = REPLAY_RUNNING;
-    if (r->start == REPLAY_FROM_MENU) {
-        // The menu stands on the cell, ready for the recorded press.
-        slcStg = r->cell;
-        mnp = 1;
-    } else {
-        hiScore[HISCORE_LAST_CELL] = r->cell;
-        initGame(r->cell);
-    }
-    return 1;
 }
 
 void stopReplay(void)
 {
     if (replayMode == REPLAY_PLAYING)
-        finishPlayback(REPLAY_NONE);
+        finishPlayback(REPLAY_NONE, 0);
     replayMode = REPLAY_IDLE;
     resetStreams();
-}
-
-static void beginPlayedGame(int cell)
-{
-    const ReplayInfo *r = &replayInfo;
-    srand(r->randSeed);
-    psCnt = (int)r->pauseCnt;
-    if (cell < STAGE_NUM)
-        for (int i = 0; i < SCENE_BESTS; i++)
-            hiScore[SCENE_BEST_AT + SCENE_BESTS * cell + i] = r->sceneBest[i];
 }
 
 static int nextInput(void)
@@ -602,39 +500,41 @@ static int nextInput(void)
     return inputBits;
 }
 
-// The end of the recorded game: the same score, state and picture.
-static void checkEnd(int toTitle)
+// The end of the recorded game: the same score, state and picture. 1 when
+// the game, not yet on its way to the title, must go there.
+static int checkEnd(int toTitle, int score, unsigned int checksum)
 {
     const ReplayInfo *r = &replayInfo;
-    if (replayVerify && (score != r->score || stateChecksum() != r->checksum)) {
-        desync(r->steps, r->score, toTitle);
-        return;
+    if (replayVerify && (score != r->score || checksum != r->checksum)) {
+        desync(r->steps, score, r->score);
+        return !toTitle;
     }
     if (toTitle) {
         replayFrameSeen = frameHash();
         if (replayVerify && replayFrameSeen != r->frame) {
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     r->frame);
-            finishPlayback(REPLAY_DESYNC);
-            return;
+            finishPlayback(REPLAY_DESYNC, score);
+            return 0;
         }
-        finishPlayback(REPLAY_DONE);
-        return;
+        finishPlayback(REPLAY_DONE, score);
+        return 0;
     }
     awaitFrame = 1; // the picture of this pass is compared when it is shown
     replayPad = -1;
+    return 0;
 }
 
 // ---- hooks ------------------------------------------------------------------------
 
-void replayStartGame(int cell)
+void replayStartGame(int cell, const ReplayStart *s)
 {
     starting = 1;
     if (replayMode == REPLAY_PLAYING) {
-        beginPlayedGame(cell);
+        srand(replayInfo.randSeed);
         return;
     }
-    beginRecording(cell);
+    beginRecording(cell, s);
 }
 
 unsigned int replayEndlessSeed(void)
@@ -647,20 +547,20 @@ unsigned int replayEndlessSeed(void)
     return s;
 }
 
-void replayEndGame(int toTitle)
+void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
 {
     if (replayMode == REPLAY_RECORDING) {
-        endRecording(toTitle);
+        endRecording(toTitle, score, checksum, best);
     } else if (replayMode == REPLAY_PLAYING && (!toTitle || awaitFrame)) {
-        finishPlayback(REPLAY_NONE); // a quit, or a cut game run on to its title
+        finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
         unsigned int step = stepsDone + (inStep ? 1 : 0);
         if (replayVerify && step != replayInfo.steps)
-            desync(step, replayInfo.score, 1);
+            desync(step, score, replayInfo.score);
         else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
-            desync(step, replayInfo.score, 1);
+            desync(step, score, replayInfo.score);
         else
-            checkEnd(1);
+            checkEnd(1, score, checksum);
     }
 }
 
@@ -675,8 +575,6 @@ int replayPassSteps(int n)
         passLeft = getCount(passes, &passAt);
     }
     passLeft--;
-    // Keep the frame clock on time for the steps actually run.
-    loopRef += (passSteps - n) * interval;
     return passSteps;
 }
 
@@ -707,7 +605,17 @@ void replayBeforeStep(void)
     }
 }
 
-void replayAfterStep(void)
+int replayStateDue(void)
+{
+    unsigned int next = stepsDone + 1;
+    if (replayMode == REPLAY_RECORDING)
+        return next % REPLAY_CHECK_STEPS == 0;
+    if (replayMode == REPLAY_PLAYING && !awaitFrame)
+        return replayVerify && (next % REPLAY_CHECK_STEPS == 0 || next == replayInfo.steps);
+    return 0;
+}
+
+int replayAfterStep(int score, unsigned int checksum)
 {
     inStep = 0;
     starting = 0;
@@ -715,28 +623,30 @@ void replayAfterStep(void)
         stepsDone++;
         if (stepsDone % REPLAY_CHECK_STEPS == 0) {
             checks.push_back(score);
-            checks.push_back((int)stateChecksum());
+            checks.push_back((int)checksum);
         }
     } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
         stepsDone++;
         if (stepsDone % REPLAY_CHECK_STEPS == 0) {
             size_t k = 2 * (stepsDone / REPLAY_CHECK_STEPS - 1);
             if (replayVerify && k + 1 < checks.size() &&
-                (score != checks[k] || stateChecksum() != (unsigned int)checks[k + 1])) {
-                desync(stepsDone, checks[k], 0);
-                return;
+                (score != checks[k] || checksum != (unsigned int)checks[k + 1])) {
+                desync(stepsDone, score, checks[k]);
+                return 1;
             }
         }
         if (stepsDone == replayInfo.steps) {
-            if (replayVerify && replayInfo.end == REPLAY_TO_TITLE)
-                desync(stepsDone, replayInfo.score, 0); // it should have ended in this step
-            else
-                checkEnd(0);
+            if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
+                desync(stepsDone, score, replayInfo.score); // it should have ended in this step
+                return 1;
+            }
+            return checkEnd(0, score, checksum);
         }
     }
+    return 0;
 }
 
-void replayEndPass(void)
+int replayEndPass(int score)
 {
     starting = 0;
     if (replayMode == REPLAY_RECORDING) {
@@ -749,11 +659,11 @@ void replayEndPass(void)
         if (!same)
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     replayInfo.frame);
-        finishPlayback(same ? REPLAY_DONE : REPLAY_DESYNC);
+        finishPlayback(same ? REPLAY_DONE : REPLAY_DESYNC, score);
         // A game cut short in its recording ends on the title here too.
-        if (status != TITLE)
-            initTitle();
+        return status != TITLE;
     }
+    return 0;
 }
 
 void replayPauseToggled(void)

@@ -9,6 +9,7 @@
 #define REPLAY_CHECK_STEPS 60      // a state checksum every this many steps
 #define REPLAY_STEPS_MAX (1 << 24) // about three days of play
 #define REPLAY_FILE_MAX (8 << 20)
+#define REPLAY_SCENE_BESTS 10 // the scene records of a stage cell
 
 // Bits of one recorded step: the pad and buttons, and the pause toggle.
 #define REPLAY_INPUT_MASK 63
@@ -46,7 +47,7 @@ extern const char *replayOut;
 typedef struct {
     int cell, start, end, score;
     unsigned int stageSeed, randSeed, pauseCnt;
-    int sceneBest[10];
+    int sceneBest[REPLAY_SCENE_BESTS];
     unsigned long long library;
     unsigned int steps, checksum, frame;
 } ReplayInfo;
@@ -55,35 +56,56 @@ extern ReplayInfo replayInfo;
 // The hash of the last picture of the game a playback showed.
 extern unsigned int replayFrameSeen;
 
-// Hooks of the main loop and the scenes.
-void replayStartGame(int cell);       // first thing initGame does
+// The game's values a recorded game starts from, handed in by initGame.
+typedef struct {
+    unsigned int stageSeed;            // the cell's stage seed (an endless one comes later)
+    int pauseCnt;                      // psCnt, the blink of "PAUSE"
+    int sceneBest[REPLAY_SCENE_BESTS]; // the cell's scene records; 0 for an endless cell
+    int best;                          // the cell's best total
+    unsigned long long library;        // libraryDigest
+} ReplayStart;
+
+// Hooks of the main loop and the scenes. The game hands in its score and
+// its state checksum; the replay records or compares them. Once a playback
+// has ended (replayMode is no longer REPLAY_PLAYING) the game gives the
+// player's scores back, and where a hook returns 1 it goes to the title.
+//
+// First thing initGame does: a recording begins from s; a playback seeds
+// rand (s unused), and the game takes pauseCnt and sceneBest of replayInfo.
+void replayStartGame(int cell, const ReplayStart *s);
 unsigned int replayEndlessSeed(void); // the start value of an endless stage
-// First thing initTitle (toTitle 1) and the shut-down (0) do.
-void replayEndGame(int toTitle);
-int replayPassSteps(int n); // logic steps this pass runs
+// First thing initTitle (toTitle 1) and the shut-down (0) do; best is the
+// recorded cell's best total now.
+void replayEndGame(int toTitle, int score, unsigned int checksum, int best);
+int replayPassSteps(int n); // logic steps this pass runs (the caller moves its clock)
 void replayBeforeStep(void);
-void replayAfterStep(void);
-void replayEndPass(void);      // after the frame is presented
+// Whether the coming replayAfterStep keeps or compares the state: only then
+// does the game work out its checksum (any number will do otherwise).
+int replayStateDue(void);
+int replayAfterStep(int score, unsigned int checksum);
+int replayEndPass(int score);  // after the frame is presented
 void replayPauseToggled(void); // the pause key switched the pause
 
 // Reads and checks a replay file; 0 with a one-line reason on any fault.
 int loadReplay(const char *path, char *why, size_t whyLen);
 // The same on bytes in memory.
 int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen);
-// Plays the loaded replay: 0 with the reason when it was made with another
-// pattern library or does not fit this game. Scores are restored after.
-int startReplay(char *why, size_t whyLen);
+// Whether the loaded replay fits this game: made with the pattern library of
+// this digest and, unless stageSeed is negative (endless), this stage seed
+// for its cell. 0 with the reason otherwise.
+int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen);
+// Plays the loaded replay from its first step; the game (startReplay) then
+// starts it the way it was recorded.
+void beginPlayback(void);
 // Ends a playback or a recording at once, keeping nothing.
 void stopReplay(void);
 
 // Writes the last finished recording to path; returns success.
 int saveReplay(const char *path);
 
-// Digest of the loaded pattern library: category, file name and bytes of
-// every pattern in load order.
-unsigned long long libraryDigest(void);
-// The state the checksums compare: score, ships, scene, the stage generator,
-// the ship and the foe pool.
-unsigned int stateChecksum(void);
+// The hash of the state checksums: 32-bit FNV-1a over an int's four bytes,
+// low first, from REPLAY_HASH_START.
+#define REPLAY_HASH_START 2166136261u
+unsigned int replayHashInt(unsigned int h, int v);
 
 #endif

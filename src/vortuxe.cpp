@@ -119,6 +119,117 @@ void startUp(void)
     initTitle();
 }
 
+// ---- replays -------------------------------------------------------------
+// The replay module records and compares; the game hands it the score and
+// its state, and carries out the scene switches of a playback.
+
+static int savedScores[HISCORE_NUM]; // the player's, set aside while a replay plays
+static int scoresAside;
+
+// Only the fields the pool reads for each kind: a free record keeps stale
+// values, and a bullet keeps the shield of whatever held its record before.
+// The ship and its shots count too, so a changed input shows at the next
+// checkpoint even before it changes the score.
+unsigned int stateChecksum(void)
+{
+    unsigned int h = REPLAY_HASH_START;
+    h = replayHashInt(h, score);
+    h = replayHashInt(h, left);
+    h = replayHashInt(h, scene);
+    h = replayHashInt(h, (int)rnd);
+    h = replayHashInt(h, status);
+    h = replayHashInt(h, ship.pos.x);
+    h = replayHashInt(h, ship.pos.y);
+    for (int i = 0; i < SHOT_MAX; i++) {
+        h = replayHashInt(h, shot[i].cnt);
+        if (shot[i].cnt != NOT_EXIST) {
+            h = replayHashInt(h, shot[i].pos.x);
+            h = replayHashInt(h, shot[i].pos.y);
+        }
+    }
+    for (int i = 0; i < FOE_MAX; i++) {
+        const struct foe *f = &foe[i];
+        if (f->kind == NOT_EXIST)
+            continue;
+        h = replayHashInt(h, i);
+        h = replayHashInt(h, f->kind);
+        h = replayHashInt(h, f->pos.x);
+        h = replayHashInt(h, f->pos.y);
+        h = replayHashInt(h, f->dir);
+        h = replayHashInt(h, f->speed);
+        if (f->kind == KIND_ENEMY) {
+            h = replayHashInt(h, f->type);
+            h = replayHashInt(h, f->shield);
+        }
+    }
+    return h;
+}
+
+// Once a playback has ended (at its end, a desync or a stop), the player's
+// scores come back.
+static void restoreScores(void)
+{
+    if (scoresAside && replayMode != REPLAY_PLAYING) {
+        memcpy(hiScore, savedScores, sizeof(hiScore));
+        scoresAside = 0;
+    }
+}
+
+// What a hook of the loop leaves to the game.
+static void followReplay(int toTitle)
+{
+    restoreScores();
+    if (toTitle)
+        initTitle();
+}
+
+static void endReplayGame(int toTitle)
+{
+    replayEndGame(toTitle, score, stateChecksum(), hiScore[replayInfo.cell]);
+    restoreScores();
+}
+
+// A playback sets what its recording started from; any other game is
+// recorded from the values it starts with.
+static void startReplayGame(int cell)
+{
+    int *bests = cell < STAGE_NUM ? &hiScore[SCENE_BEST + STAGE_NUM * cell] : NULL;
+    restoreScores();
+    if (replayMode == REPLAY_PLAYING) {
+        replayStartGame(cell, NULL);
+        psCnt = (int)replayInfo.pauseCnt;
+        if (bests)
+            memcpy(bests, replayInfo.sceneBest, sizeof(replayInfo.sceneBest));
+        return;
+    }
+    ReplayStart s = {(unsigned int)(int)stagePrm[cell][0], psCnt, {0}, hiScore[cell], libraryDigest()};
+    if (bests)
+        memcpy(s.sceneBest, bests, sizeof(s.sceneBest));
+    replayStartGame(cell, &s);
+}
+
+int startReplay(char *why, size_t whyLen)
+{
+    const ReplayInfo *r = &replayInfo;
+    if (!replayFits(libraryDigest(), (int)stagePrm[r->cell][0], why, whyLen))
+        return 0;
+    if (r->start == REPLAY_FROM_MENU && status != TITLE)
+        initTitle();
+    restoreScores();
+    memcpy(savedScores, hiScore, sizeof(hiScore));
+    scoresAside = 1;
+    beginPlayback();
+    if (r->start == REPLAY_FROM_MENU) {
+        // The menu stands on the cell, ready for the recorded press.
+        slcStg = r->cell;
+        mnp = 1;
+    } else {
+        hiScore[HISCORE_LAST_CELL] = r->cell;
+        initGame(r->cell);
+    }
+    return 1;
+}
+
 // ---- scenes --------------------------------------------------------------
 
 static void initStage(int cell)
@@ -129,7 +240,7 @@ static void initStage(int cell)
 void initTitle(void)
 {
     int cell;
-    replayEndGame(1);
+    endReplayGame(1);
     status = TITLE;
     cell = initTitleAtr();
     initShip();
@@ -148,7 +259,7 @@ void initTitle(void)
 void initGame(int cell)
 {
     int b;
-    replayStartGame(cell);
+    startReplayGame(cell);
     status = IN_GAME;
     initShip();
     initShots();
@@ -186,7 +297,7 @@ void initGameover(void)
 
 void closeAll(void)
 {
-    replayEndGame(0);
+    endReplayGame(0);
     closeSound();
     savePreference();
     closeBarragemanager();
@@ -351,12 +462,14 @@ int mainLoopPass(void)
     if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
-    int n = replayPassSteps(stepsDue());
+    int due = stepsDue();
+    int n = replayPassSteps(due);
+    loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
     for (int i = 0; i < n; i++) {
         replayBeforeStep();
         moveScene();
         tick++;
-        replayAfterStep();
+        followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
     }
     smokeScreen();
     drawScene();
@@ -368,7 +481,7 @@ int mainLoopPass(void)
     } else {
         flipScreen();
     }
-    replayEndPass();
+    followReplay(replayEndPass(score));
     return quit;
 }
 

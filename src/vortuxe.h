@@ -3,6 +3,8 @@
 #ifndef VORTUXE_H
 #define VORTUXE_H
 
+#include <stddef.h>
+
 #include "defs.h"
 
 #define STAGE_CELLS 15
@@ -27,5 +29,12 @@ void initTitleStage(int cell);
 void initStageClear(void);
 void initGameover(void);
 void quitLast(void);
+
+// Plays the loaded replay: 0 with the reason when it was made with another
+// pattern library or does not fit this game. Scores are restored after.
+int startReplay(char *why, size_t whyLen);
+// The state a replay's checkpoints compare: score, ships, scene, the stage
+// generator, the ship, its shots and the foe pool.
+unsigned int stateChecksum(void);
 
 #endif

@@ -57,9 +57,13 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     DEB=$TMP/deb/vortuxe_${version}_${arch}.deb
     if check "cpack builds vortuxe_${version}_${arch}.deb" test -f "$DEB"; then
         deps=$(dpkg-deb -f "$DEB" Depends)
-        for lib in libsdl1.2 libsdl-mixer1.2 libbulletml libpng16 libc6 libstdc++6; do
+        # SDL_mixer, libbulletml, pugixml and libpng are linked in; the codecs
+        # SDL_mixer uses are shared.
+        for lib in libsdl1.2 libmikmod libvorbisfile libflac libmad libc6 libstdc++6; do
             check "it depends on $lib" sh -c "echo '$deps' | grep -q '$lib'"
         done
+        check "FluidSynth, opened only for MIDI tunes, is suggested" \
+            sh -c "dpkg-deb -f '$DEB' Suggests | grep -q libfluidsynth"
         dpkg-deb -c "$DEB" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr|.|' | sort >"$TMP/packaged.txt"
         check "it holds exactly the installed files" cmp -s "$TMP/installed.txt" "$TMP/packaged.txt"
     else

@@ -182,7 +182,11 @@ TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
     EXPECT_EQ(best, slurp(pref.parent_path() / "last.vrp"));
     EXPECT_LT(best.size(), 4096u) << "a few kilobytes";
 
-    // Played back: the same end, score and last picture; the scores as they were.
+    // Played back: the same end, score and last picture; the scores as they
+    // were, though the game played is a new best again and its recording
+    // brings other scene records.
+    hiScore[9] = -1;
+    hiScore[SCENE_BEST + STAGE_NUM * 9] = 12345;
     int before[HISCORE_NUM];
     memcpy(before, hiScore, sizeof(hiScore));
     setPrefFile("");
@@ -251,6 +255,11 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
     playBack();
     EXPECT_EQ(replayResult, REPLAY_DONE);
 
+    // A desynchronised playback gives the scores back too.
+    hiScore[SCENE_BEST + STAGE_NUM * 3] = 12345;
+    int before[HISCORE_NUM];
+    memcpy(before, hiScore, sizeof(hiScore));
+
     struct {
         int step; // 1-based step whose input changes
         int bits;
@@ -274,6 +283,7 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
         EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
         EXPECT_NE(err.find("(score "), std::string::npos) << err;
         EXPECT_EQ(status, TITLE);
+        EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "step " << c.step;
     }
 
     // Without checking it plays on to its end.

@@ -1,10 +1,11 @@
 // The sound module against SDL_mixer on the dummy audio driver: sound off,
-// a missing effect, the music numbers and the effect channels; and the
-// shipped effects and modules.
+// a missing effect, the music numbers, a MIDI tune and the effect channels;
+// and the shipped effects and modules.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -150,6 +151,35 @@ TEST_F(Sound, MusicNumberPicksTheModule)
     playMusic(1);
     stopMusic();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// A MIDI tune in a module's place, with sound fonts set: SDL_mixer plays it
+// through FluidSynth, which the game opens only then.
+TEST_F(Sound, MidiTunePlaysThroughFluidSynthOpenedOnDemand)
+{
+    const char *fonts[] = {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                           "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+    const char *font = NULL;
+    for (const char *f : fonts)
+        if (!font && access(f, R_OK) == 0)
+            font = f;
+    if (!font)
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    static const char TUNE[] = "MThd\0\0\0\6\0\0\0\1\0\x60"   // one track, 96 ticks a beat
+                               "MTrk\0\0\0\14"                // of 12 bytes:
+                               "\0\x90\x3c\x64\x60\x80\x3c\0" // one note
+                               "\0\xff\x2f\0";                // and its end
+    std::ofstream(dir + "musics/stg0.mod", std::ios::binary).write(TUNE, sizeof(TUNE) - 1);
+    addEffects(CHUNK_NUM);
+    setenv("SDL_SOUNDFONTS", font, 1);
+    initSound();
+    unsetenv("SDL_SOUNDFONTS");
+    ASSERT_EQ(useAudio, 1);
+    playMusic(0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << Mix_GetError();
+    SDL_Delay(200); // the mixer's thread renders a few buffers
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    stopMusic();
 }
 
 // Each effect has its own channel: a restart cuts the sound still playing
