@@ -1103,13 +1103,13 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
     // and the ends stay in registers unless it is needed.
     if (maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) {
-        int e[4] = {x1, y1, x2, y2};
-        if (!clipSegment(&e[0], &e[1], &e[2], &e[3], maxX, maxY))
+        int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+        if (!clipSegment(&cx1, &cy1, &cx2, &cy2, maxX, maxY))
             return 0;
-        x1 = e[0];
-        y1 = e[1];
-        x2 = e[2];
-        y2 = e[3];
+        x1 = cx1;
+        y1 = cy1;
+        x2 = cx2;
+        y2 = cy2;
         ex = x2 - x1;
         ey = y2 - y1;
         ax = abs(ex);
