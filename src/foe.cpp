@@ -489,57 +489,57 @@ void drawFoes(void)
     }
 }
 
-// A fading line from each young bullet back to where it was fired, drawn
-// in pool order, later over earlier. Bullets fired together often leave
-// the very same wake: the same ends and the same colour. Of each such set
-// only the last in pool order is drawn; it writes the same pixels in the
-// same colour after anything drawn between them, so the picture is the one
-// drawing them all would give.
-#define WAKE_BITS 11 // slots: a power of two, twice the pool
-#define WAKE_SLOTS (1 << WAKE_BITS)
+// Wakes and bullets are segments drawn in pool order, later over earlier.
+// Bullets fired together often draw the very same segment: the same ends
+// and the same colour. Of each such set only the last in pool order is
+// drawn; it writes the same pixels in the same colour after anything drawn
+// between them, so the picture is the one drawing them all would give.
+#define SEGMENT_BITS 11 // slots: a power of two, twice the pool
+#define SEGMENT_SLOTS (1 << SEGMENT_BITS)
 
 typedef struct {
-    int x, y, ox, oy; // the bullet and where it was fired, in 1/256 pixel
-    int color;        // -1: a later wake is the same
-} Wake;
+    int x, y, ex, ey; // the bullet's position and the other end, in 1/256 pixel
+    int color;        // -1: a later segment is the same
+} Segment;
 
-static Wake wake[FOE_MAX];
+static Segment segment[FOE_MAX];
 
-static unsigned int wakeSlot(const Wake *w)
+static unsigned int segmentSlot(const Segment *s)
 {
-    // The bullet's position alone tells most wakes apart; the rest is
+    // The bullet's position alone tells most segments apart; the rest is
     // compared.
-    unsigned int h = ((unsigned)w->x * 0x9E3779B1u + (unsigned)w->y) * 0x85EBCA77u;
-    return h >> (32 - WAKE_BITS);
+    unsigned int h = ((unsigned)s->x * 0x9E3779B1u + (unsigned)s->y) * 0x85EBCA77u;
+    return h >> (32 - SEGMENT_BITS);
 }
 
-// Marks each of the n first wakes that a later one repeats.
+// Marks each of the n first segments that a later one repeats.
 static void markRepeats(int n)
 {
-    // Per slot: the wake in it, valid while its stamp is this call's.
-    static short slotWake[WAKE_SLOTS];
-    static unsigned int slotStamp[WAKE_SLOTS], stamp;
+    // Per slot: the segment in it, valid while its stamp is this call's.
+    static short slotSegment[SEGMENT_SLOTS];
+    static unsigned int slotStamp[SEGMENT_SLOTS], stamp;
     if (++stamp == 0) {
         memset(slotStamp, 0, sizeof(slotStamp));
         stamp = 1;
     }
     for (int i = n - 1; i >= 0; i--) {
-        Wake *w = &wake[i];
-        for (unsigned int h = wakeSlot(w);; h = (h + 1) & (WAKE_SLOTS - 1)) {
+        Segment *s = &segment[i];
+        for (unsigned int h = segmentSlot(s);; h = (h + 1) & (SEGMENT_SLOTS - 1)) {
             if (slotStamp[h] != stamp) {
                 slotStamp[h] = stamp;
-                slotWake[h] = (short)i;
+                slotSegment[h] = (short)i;
                 break;
             }
-            const Wake *o = &wake[slotWake[h]];
-            if (o->x == w->x && o->y == w->y && o->ox == w->ox && o->oy == w->oy && o->color == w->color) {
-                w->color = -1;
+            const Segment *o = &segment[slotSegment[h]];
+            if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color) {
+                s->color = -1;
                 break;
             }
         }
     }
 }
 
+// A fading line from each young bullet back to where it was fired.
 void drawBulletsWake(void)
 {
     int i, n = 0;
@@ -547,31 +547,42 @@ void drawBulletsWake(void)
         const struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
             continue;
-        Wake *w = &wake[n++];
-        w->x = f->pos.x;
-        w->y = f->pos.y;
-        w->ox = f->origin.x;
-        w->oy = f->origin.y;
-        w->color = 13 - f->cnt / 5;
+        Segment *s = &segment[n++];
+        s->x = f->pos.x;
+        s->y = f->pos.y;
+        s->ex = f->origin.x;
+        s->ey = f->origin.y;
+        s->color = 13 - f->cnt / 5;
     }
     markRepeats(n);
     for (i = 0; i < n; i++) {
-        const Wake *w = &wake[i];
-        if (w->color >= 0)
-            drawLine(pixelX(w->x), pixelY(w->y), pixelX(w->ox), pixelY(w->oy), (unsigned char)w->color, 1,
+        const Segment *s = &segment[i];
+        if (s->color >= 0)
+            drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color, 1,
                      l1buf);
     }
 }
 
+// Each bullet as a band along its streak, coloured by its generation.
 void drawBullets(void)
 {
-    int i;
+    int i, n = 0;
     for (i = 0; i < FOE_MAX; i++) {
-        struct foe *f = &foe[i];
+        const struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
-        int g = f->generation % 3;
-        drawThickLine(pixelX(f->pos.x), pixelY(f->pos.y), pixelX(f->tail.x), pixelY(f->tail.y),
-                      bulletColor[g][0], bulletColor[g][1], 3);
+        Segment *s = &segment[n++];
+        s->x = f->pos.x;
+        s->y = f->pos.y;
+        s->ex = f->tail.x;
+        s->ey = f->tail.y;
+        s->color = f->generation % 3;
+    }
+    markRepeats(n);
+    for (i = 0; i < n; i++) {
+        const Segment *s = &segment[i];
+        if (s->color >= 0)
+            drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), bulletColor[s->color][0],
+                          bulletColor[s->color][1], 3);
     }
 }
