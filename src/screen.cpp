@@ -1000,6 +1000,12 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         pat[0] = color1;
         pat[WORD_BYTES - 1] = color2;
         Word last = loadWord(pat);
+        if (w <= 2 * WORD_BYTES) {
+            for (; rows > 0; rows--, p += bw) {
+                storeWord(p, first);
+                storeWord(p + w - WORD_BYTES, last);
+            }
+        }
         for (; rows > 0; rows--, p += bw) {
             storeWord(p, first);
             for (int i = WORD_BYTES; i < w - WORD_BYTES; i += WORD_BYTES)
