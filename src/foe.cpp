@@ -531,7 +531,8 @@ static void markRepeats(int n)
                 break;
             }
             const Segment *o = &segment[slotSegment[h]];
-            if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color) {
+            if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey &&
+                o->color == s->color) {
                 s->color = -1;
                 break;
             }
@@ -558,8 +559,8 @@ void drawBulletsWake(void)
     for (i = 0; i < n; i++) {
         const Segment *s = &segment[i];
         if (s->color >= 0)
-            drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color, 1,
-                     l1buf);
+            drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color,
+                     1, l1buf);
     }
 }
 
@@ -582,7 +583,7 @@ void drawBullets(void)
     for (i = 0; i < n; i++) {
         const Segment *s = &segment[i];
         if (s->color >= 0)
-            drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), bulletColor[s->color][0],
-                          bulletColor[s->color][1], 3);
+            drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey),
+                          bulletColor[s->color][0], bulletColor[s->color][1], 3);
     }
 }

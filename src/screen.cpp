@@ -1210,7 +1210,7 @@ static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char 
 // A line wider than one pixel: at every step a run of width pixels across
 // it. Kept apart so that the wakes' path stays small.
 static __attribute__((noinline)) void drawWideLine(LineWalk lw, unsigned char color, int width,
-                                                    unsigned char *buffer)
+                                                   unsigned char *buffer)
 {
     for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8;
@@ -1258,7 +1258,8 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
 // a run between is border, interior, border. A band along x has its runs
 // down the columns; a band along y has them along the rows, and keeps row
 // and column in one fixed-point byte offset as a thin line does.
-static inline void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+static inline void drawBulletLine(const LineWalk *lw, int last, unsigned char color1,
+                                  unsigned char color2)
 {
     unsigned char *b = buf;
     long pt = pitch, ms = lw->minorStep;
@@ -1295,7 +1296,7 @@ static inline void drawBulletLine(const LineWalk *lw, int last, unsigned char co
 // Any other band: at every step a run of width pixels across it, a cap at
 // either end. Kept apart so that the bullets' path stays small.
 static __attribute__((noinline)) void drawBandLine(LineWalk lw, int last, unsigned char color1,
-                                                    unsigned char color2, int width)
+                                                   unsigned char color2, int width)
 {
     for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
         int m = lw.minor >> 8, cap = k == 0 || k == last;
