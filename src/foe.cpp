@@ -493,50 +493,47 @@ void drawFoes(void)
 // Bullets fired together often draw the very same segment: the same ends
 // and the same colour. Of each such set only the last in pool order is
 // drawn; it writes the same pixels in the same colour after anything drawn
-// between them, so the picture is the one drawing them all would give.
+// between them, so the picture is the one drawing them all would give. The
+// pool is read last record first, each segment kept unless a later one
+// already kept is the same, and the kept ones are drawn from the end.
 #define SEGMENT_BITS 11 // slots: a power of two, twice the pool
 #define SEGMENT_SLOTS (1 << SEGMENT_BITS)
 
 typedef struct {
     int x, y, ex, ey; // the bullet's position and the other end, in 1/256 pixel
-    int color;        // -1: a later segment is the same
+    int color;
 } Segment;
 
 static Segment segment[FOE_MAX];
+// Per slot: the kept segment in it, valid while its stamp is this frame's.
+static short slotSegment[SEGMENT_SLOTS];
+static unsigned int slotStamp[SEGMENT_SLOTS], stamp;
 
-static unsigned int segmentSlot(const Segment *s)
+static void startSegments(void)
 {
-    // The bullet's position alone tells most segments apart; the rest is
-    // compared.
-    unsigned int h = ((unsigned)s->x * 0x9E3779B1u + (unsigned)s->y) * 0x85EBCA77u;
-    return h >> (32 - SEGMENT_BITS);
-}
-
-// Marks each of the n first segments that a later one repeats.
-static void markRepeats(int n)
-{
-    // Per slot: the segment in it, valid while its stamp is this call's.
-    static short slotSegment[SEGMENT_SLOTS];
-    static unsigned int slotStamp[SEGMENT_SLOTS], stamp;
     if (++stamp == 0) {
         memset(slotStamp, 0, sizeof(slotStamp));
         stamp = 1;
     }
-    for (int i = n - 1; i >= 0; i--) {
-        Segment *s = &segment[i];
-        for (unsigned int h = segmentSlot(s);; h = (h + 1) & (SEGMENT_SLOTS - 1)) {
-            if (slotStamp[h] != stamp) {
-                slotStamp[h] = stamp;
-                slotSegment[h] = (short)i;
-                break;
-            }
-            const Segment *o = &segment[slotSegment[h]];
-            if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey &&
-                o->color == s->color) {
-                s->color = -1;
-                break;
-            }
+}
+
+// Keeps segment n unless a kept one is the same; returns the new count.
+static inline int keepSegment(int n)
+{
+    const Segment *s = &segment[n];
+    // The bullet's position alone tells most segments apart; the rest is
+    // compared.
+    unsigned int h =
+        ((unsigned)s->x * 0x9E3779B1u + (unsigned)s->y) * 0x85EBCA77u >> (32 - SEGMENT_BITS);
+    for (;; h = (h + 1) & (SEGMENT_SLOTS - 1)) {
+        if (slotStamp[h] != stamp) {
+            slotStamp[h] = stamp;
+            slotSegment[h] = (short)n;
+            return n + 1;
         }
+        const Segment *o = &segment[slotSegment[h]];
+        if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color)
+            return n;
     }
 }
 
@@ -544,23 +541,23 @@ static void markRepeats(int n)
 void drawBulletsWake(void)
 {
     int i, n = 0;
-    for (i = 0; i < FOE_MAX; i++) {
+    startSegments();
+    for (i = FOE_MAX - 1; i >= 0; i--) {
         const struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
             continue;
-        Segment *s = &segment[n++];
+        Segment *s = &segment[n];
         s->x = f->pos.x;
         s->y = f->pos.y;
         s->ex = f->origin.x;
         s->ey = f->origin.y;
         s->color = 13 - f->cnt / 5;
+        n = keepSegment(n);
     }
-    markRepeats(n);
-    for (i = 0; i < n; i++) {
-        const Segment *s = &segment[i];
-        if (s->color >= 0)
-            drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color,
-                     1, l1buf);
+    while (n-- > 0) {
+        const Segment *s = &segment[n];
+        drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color, 1,
+                 l1buf);
     }
 }
 
@@ -568,22 +565,22 @@ void drawBulletsWake(void)
 void drawBullets(void)
 {
     int i, n = 0;
-    for (i = 0; i < FOE_MAX; i++) {
+    startSegments();
+    for (i = FOE_MAX - 1; i >= 0; i--) {
         const struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
-        Segment *s = &segment[n++];
+        Segment *s = &segment[n];
         s->x = f->pos.x;
         s->y = f->pos.y;
         s->ex = f->tail.x;
         s->ey = f->tail.y;
         s->color = f->generation % 3;
+        n = keepSegment(n);
     }
-    markRepeats(n);
-    for (i = 0; i < n; i++) {
-        const Segment *s = &segment[i];
-        if (s->color >= 0)
-            drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey),
-                          bulletColor[s->color][0], bulletColor[s->color][1], 3);
+    while (n-- > 0) {
+        const Segment *s = &segment[n];
+        drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), bulletColor[s->color][0],
+                      bulletColor[s->color][1], 3);
     }
 }
