@@ -540,10 +540,9 @@ static inline int keepSegment(int n)
 // A fading line from each young bullet back to where it was fired.
 void drawBulletsWake(void)
 {
-    int i, n = 0;
+    int n = 0;
     startSegments();
-    for (i = FOE_MAX - 1; i >= 0; i--) {
-        const struct foe *f = &foe[i];
+    for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
             continue;
         Segment *s = &segment[n];
@@ -564,10 +563,9 @@ void drawBulletsWake(void)
 // Each bullet as a band along its streak, coloured by its generation.
 void drawBullets(void)
 {
-    int i, n = 0;
+    int n = 0;
     startSegments();
-    for (i = FOE_MAX - 1; i >= 0; i--) {
-        const struct foe *f = &foe[i];
+    for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
         Segment *s = &segment[n];
