@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <exception>
 
@@ -90,13 +91,27 @@ static FoeCommand *startRunner(BulletMLParser *p, struct foe *f)
 
 // A free record still holding a runner is the one whose runner is running
 // right now after a vanish; it must not be handed out before moveFoes has
-// deleted that runner.
+// deleted that runner. The first free record is handed out. The records
+// below freeFrom are all in use: every place that frees one lowers it, so
+// the search starts there instead of at the pool's first record.
+static int freeFrom;
+
+static void markFree(const struct foe *f)
+{
+    int i = (int)(f - foe);
+    if (i < freeFrom)
+        freeFrom = i;
+}
+
 static struct foe *takeFoe(void)
 {
     int i;
-    for (i = 0; i < FOE_MAX; i++)
-        if (foe[i].kind == NOT_EXIST && !foe[i].runner)
+    for (i = freeFrom; i < FOE_MAX; i++)
+        if (foe[i].kind == NOT_EXIST && !foe[i].runner) {
+            freeFrom = i;
             return &foe[i];
+        }
+    freeFrom = FOE_MAX;
     return NULL;
 }
 
@@ -124,6 +139,7 @@ static void releaseFoe(struct foe *f)
         delete f->runner;
         f->runner = NULL;
     }
+    markFree(f);
 }
 
 void initFoes(void)
@@ -213,6 +229,7 @@ void removeFoe(struct foe *f)
     if (f->kind == KIND_ENEMY)
         enNum[f->type]--;
     f->kind = NOT_EXIST;
+    markFree(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -241,6 +258,7 @@ static int runFoe(struct foe *f)
     if (f->kind == NOT_EXIST) {
         delete f->runner;
         f->runner = NULL;
+        markFree(f);
         return 0;
     }
     return 1;
@@ -471,28 +489,96 @@ void drawFoes(void)
     }
 }
 
-// A fading line from each young bullet back to where it was fired.
-void drawBulletsWake(void)
+// Wakes and bullets are segments drawn in pool order, later over earlier.
+// Bullets fired together often draw the very same segment: the same ends
+// and the same colour. Of each such set only the last in pool order is
+// drawn; it writes the same pixels in the same colour after anything drawn
+// between them, so the picture is the one drawing them all would give. The
+// pool is read last record first, each segment kept unless a later one
+// already kept is the same, and the kept ones are drawn from the end.
+#define SEGMENT_BITS 11 // slots: a power of two, twice the pool
+#define SEGMENT_SLOTS (1 << SEGMENT_BITS)
+
+typedef struct {
+    int x, y, ex, ey; // the bullet's position and the other end, in 1/256 pixel
+    int color;
+} Segment;
+
+static Segment segment[FOE_MAX];
+// Per slot: the kept segment in it, valid while its stamp is this frame's.
+static short slotSegment[SEGMENT_SLOTS];
+static unsigned int slotStamp[SEGMENT_SLOTS], stamp;
+
+static void startSegments(void)
 {
-    int i;
-    for (i = 0; i < FOE_MAX; i++) {
-        struct foe *f = &foe[i];
-        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
-            continue;
-        drawLine(pixelX(f->pos.x), pixelY(f->pos.y), pixelX(f->origin.x), pixelY(f->origin.y),
-                 13 - f->cnt / 5, 1, l1buf);
+    if (++stamp == 0) {
+        memset(slotStamp, 0, sizeof(slotStamp));
+        stamp = 1;
     }
 }
 
+// Keeps segment n unless a kept one is the same; returns the new count.
+static inline int keepSegment(int n)
+{
+    const Segment *s = &segment[n];
+    // The bullet's position alone tells most segments apart; the rest is
+    // compared.
+    unsigned int h =
+        ((unsigned)s->x * 0x9E3779B1u + (unsigned)s->y) * 0x85EBCA77u >> (32 - SEGMENT_BITS);
+    for (;; h = (h + 1) & (SEGMENT_SLOTS - 1)) {
+        if (slotStamp[h] != stamp) {
+            slotStamp[h] = stamp;
+            slotSegment[h] = (short)n;
+            return n + 1;
+        }
+        const Segment *o = &segment[slotSegment[h]];
+        if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color)
+            return n;
+    }
+}
+
+// A fading line from each young bullet back to where it was fired.
+void drawBulletsWake(void)
+{
+    int n = 0;
+    startSegments();
+    for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
+        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
+            continue;
+        Segment *s = &segment[n];
+        s->x = f->pos.x;
+        s->y = f->pos.y;
+        s->ex = f->origin.x;
+        s->ey = f->origin.y;
+        s->color = 13 - f->cnt / 5;
+        n = keepSegment(n);
+    }
+    while (n-- > 0) {
+        const Segment *s = &segment[n];
+        drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color, 1,
+                 l1buf);
+    }
+}
+
+// Each bullet as a band along its streak, coloured by its generation.
 void drawBullets(void)
 {
-    int i;
-    for (i = 0; i < FOE_MAX; i++) {
-        struct foe *f = &foe[i];
+    int n = 0;
+    startSegments();
+    for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
-        int g = f->generation % 3;
-        drawThickLine(pixelX(f->pos.x), pixelY(f->pos.y), pixelX(f->tail.x), pixelY(f->tail.y),
-                      bulletColor[g][0], bulletColor[g][1], 3);
+        Segment *s = &segment[n];
+        s->x = f->pos.x;
+        s->y = f->pos.y;
+        s->ex = f->tail.x;
+        s->ey = f->tail.y;
+        s->color = f->generation % 3;
+        n = keepSegment(n);
+    }
+    while (n-- > 0) {
+        const Segment *s = &segment[n];
+        drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), bulletColor[s->color][0],
+                      bulletColor[s->color][1], 3);
     }
 }

@@ -78,18 +78,26 @@ static inline void storeWord(unsigned char *p, Word w)
 }
 
 // n bytes of one colour: whole words, the last one overlapping the one
-// before it, so a run costs a store per word and no tail loop.
+// before it, so a run costs a store per word and no tail loop. Runs shorter
+// than a word are two overlapping stores of four or two bytes.
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
-    if (n < WORD_BYTES) {
-        for (int i = 0; i < n; i++)
-            p[i] = c;
-        return;
+    if (n >= WORD_BYTES) {
+        Word w = ONES * c;
+        for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+            storeWord(p + i, w);
+        storeWord(p + n - WORD_BYTES, w);
+    } else if (n >= 4) {
+        Uint32 w = 0x01010101u * c;
+        memcpy(p, &w, 4);
+        memcpy(p + n - 4, &w, 4);
+    } else if (n >= 2) {
+        Uint16 w = (Uint16)(0x0101u * c);
+        memcpy(p, &w, 2);
+        memcpy(p + n - 2, &w, 2);
+    } else if (n == 1) {
+        p[0] = c;
     }
-    Word w = ONES * c;
-    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
-        storeWord(p + i, w);
-    storeWord(p + n - WORD_BYTES, w);
 }
 
 // One word of pixels through a table into the display, every byte read
@@ -514,26 +522,39 @@ static void composePart(const ScreenPart *p)
 }
 
 // Converts the changed pixels of a w x h picture whose top-left corner is
-// at screen column x0, or all of them when full is set.
+// at screen column x0, or all of them when full is set. A row whose first
+// word changed is not compared as a whole: in play most rows of the field
+// change, most rows of the panels do not.
 static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
                            const Uint16 *table, int full)
 {
+    // Locals: the stores could alias the surface record.
+    unsigned char *pixels = (unsigned char *)real_video->pixels;
+    int displayPitch = real_video->pitch;
     for (int y = 0; y < h; y++) {
         const unsigned char *s = src + y * srcPitch;
         unsigned char *was = shown + y * SCREEN_WIDTH + x0;
-        Uint16 *d = (Uint16 *)((Uint8 *)real_video->pixels + y * real_video->pitch) + x0;
-        if (!full && !memcmp(s, was, w))
-            continue; // most rows of the panels, all of a still picture
+        Uint16 *d = (Uint16 *)(pixels + y * displayPitch) + x0;
         int x = 0;
+        if (full) {
+            memcpy(was, s, w);
+            for (; x + WORD_BYTES <= w; x += WORD_BYTES)
+                mapWord16(d + x, s + x, table);
+            for (; x < w; x++)
+                d[x] = table[s[x]];
+            continue;
+        }
+        if (w >= WORD_BYTES && loadWord(s) == loadWord(was) && !memcmp(s, was, w))
+            continue; // most rows of the panels, all of a still picture
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
             Word now = loadWord(s + x);
-            if (!full && now == loadWord(was + x))
+            if (now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
             mapWord16(d + x, s + x, table);
         }
         for (; x < w; x++) {
-            if (!full && s[x] == was[x])
+            if (s[x] == was[x])
                 continue;
             was[x] = s[x];
             d[x] = table[s[x]];
@@ -723,6 +744,44 @@ void smokeScreen(void)
     l2buf = next;
 }
 
+// One word of the first layer through the table of mixtures with an empty
+// second layer: every byte read before the first store (a store could
+// alias the layer), then one lookup and one store per byte.
+static inline void mixWithEmpty(unsigned char *d, const unsigned char *a, const unsigned char *t)
+{
+    unsigned char v0 = a[0], v1 = a[1], v2 = a[2], v3 = a[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = a[4], v5 = a[5], v6 = a[6], v7 = a[7];
+        d[4] = t[v4];
+        d[5] = t[v5];
+        d[6] = t[v6];
+        d[7] = t[v7];
+    }
+    d[0] = t[v0];
+    d[1] = t[v1];
+    d[2] = t[v2];
+    d[3] = t[v3];
+}
+
+// One word of both layers through the mixing table, the same way.
+static inline void mixWord(unsigned char *d, const unsigned char *a, const unsigned char *b)
+{
+    unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    unsigned char b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    if (WORD_BYTES > 4) {
+        unsigned char a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+        unsigned char b4 = b[4], b5 = b[5], b6 = b[6], b7 = b[7];
+        d[4] = colorAlp[a4][b4];
+        d[5] = colorAlp[a5][b5];
+        d[6] = colorAlp[a6][b6];
+        d[7] = colorAlp[a7][b7];
+    }
+    d[0] = colorAlp[a0][b0];
+    d[1] = colorAlp[a1][b1];
+    d[2] = colorAlp[a2][b2];
+    d[3] = colorAlp[a3][b3];
+}
+
 // Where the second layer is empty and the first holds one index across a
 // word (the inside of a background board, the empty field), the word is
 // one mixture; elsewhere every pixel is looked up.
@@ -736,32 +795,20 @@ void blendScreen(void)
             withEmpty[v] = colorAlp[v][0];
         withEmptyMade = 1;
     }
-    const unsigned char *a = l1buf, *b = l2buf;
+    // Locals: the byte stores could alias the buffer pointers and the size.
+    const unsigned char *a = l1buf, *b = l2buf, *t = withEmpty;
     unsigned char *d = buf;
-    int i = 0;
-    for (; i + WORD_BYTES <= lyrSize; i += WORD_BYTES) {
+    int n = lyrSize, i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
         Word wa = loadWord(a + i);
-        if (loadWord(b + i) == 0) {
-            if (wa == (wa & 0xff) * ONES) {
-                storeWord(d + i, ONES * withEmpty[wa & 0xff]);
-                continue;
-            }
-            for (int k = i; k < i + WORD_BYTES; k += 4) {
-                d[k] = withEmpty[a[k]];
-                d[k + 1] = withEmpty[a[k + 1]];
-                d[k + 2] = withEmpty[a[k + 2]];
-                d[k + 3] = withEmpty[a[k + 3]];
-            }
-            continue;
-        }
-        for (int k = i; k < i + WORD_BYTES; k += 4) {
-            d[k] = colorAlp[a[k]][b[k]];
-            d[k + 1] = colorAlp[a[k + 1]][b[k + 1]];
-            d[k + 2] = colorAlp[a[k + 2]][b[k + 2]];
-            d[k + 3] = colorAlp[a[k + 3]][b[k + 3]];
-        }
+        if (loadWord(b + i) != 0)
+            mixWord(d + i, a + i, b + i);
+        else if (wa == (wa & 0xff) * ONES)
+            storeWord(d + i, ONES * t[wa & 0xff]);
+        else
+            mixWithEmpty(d + i, a + i, t);
     }
-    for (; i < lyrSize; i++)
+    for (; i < n; i++)
         d[i] = colorAlp[a[i]][b[i]];
 }
 
@@ -940,10 +987,50 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
         fillBytes(p, color2, w);
         return;
     }
-    for (int j = h - 2; j > 0; j--, p += bw) {
-        p[0] = color2;
-        fillBytes(p + 1, color1, w - 2);
-        p[w - 1] = color2;
+    // The rows between are all alike: a word with the left border, words
+    // of the inside, a word with the right border ending the row, any two
+    // overlapping only where both hold the inside colour.
+    int rows = h - 2;
+    unsigned char pat[WORD_BYTES];
+    memset(pat, color1, sizeof(pat));
+    if (w > WORD_BYTES) {
+        Word mid = ONES * color1;
+        pat[0] = color2;
+        Word first = loadWord(pat);
+        pat[0] = color1;
+        pat[WORD_BYTES - 1] = color2;
+        Word last = loadWord(pat);
+        if (w <= 2 * WORD_BYTES) {
+            for (; rows > 0; rows--, p += bw) {
+                storeWord(p, first);
+                storeWord(p + w - WORD_BYTES, last);
+            }
+        }
+        for (; rows > 0; rows--, p += bw) {
+            storeWord(p, first);
+            for (int i = WORD_BYTES; i < w - WORD_BYTES; i += WORD_BYTES)
+                storeWord(p + i, mid);
+            storeWord(p + w - WORD_BYTES, last);
+        }
+    } else if (w >= 4) {
+        // Four bytes at each end; in a row four wide both are the row.
+        Uint32 first, last;
+        pat[0] = color2;
+        pat[3] = w == 4 ? color2 : color1;
+        memcpy(&first, pat, 4);
+        pat[0] = w == 4 ? color2 : color1;
+        pat[3] = color2;
+        memcpy(&last, pat, 4);
+        for (; rows > 0; rows--, p += bw) {
+            memcpy(p, &first, 4);
+            memcpy(p + w - 4, &last, 4);
+        }
+    } else {
+        for (; rows > 0; rows--, p += bw) {
+            p[0] = color2;
+            p[1] = color1;
+            p[w - 1] = color2;
+        }
     }
     fillBytes(p, color2, w);
 }
@@ -1009,8 +1096,8 @@ static int clipSegment(int *x1, int *y1, int *x2, int *y2, int maxX, int maxY)
 // 0 … maxY and sets up the walk. Returns 0 when nothing is left to draw.
 static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int maxY, LineWalk *lw)
 {
-    int half = w >> 1;
-    if (abs(x2 - x1) < abs(y2 - y1)) {
+    int half = w >> 1, ex = x2 - x1, ey = y2 - y1, ax = abs(ex), ay = abs(ey);
+    if (ax < ay) {
         x1 -= half;
         x2 -= half;
     } else {
@@ -1018,58 +1105,122 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
         y2 -= half;
     }
 
-    // Most segments lie inside: four unsigned comparisons skip the clipping.
-    if ((maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
-         (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) &&
-        !clipSegment(&x1, &y1, &x2, &y2, maxX, maxY))
-        return 0;
+    // Most segments lie inside: four unsigned comparisons skip the clipping,
+    // and the ends stay in registers unless it is needed.
+    if (maxX < 0 || maxY < 0 || (unsigned)x1 > (unsigned)maxX || (unsigned)x2 > (unsigned)maxX ||
+        (unsigned)y1 > (unsigned)maxY || (unsigned)y2 > (unsigned)maxY) {
+        int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+        if (!clipSegment(&cx1, &cy1, &cx2, &cy2, maxX, maxY))
+            return 0;
+        x1 = cx1;
+        y1 = cy1;
+        x2 = cx2;
+        y2 = cy2;
+        ex = x2 - x1;
+        ey = y2 - y1;
+        ax = abs(ex);
+        ay = abs(ey);
+    }
 
-    int ex = x2 - x1, ey = y2 - y1, md, nd;
-    lw->xMajor = abs(ex) >= abs(ey);
+    int md;
+    lw->xMajor = ax >= ay;
     if (lw->xMajor) {
         md = ex;
-        nd = ey;
+        lw->count = ax;
+        lw->minorStep = ey * 256;
         lw->major = x1;
         lw->minor = y1 * 256;
     } else {
         md = ey;
-        nd = ex;
+        lw->count = ay;
+        lw->minorStep = ex * 256;
         lw->major = y1;
         lw->minor = x1 * 256;
     }
     lw->step = md < 0 ? -1 : 1;
-    lw->count = md ? abs(md) : 1;
-    lw->minorStep = nd * 256 / lw->count;
+    if (lw->count == 0)
+        lw->count = 1;
+    lw->minorStep /= lw->count;
     return 1;
 }
 
-// A solid line one pixel wide, the bullet wakes: one store a step, four
-// steps a turn of the loop.
+// A solid line one pixel wide, the bullet wakes: one store a step, eight
+// steps a turn of the loop. The minor coordinate never goes below 0, so a
+// line along y keeps its row and column in one fixed-point byte offset
+// (offset * 256 + minor, the pixel at >> 8). The pixels of a line are all
+// distinct, so a line along x is walked left to right whichever way it
+// runs, from its last pixel when it runs to the left.
 static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
 {
-    int n = lw->count, minor = lw->minor, ms = lw->minorStep, pt = pitch, k = 0;
+    long n = lw->count, pt = pitch, k = 0;
     if (lw->xMajor) {
+        long minor = lw->minor, ms = lw->minorStep;
         unsigned char *p = buffer + lw->major;
-        int st = lw->step;
-        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
-            p[(minor >> 8) * pt] = color;
-            p[st + ((minor + ms) >> 8) * pt] = color;
-            p[2 * st + ((minor + 2 * ms) >> 8) * pt] = color;
-            p[3 * st + ((minor + 3 * ms) >> 8) * pt] = color;
+        if (lw->step < 0) {
+            p -= n - 1;
+            minor += (n - 1) * ms;
+            ms = -ms;
         }
-        for (; k < n; k++, p += st, minor += ms)
+        for (; k + 8 <= n; k += 8, p += 8, minor += 8 * ms) {
+            p[(minor >> 8) * pt] = color;
+            p[1 + ((minor + ms) >> 8) * pt] = color;
+            p[2 + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 + ((minor + 3 * ms) >> 8) * pt] = color;
+            p[4 + ((minor + 4 * ms) >> 8) * pt] = color;
+            p[5 + ((minor + 5 * ms) >> 8) * pt] = color;
+            p[6 + ((minor + 6 * ms) >> 8) * pt] = color;
+            p[7 + ((minor + 7 * ms) >> 8) * pt] = color;
+        }
+        if (k + 4 <= n) {
+            p[(minor >> 8) * pt] = color;
+            p[1 + ((minor + ms) >> 8) * pt] = color;
+            p[2 + ((minor + 2 * ms) >> 8) * pt] = color;
+            p[3 + ((minor + 3 * ms) >> 8) * pt] = color;
+            k += 4;
+            p += 4;
+            minor += 4 * ms;
+        }
+        for (; k < n; k++, p++, minor += ms)
             p[(minor >> 8) * pt] = color;
     } else {
-        unsigned char *p = buffer + lw->major * pt;
-        int st = lw->step * pt;
-        for (; k + 4 <= n; k += 4, p += 4 * st, minor += 4 * ms) {
-            p[minor >> 8] = color;
-            p[st + ((minor + ms) >> 8)] = color;
-            p[2 * st + ((minor + 2 * ms) >> 8)] = color;
-            p[3 * st + ((minor + 3 * ms) >> 8)] = color;
+        long at = lw->major * pt * 256 + lw->minor, inc = lw->step * pt * 256 + lw->minorStep;
+        for (; k + 8 <= n; k += 8, at += 8 * inc) {
+            buffer[at >> 8] = color;
+            buffer[(at + inc) >> 8] = color;
+            buffer[(at + 2 * inc) >> 8] = color;
+            buffer[(at + 3 * inc) >> 8] = color;
+            buffer[(at + 4 * inc) >> 8] = color;
+            buffer[(at + 5 * inc) >> 8] = color;
+            buffer[(at + 6 * inc) >> 8] = color;
+            buffer[(at + 7 * inc) >> 8] = color;
         }
-        for (; k < n; k++, p += st, minor += ms)
-            p[minor >> 8] = color;
+        if (k + 4 <= n) {
+            buffer[at >> 8] = color;
+            buffer[(at + inc) >> 8] = color;
+            buffer[(at + 2 * inc) >> 8] = color;
+            buffer[(at + 3 * inc) >> 8] = color;
+            k += 4;
+            at += 4 * inc;
+        }
+        for (; k < n; k++, at += inc)
+            buffer[at >> 8] = color;
+    }
+}
+
+// A line wider than one pixel: at every step a run of width pixels across
+// it. Kept apart so that the wakes' path stays small.
+static __attribute__((noinline)) void drawWideLine(LineWalk lw, unsigned char color, int width,
+                                                   unsigned char *buffer)
+{
+    for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
+        int m = lw.minor >> 8;
+        if (lw.xMajor) {
+            unsigned char *p = buffer + m * pitch + lw.major;
+            for (int j = 0; j < width; j++, p += pitch)
+                *p = color;
+        } else {
+            memset(buffer + lw.major * pitch + m, color, width);
+        }
     }
 }
 
@@ -1081,20 +1232,10 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
         return;
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - 1 - width, LAYER_HEIGHT - 1 - width, &lw))
         return;
-    if (width == 1) {
+    if (width == 1)
         drawThinLine(&lw, color, buffer);
-        return;
-    }
-    for (int k = 0; k < lw.count; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
-        int m = lw.minor >> 8;
-        if (lw.xMajor) {
-            unsigned char *p = buffer + m * pitch + lw.major;
-            for (int j = 0; j < width; j++, p += pitch)
-                *p = color;
-        } else {
-            memset(buffer + lw.major * pitch + m, color, width);
-        }
-    }
+    else
+        drawWideLine(lw, color, width, buffer);
 }
 
 // One run across a thick line: a cap of border colour without its two end
@@ -1114,34 +1255,56 @@ static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned 
 }
 
 // The band three pixels wide, every bullet: a cap is the one middle pixel,
-// a run between is border, interior, border. along is the step from one
-// run to the next, rows the stride of the minor coordinate and across the
-// stride within a run.
-static inline void bulletRuns(unsigned char *p, int along, int rows, int across, int minor, int ms,
-                              int last, unsigned char color1, unsigned char color2)
+// a run between is border, interior, border. A band along x has its runs
+// down the columns; a band along y has them along the rows, and keeps row
+// and column in one fixed-point byte offset as a thin line does.
+static inline void drawBulletLine(const LineWalk *lw, int last, unsigned char color1,
+                                  unsigned char color2)
 {
-    p[(minor >> 8) * rows + across] = color2;
-    for (int k = 1; k < last; k++) {
-        p += along;
+    unsigned char *b = buf;
+    long pt = pitch, ms = lw->minorStep;
+    if (lw->xMajor) {
+        unsigned char *p = b + lw->major;
+        long minor = lw->minor, st = lw->step;
+        p[((minor >> 8) + 1) * pt] = color2;
+        for (int k = 1; k < last; k++) {
+            p += st;
+            minor += ms;
+            unsigned char *q = p + (minor >> 8) * pt;
+            q[0] = color2;
+            q[pt] = color1;
+            q[2 * pt] = color2;
+        }
+        p += st;
         minor += ms;
-        unsigned char *q = p + (minor >> 8) * rows;
-        q[0] = color2;
-        q[across] = color1;
-        q[2 * across] = color2;
+        p[((minor >> 8) + 1) * pt] = color2;
+    } else {
+        long at = lw->major * pt * 256 + lw->minor, inc = lw->step * pt * 256 + ms;
+        b[(at >> 8) + 1] = color2;
+        for (int k = 1; k < last; k++) {
+            at += inc;
+            unsigned char *q = b + (at >> 8);
+            q[0] = color2;
+            q[1] = color1;
+            q[2] = color2;
+        }
+        at += inc;
+        b[(at >> 8) + 1] = color2;
     }
-    p += along;
-    minor += ms;
-    p[(minor >> 8) * rows + across] = color2;
 }
 
-static void drawBulletLine(const LineWalk *lw, int last, unsigned char color1, unsigned char color2)
+// Any other band: at every step a run of width pixels across it, a cap at
+// either end. Kept apart so that the bullets' path stays small.
+static __attribute__((noinline)) void drawBandLine(LineWalk lw, int last, unsigned char color1,
+                                                   unsigned char color2, int width)
 {
-    int pt = pitch;
-    if (lw->xMajor)
-        bulletRuns(buf + lw->major, lw->step, pt, pt, lw->minor, lw->minorStep, last, color1, color2);
-    else
-        bulletRuns(buf + lw->major * pt, lw->step * pt, 1, 1, lw->minor, lw->minorStep, last, color1,
-                   color2);
+    for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
+        int m = lw.minor >> 8, cap = k == 0 || k == last;
+        if (lw.xMajor)
+            thickRun(buf + m * pitch + lw.major, pitch, width, cap, color1, color2);
+        else
+            thickRun(buf + lw.major * pitch + m, 1, width, cap, color1, color2);
+    }
 }
 
 // Outlined band of the given width into buf, closed by caps at both ends.
@@ -1155,17 +1318,10 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
     if (!setupLine(x1, y1, x2, y2, width, LAYER_WIDTH - width, LAYER_HEIGHT - width, &lw))
         return;
     int last = lw.count >= 2 ? lw.count - 1 : 1;
-    if (width == 3) {
+    if (width == 3)
         drawBulletLine(&lw, last, color1, color2);
-        return;
-    }
-    for (int k = 0; k <= last; k++, lw.major += lw.step, lw.minor += lw.minorStep) {
-        int m = lw.minor >> 8, cap = k == 0 || k == last;
-        if (lw.xMajor)
-            thickRun(buf + m * pitch + lw.major, pitch, width, cap, color1, color2);
-        else
-            thickRun(buf + lw.major * pitch + m, 1, width, cap, color1, color2);
-    }
+    else
+        drawBandLine(lw, last, color1, color2, width);
 }
 
 // Copies the bitmap onto the shadow surface, clipped to it, leaving out the

@@ -11,9 +11,10 @@
 
 // A position in 1/256 pixel of the play field to the layer pixel every
 // object is drawn at: ((x / 160) * 160) >> 8, divisions truncating toward 0.
+// (q * 160) >> 8 is (q * 5) >> 3, one multiplication fewer.
 static inline int pixelX(int x)
 {
-    return ((x / LAYER_WIDTH) * LAYER_WIDTH) >> 8;
+    return ((x / LAYER_WIDTH) * (LAYER_WIDTH / 32)) >> 3;
 }
 
 static inline int pixelY(int y)

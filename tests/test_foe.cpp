@@ -119,6 +119,18 @@ TEST_F(FoeTest, AllocationOrderReleaseAndCounts)
     struct foe *d = addFoe(5000, 1000, 0.5, 0, 0, 1, 6, NULL);
     EXPECT_EQ(d, &foe[0]); // lowest free index first
     EXPECT_EQ(enNum[1], 1);
+    // Freed above and below the last one handed out: the lower comes first.
+    Vector p = {4000, 4000};
+    for (int i = 3; i < 6; i++)
+        addFoeNormalBullet(&p, 0.5, 0, 0, 1);
+    removeFoe(&foe[4]);
+    removeFoe(b);
+    struct foe *e = addFoe(6000, 1000, 0.5, 0, 0, 0, 3, NULL);
+    struct foe *g = addFoe(7000, 1000, 0.5, 0, 0, 0, 3, NULL);
+    struct foe *h = addFoe(8000, 1000, 0.5, 0, 0, 0, 3, NULL);
+    EXPECT_EQ(e, &foe[1]);
+    EXPECT_EQ(g, &foe[4]);
+    EXPECT_EQ(h, &foe[6]);
 
     initFoes();
     for (int t = 0; t < FOE_TYPE_NUM; t++)
@@ -826,5 +838,60 @@ TEST_F(FoeTest, BulletColoursAndWakes)
         EXPECT_EQ(b.x1, PX);
         EXPECT_GE(b.n, 45) << "cnt " << c.cnt;
         EXPECT_EQ(bounds(buf).n, 0);
+    }
+}
+
+// Draws the records one at a time in pool order, each alone in the pool:
+// the picture the wakes and bullets must give however they are drawn.
+static void drawEachAlone(void (*draw)(void))
+{
+    static int kinds[FOE_MAX];
+    for (int i = 0; i < FOE_MAX; i++) {
+        kinds[i] = foe[i].kind;
+        foe[i].kind = NOT_EXIST;
+    }
+    for (int i = 0; i < FOE_MAX; i++) {
+        if (kinds[i] == NOT_EXIST)
+            continue;
+        foe[i].kind = kinds[i];
+        draw();
+        foe[i].kind = NOT_EXIST;
+    }
+    for (int i = 0; i < FOE_MAX; i++)
+        foe[i].kind = kinds[i];
+}
+
+// Many bullets on a few spots, so that some repeat one another exactly and
+// others cross them in other colours in between.
+TEST_F(FoeTest, RepeatedWakesAndBandsDrawAsAll)
+{
+    static unsigned char l1[LAYER_WIDTH * LAYER_HEIGHT], sharp[LAYER_WIDTH * LAYER_HEIGHT];
+    unsigned int seed = 99;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (unsigned)n);
+    };
+    for (int round = 0; round < 10; round++) {
+        initFoes();
+        for (int i = 0; i < 400; i++) {
+            Vector p = {X + 1792 * (next(5) - 2), Y + 2304 * (next(5) - 2)};
+            addFoeNormalBullet(&p, 0.5, 0, 0, next(4));
+            struct foe *f = &foe[i];
+            f->pos.x = p.x + 2816 * (next(3) - 1);
+            f->pos.y = p.y + 3840 * (next(3) - 1);
+            f->tail.x = f->pos.x - 768 * next(2);
+            f->tail.y = f->pos.y - 1024 * next(2);
+            f->cnt = 5 * next(3);
+        }
+        clearLayers();
+        drawBulletsWake();
+        drawBullets();
+        memcpy(l1, l1buf, sizeof(l1));
+        memcpy(sharp, buf, sizeof(sharp));
+        clearLayers();
+        drawEachAlone(drawBulletsWake);
+        drawEachAlone(drawBullets);
+        ASSERT_EQ(memcmp(l1, l1buf, sizeof(l1)), 0) << "wakes, round " << round;
+        ASSERT_EQ(memcmp(sharp, buf, sizeof(sharp)), 0) << "bands, round " << round;
     }
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -697,6 +698,88 @@ TEST(Primitives, ClippingHoldsForRandomSegments)
         ASSERT_EQ(canvas[y * LAYER_WIDTH + 159], 9) << "row " << y;
     for (int x = 0; x < LAYER_WIDTH; x++)
         ASSERT_EQ(canvas[239 * LAYER_WIDTH + x], 9) << "column " << x;
+}
+
+namespace {
+
+// The plain per-pixel walk of a segment inside the layer, one pixel or one
+// run of three across the line at every step, the minor coordinate in 8.8
+// fixed point: what the word and offset tricks of the primitives must give.
+void plainSegment(unsigned char *px, int x1, int y1, int x2, int y2, int width, unsigned char c1,
+                  unsigned char c2)
+{
+    int half = width >> 1, xMajor = abs(x2 - x1) >= abs(y2 - y1);
+    if (xMajor) {
+        y1 -= half;
+        y2 -= half;
+    } else {
+        x1 -= half;
+        x2 -= half;
+    }
+    int md = xMajor ? x2 - x1 : y2 - y1, nd = xMajor ? y2 - y1 : x2 - x1;
+    int major = xMajor ? x1 : y1, minor = (xMajor ? y1 : x1) * 256, step = md < 0 ? -1 : 1;
+    int count = md ? abs(md) : 1, ms = nd * 256 / count;
+    int last = width == 1 ? count - 1 : count >= 2 ? count - 1 : 1;
+    for (int k = 0; k <= last; k++, major += step, minor += ms) {
+        for (int j = 0; j < width; j++) {
+            int cap = width > 1 && (k == 0 || k == last);
+            if (cap && j != 1)
+                continue;
+            int m = (minor >> 8) + j;
+            unsigned char c = width == 1 ? c1 : cap || j != 1 ? c2 : c1;
+            px[xMajor ? m * LAYER_WIDTH + major : major * LAYER_WIDTH + m] = c;
+        }
+    }
+}
+
+void plainBox(unsigned char *px, int x, int y, int w, int h, unsigned char c1, unsigned char c2)
+{
+    if (w < 2 || h < 2)
+        return;
+    int left = x - (w >> 1), top = y - (h >> 1);
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            px[(top + j) * LAYER_WIDTH + left + i] =
+                j == 0 || j == h - 1 || i == 0 || i == w - 1 ? c2 : c1;
+}
+
+} // namespace
+
+// Random segments and boxes inside the layer, drawn over one another, give
+// the pixels of the plain loops: every direction and length of line and
+// band, every width of box row (short runs, one word, several words).
+TEST(Primitives, RandomShapesMatchThePlainLoops)
+{
+    bootDisplay();
+    unsigned int seed = 4242;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (int)((seed >> 8) % (unsigned)(hi - lo + 1));
+    };
+    Canvas got, want;
+    std::vector<unsigned char> band(lyrSize), plainBand(lyrSize, 9);
+    memset(buf, 9, lyrSize);
+    for (int i = 0; i < 3000; i++) {
+        int x1 = next(2, 150), y1 = next(2, 230), x2 = next(2, 150), y2 = next(2, 230);
+        if (i % 3 == 0) { // short ones, as most bullets are
+            x2 = std::min(std::max(x1 + next(-6, 6), 2), 150);
+            y2 = std::min(std::max(y1 + next(-6, 6), 2), 230);
+        }
+        unsigned char c = (unsigned char)next(1, 200);
+        drawLine(x1, y1, x2, y2, c, 1, got.px);
+        plainSegment(want.px, x1, y1, x2, y2, 1, c, c);
+        drawThickLine(x1, y1, x2, y2, c, (unsigned char)(c + 1), 3);
+        plainSegment(plainBand.data(), x1, y1, x2, y2, 3, c, (unsigned char)(c + 1));
+        int w = next(1, 40), h = next(1, 40), bx = next(w / 2, LAYER_WIDTH - 1 - w + w / 2),
+            by = next(h / 2, LAYER_HEIGHT - h + h / 2);
+        drawBox(bx, by, w, h, (unsigned char)(c + 2), (unsigned char)(c + 3), got.px);
+        plainBox(want.px, bx, by, w, h, (unsigned char)(c + 2), (unsigned char)(c + 3));
+        if (i % 100 == 99) {
+            memcpy(band.data(), buf, lyrSize);
+            ASSERT_EQ(memcmp(got.px, want.px, sizeof(got.px)), 0) << "lines and boxes up to " << i;
+            ASSERT_EQ(memcmp(band.data(), plainBand.data(), lyrSize), 0) << "bands up to " << i;
+        }
+    }
 }
 
 TEST(Primitives, SpriteBlitLeavesKeyedPixelsOut)
