@@ -100,10 +100,11 @@ static inline void fillBytes(unsigned char *p, unsigned char c, int n)
     }
 }
 
-// One word of pixels through a table into the display, every byte read
-// before the first store (a store could otherwise alias the source and
-// force reloads).
-static inline void mapWord16(Uint16 *d, const unsigned char *s, const Uint16 *t)
+// One word of pixels through a table (8-bit pixels into the display, or a
+// layer through the mixtures with an empty second layer), every byte read
+// before the first store: a store could otherwise alias the source and
+// force reloads.
+template <typename T> static inline void mapWord(T *d, const unsigned char *s, const T *t)
 {
     unsigned char v0 = s[0], v1 = s[1], v2 = s[2], v3 = s[3];
     if (WORD_BYTES > 4) {
@@ -539,7 +540,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         if (full) {
             memcpy(was, s, w);
             for (; x + WORD_BYTES <= w; x += WORD_BYTES)
-                mapWord16(d + x, s + x, table);
+                mapWord(d + x, s + x, table);
             for (; x < w; x++)
                 d[x] = table[s[x]];
             continue;
@@ -551,7 +552,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
             if (now == loadWord(was + x))
                 continue;
             storeWord(was + x, now);
-            mapWord16(d + x, s + x, table);
+            mapWord(d + x, s + x, table);
         }
         for (; x < w; x++) {
             if (s[x] == was[x])
@@ -744,26 +745,7 @@ void smokeScreen(void)
     l2buf = next;
 }
 
-// One word of the first layer through the table of mixtures with an empty
-// second layer: every byte read before the first store (a store could
-// alias the layer), then one lookup and one store per byte.
-static inline void mixWithEmpty(unsigned char *d, const unsigned char *a, const unsigned char *t)
-{
-    unsigned char v0 = a[0], v1 = a[1], v2 = a[2], v3 = a[3];
-    if (WORD_BYTES > 4) {
-        unsigned char v4 = a[4], v5 = a[5], v6 = a[6], v7 = a[7];
-        d[4] = t[v4];
-        d[5] = t[v5];
-        d[6] = t[v6];
-        d[7] = t[v7];
-    }
-    d[0] = t[v0];
-    d[1] = t[v1];
-    d[2] = t[v2];
-    d[3] = t[v3];
-}
-
-// One word of both layers through the mixing table, the same way.
+// One word of both layers through the mixing table, every byte read first.
 static inline void mixWord(unsigned char *d, const unsigned char *a, const unsigned char *b)
 {
     unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
@@ -806,7 +788,7 @@ void blendScreen(void)
         else if (wa == (wa & 0xff) * ONES)
             storeWord(d + i, ONES * t[wa & 0xff]);
         else
-            mixWithEmpty(d + i, a + i, t);
+            mapWord(d + i, a + i, t);
     }
     for (; i < n; i++)
         d[i] = colorAlp[a[i]][b[i]];
