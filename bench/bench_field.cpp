@@ -23,6 +23,15 @@
 #include "video.h"
 #include "vortuxe.h"
 
+// The functions callgrind's toggles name: out of line and, with GCC, never
+// cloned (an optimised build would call "copySmokeBytes.constprop.0" etc.,
+// which the toggles miss).
+#if defined(__GNUC__) && !defined(__clang__)
+#define COUNTED __attribute__((noipa))
+#else
+#define COUNTED __attribute__((noinline))
+#endif
+
 namespace {
 
 // Passes before measuring: the trails have settled and the boss's patterns,
@@ -91,7 +100,7 @@ void measuredPass(void)
 } // namespace
 
 // The pass that callgrind counts, kept out of line so it can be found.
-extern "C" __attribute__((noinline)) void countedPass(void)
+extern "C" COUNTED void countedPass(void)
 {
     measuredPass();
 }
@@ -162,7 +171,7 @@ void BM_CrowdedPass(benchmark::State &state)
 
 // The yardstick for the per-frame passes: a plain copy of n bytes in 32-bit
 // words, one load and one store per word.
-extern "C" __attribute__((noinline)) void wordCopy(uint32_t *dst, const uint32_t *src, size_t n)
+extern "C" COUNTED void wordCopy(uint32_t *dst, const uint32_t *src, size_t n)
 {
     volatile uint32_t *d = dst;
     for (size_t i = 0; i < n / 4; i++)
@@ -171,17 +180,17 @@ extern "C" __attribute__((noinline)) void wordCopy(uint32_t *dst, const uint32_t
 
 // Bytes each pass turns out: both trail layers for the smoke, one picture
 // for the blend, the 16-bit screen for the present.
-extern "C" __attribute__((noinline)) void copySmokeBytes(uint32_t *d, const uint32_t *s)
+extern "C" COUNTED void copySmokeBytes(uint32_t *d, const uint32_t *s)
 {
     wordCopy(d, s, 2 * LAYER_WIDTH * LAYER_HEIGHT);
 }
 
-extern "C" __attribute__((noinline)) void copyBlendBytes(uint32_t *d, const uint32_t *s)
+extern "C" COUNTED void copyBlendBytes(uint32_t *d, const uint32_t *s)
 {
     wordCopy(d, s, LAYER_WIDTH * LAYER_HEIGHT);
 }
 
-extern "C" __attribute__((noinline)) void copyPresentBytes(uint32_t *d, const uint32_t *s)
+extern "C" COUNTED void copyPresentBytes(uint32_t *d, const uint32_t *s)
 {
     wordCopy(d, s, SCREEN_WIDTH * SCREEN_HEIGHT * 2);
 }
