@@ -12,6 +12,7 @@
 // A position in 1/256 pixel of the play field to the layer pixel every
 // object is drawn at: ((x / 160) * 160) >> 8, divisions truncating toward 0.
 // (q * 160) >> 8 is (q * 5) >> 3, one multiplication fewer.
+static_assert(LAYER_WIDTH % 32 == 0, "pixelX divides the width by 32");
 static inline int pixelX(int x)
 {
     return ((x / LAYER_WIDTH) * (LAYER_WIDTH / 32)) >> 3;

@@ -185,7 +185,8 @@ static void followReplay(int toTitle)
 
 static void endReplayGame(int toTitle)
 {
-    replayEndGame(toTitle, score, stateChecksum(), hiScore[replayInfo.cell]);
+    unsigned int checksum = replayMode == REPLAY_IDLE ? 0 : stateChecksum();
+    replayEndGame(toTitle, score, checksum, hiScore[replayInfo.cell]);
     restoreScores();
 }
 

@@ -404,7 +404,7 @@ int main(int argc, char **argv)
             die("unknown option ", argv[i]);
         }
     }
-    if (cell < 0 || cell > 13)
+    if (cell < 0 || cell >= GAME_CELLS)
         die("--cell wants a cell 0-13", NULL);
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);

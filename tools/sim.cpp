@@ -251,7 +251,7 @@ int main(int argc, char **argv)
             seed = atoi(next());
         } else if (a == "--start") {
             startCell = atoi(next());
-            if (startCell < 0 || startCell > 13)
+            if (startCell < 0 || startCell >= GAME_CELLS)
                 die("--start wants a cell 0-13", NULL);
         } else if (a == "--place") {
             place = next();
