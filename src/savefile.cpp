@@ -261,3 +261,31 @@ FILE *openRegularFile(const char *path)
         close(fd);
     return f;
 }
+
+const char *printableName(const char *name, char *buf, size_t size)
+{
+    size_t at = 0;
+    for (const unsigned char *c = (const unsigned char *)name; *c; c++) {
+        char esc[8];
+        if (*c == '\n')
+            snprintf(esc, sizeof(esc), "\\n");
+        else if (*c == '\t')
+            snprintf(esc, sizeof(esc), "\\t");
+        else if (*c == '\\')
+            snprintf(esc, sizeof(esc), "\\\\");
+        else if (*c < ' ' || *c == 127)
+            snprintf(esc, sizeof(esc), "\\x%02x", *c);
+        else
+            snprintf(esc, sizeof(esc), "%c", *c);
+        size_t n = strlen(esc);
+        if (at + n + 4 > size) {
+            snprintf(buf + at, size - at, "...");
+            return buf;
+        }
+        memcpy(buf + at, esc, n);
+        at += n;
+    }
+    if (size > 0)
+        buf[at < size ? at : size - 1] = '\0';
+    return buf;
+}

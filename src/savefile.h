@@ -35,4 +35,10 @@ bool writeFileSafely(const char *path, const void *data, size_t len);
 // a device, a directory) is treated as absent and never blocks: NULL.
 FILE *openRegularFile(const char *path);
 
+// name with its control characters and backslashes written as C escapes
+// (\n, \t, \x1b, \\), so that a file name printed can neither split a line
+// nor reach the terminal as a command; cut short with "..." to fit size.
+#define PRINTABLE_MAX 1024
+const char *printableName(const char *name, char *buf, size_t size);
+
 #endif

@@ -105,6 +105,19 @@ int setDataDir(const char *dir)
     return 0;
 }
 
+// A quit asked for while the patterns load (the window closed, SIGTERM,
+// which SDL turns into the same event): looked for before each file.
+static int quitWhileLoading(void)
+{
+    static int asked;
+    SDL_Event e;
+    if (!asked) {
+        SDL_PumpEvents();
+        asked = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    }
+    return asked;
+}
+
 void startUp(void)
 {
     initDegutil();
@@ -113,7 +126,10 @@ void startUp(void)
     loadPreference();
     srand(sysTicks());
     barrageProgress = showIntro;
+    barrageQuit = quitWhileLoading;
     initBarragemanager();
+    if (barrageQuit())
+        shutDown();
     initAttractManager();
     loopRef = 0;
     initTitle();
