@@ -19,6 +19,7 @@
 #include "installdata.h"
 #include "options.h"
 #include "replay.h"
+#include "savefile.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -124,6 +125,7 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
+    removeStaleTemporaries(prefPath());
     srand(sysTicks());
     barrageProgress = showIntro;
     barrageQuit = quitWhileLoading;
