@@ -2,8 +2,6 @@
 // the request between two passes, where a replay can start cleanly.
 #include "titlereplay.h"
 
-#include <stdio.h>
-
 #include "letterrender.h"
 #include "replay.h"
 #include "screen.h"
@@ -44,10 +42,10 @@ void refuseTitleReplay(void)
 
 void drawTitleReplayCaption(void)
 {
-    if (watching) {
-        drawStringBuf("REPLAY", 4, 6, 6, 2, 38, 15, buf, 0);
+    if (watching && replayMode == REPLAY_PLAYING) {
+        drawStringBuf("REPLAY", 8, 10, 10, 2, 38, 15, buf, 0);
     } else if (refusedCnt > 0) {
         refusedCnt--;
-        drawStringBuf("REPLAY REFUSED", 24, 228, 6, 2, 54, 15, buf, 0);
+        drawStringBuf("REPLAY REFUSED", 40, 216, 10, 2, 54, 15, buf, 0);
     }
 }
