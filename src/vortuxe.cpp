@@ -19,6 +19,7 @@
 #include "frag.h"
 #include "installdata.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
 #include "screen.h"
 #include "ship.h"
@@ -112,7 +113,7 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
