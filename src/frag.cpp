@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include "draw.h"
 #include "rand.h"
 #include "screen.h"
 
