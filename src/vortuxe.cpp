@@ -13,26 +13,27 @@
 #include "background.h"
 #include "barragemanager.h"
 #include "bonus.h"
+#include "config.h"
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "input.h"
 #include "installdata.h"
+#include "intro.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
 #include "savefile.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
+#include "trail.h"
 #include "video.h"
 
-char datapath[DATAPATH_MAX];
-int status;
-int tick = 0;
-int interval = 16;
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
-const char *replayArg = NULL;
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
@@ -45,66 +46,7 @@ const float stagePrm[STAGE_CELLS][3] = {
 
 #define MAX_STEPS_PER_PASS 5
 
-static const char EXE_NAME[] = "vortuxe.dge";
 const char *exeLink = "/proc/self/exe";
-
-static Uint32 sdlTicks(void)
-{
-    return SDL_GetTicks();
-}
-static void sdlDelay(Uint32 ms)
-{
-    SDL_Delay(ms);
-}
-static Uint8 *sdlKeys(void)
-{
-    return SDL_GetKeyState(NULL);
-}
-
-Uint32 (*sysTicks)(void) = sdlTicks;
-void (*sysDelay)(Uint32 ms) = sdlDelay;
-Uint8 *(*sysKeys)(void) = sdlKeys;
-
-// Stores prefix + "data/" in datapath, or fails when it would not fit.
-static int storeDataPath(const char *prefix, size_t len)
-{
-    static const char DATA_DIR[] = "data/";
-    if (len + sizeof(DATA_DIR) > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, prefix, len);
-    memcpy(datapath + len, DATA_DIR, sizeof(DATA_DIR));
-    return 0;
-}
-
-// The data directory is what precedes "vortuxe.dge" in the program path.
-// A renamed program or a symlink falls back to the program's directory.
-int setDataPath(const char *argv0)
-{
-    if (!argv0)
-        argv0 = "";
-    const char *hit = strstr(argv0, EXE_NAME);
-    if (hit)
-        return storeDataPath(argv0, (size_t)(hit - argv0));
-    const char *slash = strrchr(argv0, '/');
-    return storeDataPath(argv0, slash ? (size_t)(slash - argv0 + 1) : 0);
-}
-
-int setDataDir(const char *dir)
-{
-    size_t len = strlen(dir);
-    int slash = len > 0 && dir[len - 1] != '/';
-    if (len + slash + 1 > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, dir, len);
-    if (slash)
-        datapath[len++] = '/';
-    datapath[len] = '\0';
-    return 0;
-}
 
 // A quit asked for while the patterns load (the window closed, SIGTERM,
 // which SDL turns into the same event): looked for before each file.
@@ -126,7 +68,7 @@ void startUp(void)
     initSound();
     loadPreference();
     removeStaleTemporaries(prefPath());
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     barrageQuit = quitWhileLoading;
     initBarragemanager();
@@ -438,7 +380,7 @@ static void drawScene(void)
 // The pause toggles once per press of Return, and only in a game.
 static void handlePauseKey(void)
 {
-    if (keys[KEY_PAUSE] == 1) {
+    if (pauseHeld()) {
         // A replay brings its own pauses.
         if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
             status = status == IN_GAME ? PAUSE : IN_GAME;
@@ -470,6 +412,58 @@ static int stepsDue(void)
     return n;
 }
 
+// ---- replays watched from the title -------------------------------------
+
+static int watchArmed;  // fire and quit were released since the replay began
+static int quitLatched; // the quit that ended a replay counts once released
+
+// Between two passes: the replay the title menu asked for, if its cell has
+// one. A refused file is one line and a caption; the title stays.
+static void watchTitleReplay(void)
+{
+    char path[1024], why[160];
+    if (status != TITLE || replayMode != REPLAY_IDLE || !takeTitleReplay(path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
+    watching = 1;
+    watchArmed = 0;
+    replayCompareFrame = 0; // the pictures carry the caption
+}
+
+// While it plays, a fresh press of fire or quit ends it and the title
+// returns; a quit does not end the program here. Returns whether the quit
+// key is left to quit.
+static int followWatching(int quitDown)
+{
+    if (quitLatched) {
+        quitLatched = quitDown;
+        quitDown = 0;
+    }
+    if (watching && replayMode != REPLAY_PLAYING) {
+        watching = 0;
+        replayCompareFrame = 1;
+    }
+    if (!watching)
+        return quitDown;
+    int fire = heldButtons() & PAD_BUTTON1;
+    if (!watchArmed) {
+        watchArmed = !fire && !quitDown;
+    } else if (fire || quitDown) {
+        stopReplay();
+        watching = 0;
+        replayCompareFrame = 1;
+        quitLatched = quitDown;
+        followReplay(1);
+    }
+    return 0;
+}
+
 int mainLoopPass(void)
 {
     SDL_Event event;
@@ -478,7 +472,7 @@ int mainLoopPass(void)
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
+    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
     int due = stepsDue();
@@ -492,6 +486,7 @@ int mainLoopPass(void)
     }
     smokeScreen();
     drawScene();
+    drawTitleReplayCaption();
     if (status == TITLE) {
         // The title letters go over the field and the panels.
         copyScreen();
@@ -501,6 +496,7 @@ int mainLoopPass(void)
         flipScreen();
     }
     followReplay(replayEndPass(score));
+    watchTitleReplay();
     return quit;
 }
 
@@ -535,6 +531,9 @@ int runGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    const char *cfg = configPath();
+    if (cfg)
+        loadConfig(cfg);
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
