@@ -16,6 +16,7 @@
 #include "installdata.h"
 #include "intro.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
 #include "score.h"
 #include "screen.h"
@@ -36,7 +37,7 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
