@@ -15,6 +15,7 @@
 #include "score.h"
 #include "screen.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 
 // ---- tables ----------------------------------------------------------------
 
@@ -52,6 +53,7 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 int dsc = -1;
 int stageX[MENU_CELLS], stageY[MENU_CELLS];
 int slcStg, titleCnt, mnp;
+static int slowPrsd; // the slow button was down at the last menu step
 int psCnt, scCnt, goCnt;
 
 // ---- side panels -------------------------------------------------------------
@@ -179,8 +181,11 @@ static int moveTitleMenuInput(int pad, int btn)
             if (slcStg == QUIT_CELL)
                 return MENU_QUIT;
             outcome = slcStg;
+        } else if ((btn & PAD_BUTTON2) && !slowPrsd && slcStg < GAME_CELLS && replayPad < 0) {
+            askTitleReplay(slcStg); // the main loop plays it, if the cell has one
         }
     }
+    slowPrsd = btn & PAD_BUTTON2;
     titleCnt++;
     return outcome;
 }

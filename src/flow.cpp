@@ -365,9 +365,12 @@ int moveFlow(void)
 
 void drawFlow(void)
 {
-    const Phase *p = &phases[status];
-    runList(p->draw);
-    p->present();
+    runList(phases[status].draw);
+}
+
+void presentFlow(void)
+{
+    phases[status].present();
 }
 
 void togglePause(void)

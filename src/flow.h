@@ -28,8 +28,10 @@ void enterPhase(int phase, int arg);
 // deep event asked for. Returns 1 when the player quit from the menu; the
 // rest of that step did not run.
 int moveFlow(void);
-// One frame of the phase in status: its draw list, then the present.
+// One frame of the phase in status: its draw list, then (after anything
+// drawn over it) its present.
 void drawFlow(void);
+void presentFlow(void);
 // The pause key or a replay's recorded press: a game pauses, a pause ends.
 void togglePause(void);
 
