@@ -14,6 +14,7 @@
 #include "crowdscene.h"
 #include "degutil.h"
 #include "foe.h"
+#include "input.h"
 #include "patterncheck.h"
 #include "randominput.h"
 #include "replay.h"
