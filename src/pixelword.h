@@ -27,6 +27,40 @@ static inline void storeWord(unsigned char *p, Word w)
     memcpy(p, &w, sizeof(w));
 }
 
+// The same where the address is a multiple of the word size (the rows of
+// the layers, the panels, the shadow surface and the shown copy all start
+// on one): a single load or store on a CPU without unaligned word access,
+// where memcpy from an address the compiler cannot prove aligned takes two.
+#if defined(__GNUC__)
+typedef Word __attribute__((may_alias)) AlignedWord;
+static inline Word loadAligned(const unsigned char *p)
+{
+    return *(const AlignedWord *)p;
+}
+static inline void storeAligned(unsigned char *p, Word w)
+{
+    *(AlignedWord *)p = w;
+}
+#else
+#define loadAligned loadWord
+#define storeAligned storeWord
+#endif
+
+// Whether n bytes at two word-aligned addresses are equal, stopping at the
+// first word that differs. The C library's memcmp may go byte by byte.
+static inline int bytesEqual(const unsigned char *a, const unsigned char *b, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
+        if ((loadAligned(a + i) ^ loadAligned(b + i)) |
+            (loadAligned(a + i + WORD_BYTES) ^ loadAligned(b + i + WORD_BYTES)))
+            return 0;
+    for (; i < n; i++)
+        if (a[i] != b[i])
+            return 0;
+    return 1;
+}
+
 // n bytes of one colour: whole words, the last one overlapping the one
 // before it, so a run costs a store per word and no tail loop. Runs shorter
 // than a word are two overlapping stores of four or two bytes.

@@ -75,26 +75,28 @@ static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
     storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
 }
 
+// A whole row, from a row start.
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
     for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
-        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
-        storeWord(dst + i, fadeWord(w0));
-        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+        Word w0 = loadAligned(src + i), w1 = loadAligned(src + i + WORD_BYTES);
+        storeAligned(dst + i, fadeWord(w0));
+        storeAligned(dst + i + WORD_BYTES, fadeWord(w1));
     }
     for (; i + WORD_BYTES <= n; i += WORD_BYTES)
-        storeWord(dst + i, fadeWord(loadWord(src + i)));
+        storeAligned(dst + i, fadeWord(loadAligned(src + i)));
     for (; i < n; i++)
         dst[i] = colorDfs[src[i]];
 }
 
-// Whether n bytes are all 0, stopping at the first word that is not.
+// Whether n bytes from a row start are all 0, stopping at the first word
+// that is not.
 static int bytesAreZero(const unsigned char *p, int n)
 {
     int i = 0;
     for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
-        if (loadWord(p + i) | loadWord(p + i + WORD_BYTES))
+        if (loadAligned(p + i) | loadAligned(p + i + WORD_BYTES))
             return 0;
     for (; i < n; i++)
         if (p[i])
@@ -179,11 +181,11 @@ void blendScreen(void)
     unsigned char *d = buf;
     int n = lyrSize, i = 0;
     for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
-        Word wa = loadWord(a + i);
-        if (loadWord(b + i) != 0)
+        Word wa = loadAligned(a + i);
+        if (loadAligned(b + i) != 0)
             mixWord(d + i, a + i, b + i);
         else if (wa == (wa & 0xff) * ONES)
-            storeWord(d + i, ONES * t[wa & 0xff]);
+            storeAligned(d + i, ONES * t[wa & 0xff]);
         else
             mapWord(d + i, a + i, t);
     }
