@@ -61,15 +61,17 @@ static inline int bytesEqual(const unsigned char *a, const unsigned char *b, int
     return 1;
 }
 
-// n bytes of one colour: whole words, the last one overlapping the one
-// before it, so a run costs a store per word and no tail loop. Runs shorter
-// than a word are two overlapping stores of four or two bytes.
+// n bytes of one colour: a word at each end, and between them the words
+// from the first word boundary after p, so a run costs a store per word
+// (overlapping ones at the ends) and no tail loop. Runs shorter than a word
+// are two overlapping stores of four or two bytes.
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
     if (n >= WORD_BYTES) {
         Word w = ONES * c;
-        for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
-            storeWord(p + i, w);
+        storeWord(p, w);
+        for (int i = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES); i < n - WORD_BYTES; i += WORD_BYTES)
+            storeAligned(p + i, w);
         storeWord(p + n - WORD_BYTES, w);
     } else if (n >= 4) {
         uint32_t w = 0x01010101u * c;
