@@ -50,6 +50,7 @@
 
 #include "defs.h"
 #include "input.h"
+#include "rand.h"
 #include "savefile.h"
 #include "screen.h"
 
@@ -380,8 +381,8 @@ static void beginRecording(int cell, const ReplayStart *s)
     memset(r, 0, sizeof(*r));
     r->cell = cell;
     r->start = inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
-    r->randSeed = (unsigned int)rand();
-    srand(r->randSeed);
+    r->randSeed = (unsigned int)gameRand();
+    gameSrand(r->randSeed);
     r->stageSeed = s->stageSeed;
     r->pauseCnt = (unsigned int)s->pauseCnt;
     memcpy(r->sceneBest, s->sceneBest, sizeof(r->sceneBest));
@@ -595,7 +596,7 @@ void replayStartGame(int cell, const ReplayStart *s)
 {
     starting = 1;
     if (replayMode == REPLAY_PLAYING) {
-        srand(replayInfo.randSeed);
+        gameSrand(replayInfo.randSeed);
         return;
     }
     beginRecording(cell, s);

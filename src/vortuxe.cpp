@@ -21,6 +21,7 @@
 #include "installdata.h"
 #include "intro.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
 #include "screen.h"
 #include "ship.h"
@@ -51,7 +52,7 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
