@@ -3,11 +3,14 @@
 // against SDL's own.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "config.h"
+#include "defs.h"
 #include "input.h"
 #include "screen.h"
 #include "testutil.h"
@@ -155,4 +158,36 @@ TEST(Config, KeyNamesAreSdlsOwn)
     EXPECT_GT(named, 200);
     EXPECT_EQ(keyByName("LEFT CTRL"), KEY_FIRE);
     EXPECT_EQ(keyByName("ctrl"), -1);
+}
+
+// A port's file in the data folder comes first; the player's settings win.
+TEST(Config, ThePlayersFileGoesOverTheShippedOne)
+{
+    std::string dir = makeTempDir("configs");
+    std::string home = dir + "/home", data = dir + "/data/";
+    for (std::string d : {home, home + "/.vortuxe", data})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    writeFile(data + "vortuxe.cfg", "key_fire = z\nmusic_volume = 40\npad_pause = 7\n");
+    writeFile(home + "/.vortuxe/vortuxe.cfg", "music_volume = 70\nkey_slow = x\n");
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    std::string oldData = datapath;
+    setenv("HOME", home.c_str(), 1);
+    setDataDir(data.c_str());
+    resetConfig();
+    loadConfigs();
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), "122");
+    EXPECT_EQ(codes(config.key[ACT_SLOW]), "120");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "7");
+    EXPECT_EQ(config.musicVolume, 70);
+
+    // Neither file: the built-in settings.
+    setenv("HOME", (dir + "/nobody").c_str(), 1);
+    setDataDir((dir + "/none").c_str());
+    resetConfig();
+    loadConfigs();
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE));
+    EXPECT_EQ(config.musicVolume, 100);
+    setenv("HOME", oldHome.c_str(), 1);
+    setDataDir(oldData.c_str());
+    resetConfig();
 }
