@@ -10,9 +10,11 @@
 
 #include "attractmanager.h"
 #include "barragemanager.h"
+#include "config.h"
 #include "crowdscene.h"
 #include "degutil.h"
 #include "foe.h"
+#include "input.h"
 #include "patterncheck.h"
 #include "randominput.h"
 #include "replay.h"
@@ -67,12 +69,17 @@ static const char USAGE[] =
     "                    hashes and dumps stay those of the 320 x 240 picture\n"
     "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
     "                    saves that frame in $HOME/.vortuxe/screenshots/\n"
+    "  --config FILE     read the options file FILE (volumes, keys, pad buttons)\n"
+    "                    as the game reads $HOME/.vortuxe/vortuxe.cfg; without it\n"
+    "                    the driver uses the built-in controls\n"
+    "  --pref FILE       keep the scores in FILE, and the replays beside it\n"
     "  --help            this text\n"
     "\n"
     "Input script: one line per change, '#' starts a comment:\n"
     "  STEP [KEY ...]    from logic step STEP on, exactly these keys are held\n"
     "KEY is up, down, left, right, fire (Left Ctrl), slow (Left Alt),\n"
-    "pause (Return) or quit (Escape). Keys are read once per pass, as the game\n"
+    "pause (Return), quit (Escape) or any other key by its SDL name, '_' for a\n"
+    "space (z, space, left_shift). Keys are read once per pass, as the game\n"
     "reads them; after start-up each pass runs one logic step.\n"
     "\n"
     "Output: 'step S status NAME' at every scene change, 'frame S hash H [FILE]'\n"
@@ -138,9 +145,18 @@ static void readScript(const char *path)
             for (k = 0; k < sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]); k++)
                 if (!strcmp(tok, KEY_NAMES[k].name))
                     break;
-            if (k == sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]))
+            if (k < sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0])) {
+                in.keys.push_back(KEY_NAMES[k].key);
+                continue;
+            }
+            std::string name = tok;
+            for (char &c : name)
+                if (c == '_' && name.size() > 1)
+                    c = ' ';
+            int code = keyByName(name.c_str());
+            if (code < 0)
                 die("unknown key in input script: ", tok);
-            in.keys.push_back(KEY_NAMES[k].key);
+            in.keys.push_back(code);
         }
         script.push_back(in);
     }
@@ -195,16 +211,42 @@ static void printRss(void)
     fflush(stdout);
 }
 
+// The marks around the measured passes: empty, out of line and never cloned,
+// so that an instruction counter finds them by name (scripts/console-
+// instructions.sh, callgrind's --toggle-collect=countedPass).
+#if defined(__GNUC__) && !defined(__clang__)
+#define COUNTED __attribute__((noipa))
+#else
+#define COUNTED __attribute__((noinline))
+#endif
+extern "C" COUNTED void countBegin(void)
+{
+    __asm__ volatile("");
+}
+extern "C" COUNTED void countEnd(void)
+{
+    __asm__ volatile("");
+}
+
+// One pass as the benchmarks count it: keeping the crowded scene, then the
+// main loop's pass.
+extern "C" COUNTED int countedPass(int crowd)
+{
+    countBegin();
+    if (crowd)
+        holdCrowdScene();
+    int quit = mainLoopPass();
+    countEnd();
+    return quit;
+}
+
 // Starts a game on an empty stage and puts one pattern on the field.
 static void placePattern(const char *file, int boss, int type, double rank)
 {
     BulletMLParser *p = loadBarrage(file);
     if (!p)
         die("cannot use pattern ", file);
-    initGame(0);
-    initBarrages(0, -1.0f, 0.0f);
-    addBullets();      // composes the empty first scene
-    sceneCnt = 999999; // and keeps it going
+    buildEmptyScene();
     if (boss)
         addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p);
     else
@@ -217,7 +259,7 @@ int main(int argc, char **argv)
     int shotStep = -1;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
-    int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0;
+    int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0, empty = 0, countFrom = -1;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -267,6 +309,12 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--crowd") {
             crowd = 1;
+        } else if (a == "--empty") {
+            empty = 1;
+        } else if (a == "--count-from") {
+            countFrom = atoi(next());
+            if (countFrom < 0)
+                die("--count-from wants a step count of 0 or more", NULL);
         } else if (a == "--trace") {
             trace = 1;
         } else if (a == "--random-input") {
@@ -288,6 +336,10 @@ int main(int argc, char **argv)
                 die("--scale wants 1-8", NULL);
         } else if (a == "--shot") {
             shotStep = atoi(next());
+        } else if (a == "--config") {
+            const char *c = next();
+            if (loadConfig(c) < 0)
+                die("cannot read the options file ", c);
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])
@@ -309,8 +361,8 @@ int main(int argc, char **argv)
     clearVirtualKeys();
     atexit(printEnd);
 
-    if (crowd && (replayFile || replayOut || place || startCell >= 0))
-        die("--crowd runs alone: no --replay, --record, --place or --start", NULL);
+    if ((crowd || empty) && (replayFile || replayOut || place || startCell >= 0 || crowd + empty > 1))
+        die("--crowd and --empty run alone: no --replay, --record, --place or --start", NULL);
     if (replayFile && (startCell >= 0 || place || invincible || replayOut))
         die("--replay plays alone: no --start, --place, --invincible or --record", NULL);
     if (replayOut && (place || invincible))
@@ -333,6 +385,8 @@ int main(int argc, char **argv)
         placePattern(place, boss, type, rank);
     if (crowd)
         buildCrowdScene();
+    if (empty)
+        buildEmptyScene();
 
     // Step 0 shows the last start-up frame: the logo and the full loading bar.
     for (Dump &d : dumps)
@@ -343,6 +397,7 @@ int main(int argc, char **argv)
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
     int nextRss = rssEvery;
+    long counted = 0, countedLive = 0;
     while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
         if (randomInput)
             applyRandomInput();
@@ -350,10 +405,8 @@ int main(int argc, char **argv)
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
-        if (crowd) {
-            holdCrowdScene();
+        if (crowd)
             virtualKeys[SDLK_LCTRL] = 1;
-        }
         if (shotStep >= 0 && tick >= shotStep) {
             SDL_Event f12;
             memset(&f12, 0, sizeof(f12));
@@ -362,7 +415,16 @@ int main(int argc, char **argv)
             SDL_PushEvent(&f12);
             shotStep = -1;
         }
-        int quit = mainLoopPass();
+        int quit;
+        if (countFrom >= 0 && tick >= countFrom) {
+            quit = countedPass(crowd);
+            counted++;
+            countedLive += liveFoes();
+        } else {
+            if (crowd)
+                holdCrowdScene();
+            quit = mainLoopPass();
+        }
         if (status != lastStatus) {
             if (randomInput && status == IN_GAME && lastStatus == TITLE)
                 printf("game step %d cell %d\n", tick, slcStg);
@@ -384,6 +446,8 @@ int main(int argc, char **argv)
         if (quit)
             shutDown();
     }
+    if (countFrom >= 0)
+        printf("counted passes %ld live %ld\n", counted, counted ? countedLive / counted : 0);
     if (replayFile) {
         printf("replay end steps %u score %d frame %08x\n", replayInfo.steps, score, replayFrameSeen);
         if (replayResult == REPLAY_DESYNC) {
