@@ -64,6 +64,7 @@ static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 int replayMode = REPLAY_IDLE;
 int replayResult = REPLAY_NONE;
 int replayVerify = 1;
+int replayCompareFrame = 1;
 const char *replayOut;
 ReplayInfo replayInfo;
 unsigned int replayFrameSeen;
@@ -576,7 +577,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
     }
     if (toTitle) {
         replayFrameSeen = frameHash();
-        if (replayVerify && replayFrameSeen != r->frame) {
+        if (replayVerify && replayCompareFrame && replayFrameSeen != r->frame) {
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     r->frame);
             finishPlayback(REPLAY_DESYNC, score);
@@ -720,7 +721,7 @@ int replayEndPass(int score)
         passLen = 0;
     } else if (replayMode == REPLAY_PLAYING && awaitFrame) {
         replayFrameSeen = frameHash();
-        int same = !replayVerify || replayFrameSeen == replayInfo.frame;
+        int same = !replayVerify || !replayCompareFrame || replayFrameSeen == replayInfo.frame;
         if (!same)
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     replayInfo.frame);
