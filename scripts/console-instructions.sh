@@ -99,7 +99,13 @@ trap 'rm -rf "$TMP"' EXIT
 cc -O2 -Wall -Wextra -shared -fPIC -I"$hdir" -o "$TMP/countplugin.so" "$SRC/tools/countplugin.c"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$TMP" QEMU_CPU="$cpu"
-file -L "$sim" | grep -q 'dynamically linked' && export QEMU_LD_PREFIX="$SRC/build-cross/sysroot"
+# A program with an interpreter (dynamically linked) runs on the sysroot.
+python3 -c 'import struct, sys
+f = open(sys.argv[1], "rb").read()
+phoff, = struct.unpack_from("<I", f, 0x1c)
+size, num = struct.unpack_from("<HH", f, 0x2a)
+sys.exit(0 if any(struct.unpack_from("<I", f, phoff + i * size)[0] == 3 for i in range(num)) else 1)' "$sim" &&
+    export QEMU_LD_PREFIX="$SRC/build-cross/sysroot"
 mkdir -p "$TMP/data"
 for d in "$build"/data/*/; do ln -s "$d" "$TMP/data/$(basename "$d")"; done
 
