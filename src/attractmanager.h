@@ -1,42 +1,17 @@
-// Game state and attract: score and side panels, the preference file with the
-// best scores, the title menu, and the pause, stage-clear and game-over screens.
+// Attract: the side panels, the title menu, and the pause, stage-clear and
+// game-over screens. The score itself is score.h's.
 #ifndef ATTRACTMANAGER_H
 #define ATTRACTMANAGER_H
 
-#define STAGE_NUM 10
-#define SCENE_NUM 10
-#define HISCORE_NUM 115
-#define HISCORE_LAST_CELL 114
-#define SCENE_BEST 14 // hiScore index of stage 0, scene 0
-#define PREF_VERSION 50
-#define PREF_WORDS 116
+#include "score.h"
+
 #define MENU_CELLS 15
 
-// Score, ships left, extends.
-extern int score, left, stage;
-extern int nextExtend; // score of the next extra ship
-extern int ssSc;       // scene start score, the score when the scene began
-// The right panel's summary of the last scene cleared.
-extern int hsScene; // that scene, or -1 for no summary
-extern int hsScSc;  // its score
-extern int hsOfs;   // its offset from the scene's best before it
-extern int dsc;     // displayed score: what the left panel shows, -1 to redraw
-
-void initGameState(int cell);
-void addScore(int s);
-int extendShip(void);
-int decrementShip(void);
-void addLeftBonus(void);
-void setClearScore(void);
-void setHiScore(void);
+// Side panels.
+extern int dsc; // displayed score: what the left panel shows, -1 to redraw
 void showScore(void);
 void drawScore(void);
 void drawRPanel(void);
-
-// Preference file.
-extern int hiScore[HISCORE_NUM];
-void loadPreference(void);
-void savePreference(void);
 
 // Title menu.
 extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
@@ -44,9 +19,20 @@ extern int slcStg; // the selected cell
 extern int titleCnt;
 extern int mnp; // menu not pressed: 1 once every key was released
 
+// What the menu's step asks for: nothing, the stage of the cell the cursor
+// moved to shown behind the title, the game of a cell (0 and up), or quit.
+#define MENU_STAY -1
+#define MENU_MOVED -2
+#define MENU_QUIT -3
+// What the end screens' steps ask for: stay, or back to the title.
+#define SCREEN_STAY 0
+#define SCREEN_DONE 1
+
 void initAttractManager(void);
 int initTitleAtr(void); // returns the cell selected
-void moveTitleMenu(void);
+int moveTitleMenu(void);
+int menuCell(void);         // the cell the cursor stands on
+void standMenuOn(int cell); // the cursor on a cell, ready for a press
 void drawTitleMenu(void);
 void drawTitle(void);
 
@@ -54,12 +40,14 @@ void drawTitle(void);
 extern int psCnt, scCnt, goCnt;
 
 void movePause(void);
+int pauseCount(void); // the blink of "PAUSE", which a replay starts from
+void setPauseCount(int n);
 void drawPause(void);
 void initStageClearAtr(void);
-void moveStageClear(void);
+int moveStageClear(void);
 void drawStageClear(void);
 void initGameoverAtr(void);
-void moveGameover(void);
+int moveGameover(void);
 void drawGameover(void);
 
 #endif

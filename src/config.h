@@ -6,6 +6,20 @@
 
 #include <stddef.h>
 
+// The keys the game reads by default, as SDL key codes (input.cpp checks
+// them against SDL's names), so that drivers and tests can script them. The keypad's 8,
+// 2, 4 and 6 move too.
+#define KEY_PAUSE 13 // Return
+#define KEY_QUIT 27  // Escape
+#define KEY_UP 273
+#define KEY_DOWN 274
+#define KEY_RIGHT 275
+#define KEY_LEFT 276
+#define KEY_FIRE 306 // Left Ctrl
+#define KEY_SLOW 308 // Left Alt
+// Entries of the key state (SDL's SDLK_LAST): keys holds one per key code.
+#define KEY_NUM 323
+
 #define CONFIG_FILE_NAME "vortuxe.cfg"
 #define BIND_MAX 8        // keys or buttons one action may have
 #define PAD_BUTTON_MAX 32 // pad buttons are numbered 0 to 31
@@ -22,7 +36,7 @@ typedef struct {
 typedef struct {
     int musicVolume, effectsVolume; // 0-100
     Binding key[ACT_NUM];
-    Binding pad[ACT_NUM]; // only fire, slow, pause and quit are set from the file
+    Binding pad[ACT_NUM]; // by default none for the directions (the stick and hat steer)
 } Config;
 
 extern Config config;
@@ -37,6 +51,9 @@ int loadConfig(const char *path);
 // The player's options file, $HOME/.vortuxe/vortuxe.cfg; NULL without a
 // usable HOME. The folder is not made: the game only reads this file.
 const char *configPath(void);
+// The game's: first the data folder's vortuxe.cfg, the defaults a port
+// ships for its device, then the player's, whose settings win.
+void loadConfigs(void);
 
 // SDL's name of a key code ("left ctrl", "z", "[8]"), or NULL for a code
 // SDL has no name for.

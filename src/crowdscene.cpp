@@ -1,9 +1,9 @@
 #include "crowdscene.h"
 
 #include "barragemanager.h"
+#include "flow.h"
 #include "foe.h"
 #include "ship.h"
-#include "vortuxe.h"
 
 void buildCrowdScene(void)
 {
@@ -25,6 +25,14 @@ void buildCrowdScene(void)
     zakoAppCnt = 1 << 30;
     sceneCnt = 1 << 30;
     addBossBullet();
+}
+
+void buildEmptyScene(void)
+{
+    initGame(0);
+    initBarrages(0, -1.0f, 0.0f);
+    addBullets();      // composes the empty first scene
+    sceneCnt = 999999; // and keeps it going
 }
 
 void holdCrowdScene(void)

@@ -34,10 +34,12 @@
 
 extern int replayMode;
 extern int replayResult;
-// While a replay plays it sets replayPad (screen.h), the recorded pad and
+// While a replay plays it sets replayPad (input.h), the recorded pad and
 // button bits of the step.
 // Compare the checksums during playback (the game always does).
 extern int replayVerify;
+// Compare the last picture too (off while a caption covers the pictures).
+extern int replayCompareFrame;
 // Where the next finished recording is written; NULL: the player's replays
 // beside the preference file (the last ten games and the best of each cell,
 // see keptReplayPath).
@@ -79,7 +81,8 @@ unsigned int replayEndlessSeed(void); // the start value of an endless stage
 // recorded cell's best total now.
 void replayEndGame(int toTitle, int score, unsigned int checksum, int best);
 int replayPassSteps(int n); // logic steps this pass runs (the caller moves its clock)
-void replayBeforeStep(void);
+// Returns 1 when the played step presses the pause key.
+int replayBeforeStep(void);
 // Whether the coming replayAfterStep keeps or compares the state: only then
 // does the game work out its checksum (any number will do otherwise).
 int replayStateDue(void);

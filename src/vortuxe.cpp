@@ -1,6 +1,5 @@
-// Program entry, start-up order, the fixed-step main loop and the scenes.
-// status decides which modules move and draw; only the scene entry
-// functions below and the pause key change it.
+// Program entry, start-up and shut-down order and the fixed-step main loop.
+// What moves and draws in a step is the flow's (flow.cpp).
 #include "vortuxe.h"
 
 #include <limits.h>
@@ -10,101 +9,28 @@
 #include <unistd.h>
 
 #include "attractmanager.h"
-#include "background.h"
 #include "barragemanager.h"
-#include "bonus.h"
 #include "config.h"
 #include "degutil.h"
-#include "foe.h"
-#include "frag.h"
+#include "input.h"
 #include "installdata.h"
+#include "intro.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
+#include "score.h"
 #include "screen.h"
-#include "ship.h"
-#include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
+#include "trail.h"
 #include "video.h"
 
-char datapath[DATAPATH_MAX];
-int status;
-int tick = 0;
-int interval = 16;
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
-const char *replayArg = NULL;
-
-// Per menu cell: stage seed (negative: endless modes), first budget and the
-// budget's growth per scene.
-const float stagePrm[STAGE_CELLS][3] = {
-    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {90.0f, 6.0f, 0.3f},
-    {5.0f, 5.0f, 0.6f},   {6.0f, 10.0f, 0.6f},  {7.0f, 5.0f, 2.2f},  {98.0f, 12.0f, 1.5f},
-    {9.0f, 10.0f, 2.0f},  {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
-    {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
-};
 
 #define MAX_STEPS_PER_PASS 5
 
-static const char EXE_NAME[] = "vortuxe.dge";
 const char *exeLink = "/proc/self/exe";
-
-static Uint32 sdlTicks(void)
-{
-    return SDL_GetTicks();
-}
-static void sdlDelay(Uint32 ms)
-{
-    SDL_Delay(ms);
-}
-static Uint8 *sdlKeys(void)
-{
-    return SDL_GetKeyState(NULL);
-}
-
-Uint32 (*sysTicks)(void) = sdlTicks;
-void (*sysDelay)(Uint32 ms) = sdlDelay;
-Uint8 *(*sysKeys)(void) = sdlKeys;
-
-// Stores prefix + "data/" in datapath, or fails when it would not fit.
-static int storeDataPath(const char *prefix, size_t len)
-{
-    static const char DATA_DIR[] = "data/";
-    if (len + sizeof(DATA_DIR) > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, prefix, len);
-    memcpy(datapath + len, DATA_DIR, sizeof(DATA_DIR));
-    return 0;
-}
-
-// The data directory is what precedes "vortuxe.dge" in the program path.
-// A renamed program or a symlink falls back to the program's directory.
-int setDataPath(const char *argv0)
-{
-    if (!argv0)
-        argv0 = "";
-    const char *hit = strstr(argv0, EXE_NAME);
-    if (hit)
-        return storeDataPath(argv0, (size_t)(hit - argv0));
-    const char *slash = strrchr(argv0, '/');
-    return storeDataPath(argv0, slash ? (size_t)(slash - argv0 + 1) : 0);
-}
-
-int setDataDir(const char *dir)
-{
-    size_t len = strlen(dir);
-    int slash = len > 0 && dir[len - 1] != '/';
-    if (len + slash + 1 > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, dir, len);
-    if (slash)
-        datapath[len++] = '/';
-    datapath[len] = '\0';
-    return 0;
-}
 
 void startUp(void)
 {
@@ -112,189 +38,12 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
     loopRef = 0;
     initTitle();
-}
-
-// ---- replays -------------------------------------------------------------
-// The replay module records and compares; the game hands it the score and
-// its state, and carries out the scene switches of a playback.
-
-static int savedScores[HISCORE_NUM]; // the player's, set aside while a replay plays
-static int scoresAside;
-
-// Only the fields the pool reads for each kind: a free record keeps stale
-// values, and a bullet keeps the shield of whatever held its record before.
-// The ship and its shots count too, so a changed input shows at the next
-// checkpoint even before it changes the score.
-unsigned int stateChecksum(void)
-{
-    unsigned int h = REPLAY_HASH_START;
-    h = replayHashInt(h, score);
-    h = replayHashInt(h, left);
-    h = replayHashInt(h, scene);
-    h = replayHashInt(h, (int)rnd);
-    h = replayHashInt(h, status);
-    h = replayHashInt(h, ship.pos.x);
-    h = replayHashInt(h, ship.pos.y);
-    for (int i = 0; i < SHOT_MAX; i++) {
-        h = replayHashInt(h, shot[i].cnt);
-        if (shot[i].cnt != NOT_EXIST) {
-            h = replayHashInt(h, shot[i].pos.x);
-            h = replayHashInt(h, shot[i].pos.y);
-        }
-    }
-    for (int i = 0; i < FOE_MAX; i++) {
-        const struct foe *f = &foe[i];
-        if (f->kind == NOT_EXIST)
-            continue;
-        h = replayHashInt(h, i);
-        h = replayHashInt(h, f->kind);
-        h = replayHashInt(h, f->pos.x);
-        h = replayHashInt(h, f->pos.y);
-        h = replayHashInt(h, f->dir);
-        h = replayHashInt(h, f->speed);
-        if (f->kind == KIND_ENEMY) {
-            h = replayHashInt(h, f->type);
-            h = replayHashInt(h, f->shield);
-        }
-    }
-    return h;
-}
-
-// Once a playback has ended (at its end, a desync or a stop), the player's
-// scores come back.
-static void restoreScores(void)
-{
-    if (scoresAside && replayMode != REPLAY_PLAYING) {
-        memcpy(hiScore, savedScores, sizeof(hiScore));
-        scoresAside = 0;
-    }
-}
-
-// What a hook of the loop leaves to the game.
-static void followReplay(int toTitle)
-{
-    restoreScores();
-    if (toTitle)
-        initTitle();
-}
-
-static void endReplayGame(int toTitle)
-{
-    unsigned int checksum = replayMode == REPLAY_IDLE ? 0 : stateChecksum();
-    replayEndGame(toTitle, score, checksum, hiScore[replayInfo.cell]);
-    restoreScores();
-}
-
-// A playback sets what its recording started from; any other game is
-// recorded from the values it starts with.
-static void startReplayGame(int cell)
-{
-    int *bests = cell < STAGE_NUM ? &hiScore[SCENE_BEST + STAGE_NUM * cell] : NULL;
-    restoreScores();
-    if (replayMode == REPLAY_PLAYING) {
-        replayStartGame(cell, NULL);
-        psCnt = (int)replayInfo.pauseCnt;
-        if (bests)
-            memcpy(bests, replayInfo.sceneBest, sizeof(replayInfo.sceneBest));
-        return;
-    }
-    ReplayStart s = {(unsigned int)(int)stagePrm[cell][0], psCnt, {0}, hiScore[cell], libraryDigest()};
-    if (bests)
-        memcpy(s.sceneBest, bests, sizeof(s.sceneBest));
-    replayStartGame(cell, &s);
-}
-
-int startReplay(char *why, size_t whyLen)
-{
-    const ReplayInfo *r = &replayInfo;
-    if (!replayFits(libraryDigest(), (int)stagePrm[r->cell][0], why, whyLen))
-        return 0;
-    if (r->start == REPLAY_FROM_MENU && status != TITLE)
-        initTitle();
-    restoreScores();
-    memcpy(savedScores, hiScore, sizeof(hiScore));
-    scoresAside = 1;
-    beginPlayback();
-    if (r->start == REPLAY_FROM_MENU) {
-        // The menu stands on the cell, ready for the recorded press.
-        slcStg = r->cell;
-        mnp = 1;
-    } else {
-        hiScore[HISCORE_LAST_CELL] = r->cell;
-        initGame(r->cell);
-    }
-    return 1;
-}
-
-// ---- scenes --------------------------------------------------------------
-
-static void initStage(int cell)
-{
-    initBarrages((int)stagePrm[cell][0], stagePrm[cell][1], stagePrm[cell][2]);
-}
-
-void initTitle(void)
-{
-    int cell;
-    endReplayGame(1);
-    status = TITLE;
-    cell = initTitleAtr();
-    initShip();
-    initShots();
-    initFrags();
-    initBonuses();
-    initBackground();
-    setStageBackground(1);
-    initFoes();
-    initStage(cell);
-    stopMusic();
-    savePreference();
-    playMusic(9);
-}
-
-void initGame(int cell)
-{
-    int b;
-    startReplayGame(cell);
-    status = IN_GAME;
-    initShip();
-    initShots();
-    initFoes();
-    initFrags();
-    initBonuses();
-    initBackground();
-    initStage(cell);
-    initGameState(cell);
-    if (cell < 10)
-        b = cell % 5 + 1;
-    else
-        b = insane ? 6 : 0;
-    setStageBackground(b);
-    playMusic(b);
-}
-
-void initTitleStage(int cell)
-{
-    initFoes();
-    initStage(cell);
-}
-
-void initStageClear(void)
-{
-    status = STAGE_CLEAR;
-    initStageClearAtr();
-}
-
-void initGameover(void)
-{
-    status = GAMEOVER;
-    initGameoverAtr();
 }
 
 void closeAll(void)
@@ -313,118 +62,15 @@ void shutDown(void)
     exit(1);
 }
 
-void quitLast(void)
-{
-    shutDown();
-}
-
 // ---- the loop ------------------------------------------------------------
-
-static void moveScene(void)
-{
-    switch (status) {
-    case TITLE:
-        moveTitleMenu();
-        moveBackground();
-        addBullets();
-        moveFoes();
-        break;
-    case IN_GAME:
-        moveBackground();
-        addBullets();
-        moveShots();
-        moveShip();
-        moveFoes();
-        moveFrags();
-        moveBonuses();
-        break;
-    case GAMEOVER:
-        moveGameover();
-        moveBackground();
-        addBullets();
-        moveShots();
-        moveFoes();
-        moveFrags();
-        break;
-    case STAGE_CLEAR:
-        moveStageClear();
-        moveBackground();
-        moveShots();
-        moveShip();
-        moveFrags();
-        moveBonuses();
-        break;
-    case PAUSE:
-        movePause();
-        break;
-    }
-}
-
-static void drawGame(void)
-{
-    drawBackground();
-    drawBonuses();
-    drawFoes();
-    drawBulletsWake();
-    drawFrags();
-    blendScreen();
-    drawShots();
-    drawShip();
-    drawBullets();
-    drawScore();
-}
-
-static void drawScene(void)
-{
-    switch (status) {
-    case TITLE:
-        drawBackground();
-        drawFoes();
-        drawBulletsWake();
-        blendScreen();
-        drawBullets();
-        drawScore();
-        drawTitleMenu();
-        break;
-    case IN_GAME:
-        drawGame();
-        break;
-    case GAMEOVER:
-        drawBackground();
-        drawFoes();
-        drawBulletsWake();
-        drawFrags();
-        blendScreen();
-        drawShots();
-        drawBullets();
-        drawScore();
-        drawGameover();
-        break;
-    case STAGE_CLEAR:
-        drawBackground();
-        drawBonuses();
-        drawFrags();
-        blendScreen();
-        drawShots();
-        drawShip();
-        drawScore();
-        drawStageClear();
-        break;
-    case PAUSE:
-        // The frozen game, still redrawn so its trails go on fading.
-        drawGame();
-        drawPause();
-        break;
-    }
-}
 
 // The pause toggles once per press of Return, and only in a game.
 static void handlePauseKey(void)
 {
-    if (keys[KEY_PAUSE] == 1) {
+    if (pauseHeld()) {
         // A replay brings its own pauses.
         if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
-            status = status == IN_GAME ? PAUSE : IN_GAME;
+            togglePause();
             replayPauseToggled();
         }
         pPrsd = 1;
@@ -453,37 +99,86 @@ static int stepsDue(void)
     return n;
 }
 
+// ---- replays watched from the title -------------------------------------
+
+static int watchArmed;  // fire and quit were released since the replay began
+static int quitLatched; // the quit that ended a replay counts once released
+
+// Between two passes: the replay the title menu asked for, if its cell has
+// one. A refused file is one line and a caption; the title stays.
+static void watchTitleReplay(void)
+{
+    char path[1024], why[160];
+    if (status != TITLE || replayMode != REPLAY_IDLE || !takeTitleReplay(path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
+    watching = 1;
+    watchArmed = 0;
+    replayCompareFrame = 0; // the pictures carry the caption
+}
+
+// While it plays, a fresh press of fire or quit ends it and the title
+// returns; a quit does not end the program here. Returns whether the quit
+// key is left to quit.
+static int followWatching(int quitDown)
+{
+    if (quitLatched) {
+        quitLatched = quitDown;
+        quitDown = 0;
+    }
+    if (watching && replayMode != REPLAY_PLAYING) {
+        watching = 0;
+        replayCompareFrame = 1;
+    }
+    if (!watching)
+        return quitDown;
+    int fire = heldButtons() & PAD_BUTTON1;
+    if (!watchArmed) {
+        watchArmed = !fire && !quitDown;
+    } else if (fire || quitDown) {
+        stopReplay();
+        watching = 0;
+        replayCompareFrame = 1;
+        quitLatched = quitDown;
+        followReplay(1);
+    }
+    return 0;
+}
+
 int mainLoopPass(void)
 {
     SDL_Event event;
-    int quit = 0;
+    int quit = PASS_GO_ON;
     int gotEvent = SDL_PollEvent(&event);
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
-        quit = 1;
+    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
+        quit = PASS_QUIT;
     handlePauseKey();
     int due = stepsDue();
     int n = replayPassSteps(due);
     loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
     for (int i = 0; i < n; i++) {
-        replayBeforeStep();
-        moveScene();
+        if (replayBeforeStep())
+            togglePause();
+        if (moveFlow())
+            return PASS_QUIT_NOW;
         tick++;
         followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
     }
     smokeScreen();
-    drawScene();
-    if (status == TITLE) {
-        // The title letters go over the field and the panels.
-        copyScreen();
-        drawTitle();
-        presentScreen();
-    } else {
-        flipScreen();
-    }
+    drawFlow();
+    drawTitleReplayCaption();
+    presentFlow();
     followReplay(replayEndPass(score));
+    watchTitleReplay();
     return quit;
 }
 
@@ -518,9 +213,7 @@ int runGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
-    const char *cfg = configPath();
-    if (cfg)
-        loadConfig(cfg);
+    loadConfigs();
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);

@@ -9,6 +9,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "input.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -219,7 +220,7 @@ TEST_F(ShipTest, LossKeepsPlaceAndClearsSmallFoes)
     before = ship;
     destroyShip();
     EXPECT_EQ(left, -1);
-    EXPECT_EQ(status, GAMEOVER);
+    EXPECT_EQ(takePhaseRequest(), GAMEOVER);
     EXPECT_EQ(ship.invCnt, 0);
     EXPECT_EQ(ship.pos.x, before.pos.x);
 }
