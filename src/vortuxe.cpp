@@ -213,9 +213,7 @@ int runGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
-    const char *cfg = configPath();
-    if (cfg)
-        loadConfig(cfg);
+    loadConfigs();
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);

@@ -525,6 +525,10 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
         EXPECT_EQ(pauseHeld(), c.pause);
         EXPECT_EQ(quitHeld(), c.quit);
     }
+    // A d-pad that comes as buttons.
+    config.pad[ACT_LEFT] = {1, {2}};
+    memcpy(fakeButton, bound[1].b, sizeof(fakeButton));
+    EXPECT_EQ(getPadState(), PAD_LEFT);
     resetConfig();
     memset(fakeButton, 0, sizeof(fakeButton));
     clearVirtualKeys();
