@@ -15,6 +15,8 @@ struct foe;
 #define BARRAGE_BOSS 2
 #define BARRAGE_TYPE_NUM 3
 #define BARRAGE_PATTERN_MAX 32
+// Files read per folder at most, kept or refused.
+#define BARRAGE_CANDIDATE_MAX 64
 #define SCENE_BARRAGE_MAX 16
 
 // Where the boss stands (1/256 pixel) and the hits it takes.
@@ -54,8 +56,12 @@ int isPatternName(const char *name);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
 const char *barrageName(BulletMLParser *p);
 // Digest of the loaded library: category, file name and bytes of every
-// pattern in load order (a replay holds the one it was made with).
+// pattern in load order (a replay holds the one it was made with), made
+// from the bytes parsed while loading.
 unsigned long long libraryDigest(void);
+// Asked before each file is read: 1 stops the loading (a quit request).
+// The game binds it to its window's quit events; by default never.
+extern int (*barrageQuit)(void);
 // The loading bar: nothing until startUp binds it to the display's
 // showIntro; tests and tools may bind their own.
 extern void (*barrageProgress)(int n, int max);

@@ -232,6 +232,10 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"reference-chain.xml", "<action> \"top\" can run"},
         {"bullet-actions.xml", "<bullet> \"b\" can run 8404 commands"},
         {"short-wait.xml", "with no <wait> between them"},
+        // A carriage return in CDATA crashed the library (found by the
+        // fuzzer); a line feed there ends its expression early.
+        {"cdata-carriage-return.xml", "<direction>: a line break inside CDATA"},
+        {"cdata-line-feed.xml", "<direction>: a line break inside CDATA"},
     };
     for (auto &c : cases) {
         std::string path = FIXTURES + "refused/" + c.file;
