@@ -41,18 +41,21 @@ fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 # ---- native and emulated runs side by side -------------------------------------
 
 # Runs one tool of one build; output, status and preference file land in
-# $TMP/NAME.HOW[.prf|.rc].
+# $TMP/NAME.HOW[.rc] and $TMP/NAME.HOW.d/vortuxe.prf. Each run works in a
+# folder of its own, named the same in its messages in every build: the
+# game keeps its replays beside the preference file.
 run_one() {  # run_one HOW NAME TOOL ARGS...
     local how=$1 name=$2 tool=$3
     shift 3
     local pref=() cmd
-    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.$how.prf")
+    mkdir -p "$TMP/$name.$how.d"
+    [ "$tool" = vortuxe-sim ] && pref=(--pref vortuxe.prf)
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
     cross) cmd=($EMU "$CROSS/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
     esac
-    "${cmd[@]}" "$@" "${pref[@]}" >"$TMP/$name.$how" 2>&1
+    (cd "$TMP/$name.$how.d" && exec "${cmd[@]}" "$@" "${pref[@]}") >"$TMP/$name.$how" 2>&1
     echo $? >"$TMP/$name.$how.rc"
 }
 
@@ -81,8 +84,8 @@ compare() {  # compare NAME HOW
         diff "$n" "$x" | head -6
     elif ! cmp -s "$n.rc" "$x.rc"; then
         fail "$1 ($2): exit status $(cat "$n.rc") native, $(cat "$x.rc") here"
-    elif [ -f "$n.prf" ] || [ -f "$x.prf" ]; then
-        if cmp -s "$n.prf" "$x.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
+    elif [ -f "$n.d/vortuxe.prf" ] || [ -f "$x.d/vortuxe.prf" ]; then
+        if cmp -s "$n.d/vortuxe.prf" "$x.d/vortuxe.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
     else
         pass
     fi

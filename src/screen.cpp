@@ -248,6 +248,9 @@ static int openDisplay(void)
 
 void openScreen(void)
 {
+    // The game takes no mouse input, and a console has no mouse for SDL's
+    // framebuffer driver to open: it would fail to start looking for one.
+    setenv("SDL_NOMOUSE", "1", 0);
     if (!openDisplay()) {
         fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
                         "(SDL_VIDEODRIVER chooses another video driver)\n");
