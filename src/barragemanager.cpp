@@ -16,7 +16,6 @@
 
 #include <bulletml/bulletmlparser.h>
 
-#include "attractmanager.h"
 #include "defs.h"
 #include "degutil.h"
 #include "foe.h"
@@ -24,6 +23,7 @@
 #include "rand.h"
 #include "replay.h"
 #include "savefile.h"
+#include "score.h"
 
 const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM] = {"zako", "middle", "boss"};
 // Hits an enemy takes and its base appearance period in steps, by category.
@@ -39,15 +39,10 @@ static void noProgress(int, int) {}
 void (*barrageProgress)(int n, int max) = noProgress;
 int loadUserPatterns = 1;
 
-unsigned int rnd;
-int endless, insane;
-float level;
 static float levelInc; // the budget's growth per scene
-int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
 Barrage *barrage[SCENE_BARRAGE_MAX];
 int barrageNum;
 Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
-struct foe *bossBullet;
 
 #define PROGRESS_MAX 48
 #define PROGRESS_PER_DIR 16
@@ -435,7 +430,7 @@ static void startScene(void)
     }
     level += levelInc;
     if (status == IN_GAME)
-        drawRPanel();
+        askRPanel();
     else
         sceneCnt = BOSS_SCENE_STEPS; // title and game over: the scene stays
 }

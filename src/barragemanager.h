@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include "stage.h"
+
 class BulletMLParser;
 struct foe;
 
@@ -37,18 +39,10 @@ extern char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX]
 extern Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 extern int barragePatternNum[BARRAGE_TYPE_NUM];
 
-// Stage state.
-extern unsigned int rnd;
-extern int endless, insane;
-extern float level;
-extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType;
-// Appearance x, y of the quick type: where one re-enters at once when none
-// of its category is left (a random spot per scene, then its last entry).
-extern int pax, pay;
+// The stage's composition state is stage.h's; the patterns of the scene:
 extern Barrage *barrage[SCENE_BARRAGE_MAX];
 extern int barrageNum;
 extern Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
-extern struct foe *bossBullet;
 extern const int shield[BARRAGE_TYPE_NUM];
 
 void initBarragemanager(void);

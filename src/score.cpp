@@ -1,5 +1,6 @@
-// Game state: the running score, ships left and extra ships, the scene
-// bests, and the preference file that keeps the best scores.
+// Game state: the running score, ships left and extra ships, the bonus
+// items' worth, the scene bests, the panels' view of them, and the
+// preference file that keeps the best scores.
 #include "score.h"
 
 #include <errno.h>
@@ -7,11 +8,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
 #include "defs.h"
 #include "savefile.h"
 #include "soundmanager.h"
+#include "stage.h"
 
 // ---- tables ----------------------------------------------------------------
 
@@ -31,8 +31,37 @@
 
 int score, left, stage, nextExtend, ssSc;
 static int neAdd; // next extend add: the step to the one after
-int hsScene = -1, hsScSc, hsOfs;
+int bonusScore = BONUS_SCORE_MIN;
+SceneSummary sceneSummary = {-1, 0, 0};
 int hiScore[HISCORE_NUM];
+int shownScore = -1;
+RPanelView rpanelView;
+
+// ---- what the panels show --------------------------------------------------
+
+void markScorePanel(void)
+{
+    shownScore = -1;
+}
+
+// The right panel is drawn from the values of the moment a rule asks, at
+// the next frame: a later change of scene alone leaves it as it was.
+void askRPanel(void)
+{
+    RPanelView *v = &rpanelView;
+    v->due = 1;
+    v->left = left;
+    v->stage = stage;
+    v->scene = scene;
+    v->endless = endless;
+    v->summary = sceneSummary;
+}
+
+void resetBonusScore(void)
+{
+    bonusScore = BONUS_SCORE_MIN;
+    markScorePanel();
+}
 
 // ---- score, ships, extends -------------------------------------------------
 
@@ -42,12 +71,12 @@ void initGameState(int cell)
     neAdd = FIRST_EXTEND_ADD;
     left = START_LEFT;
     hiScore[HISCORE_LAST_CELL] = cell;
-    hsScene = -1;
+    sceneSummary.scene = -1;
     score = 0;
     ssSc = 0;
-    dsc = -1;
+    markScorePanel();
     stage = cell;
-    drawRPanel();
+    askRPanel();
 }
 
 int extendShip(void)
@@ -55,7 +84,7 @@ int extendShip(void)
     if (left >= LEFT_MAX)
         return 0;
     left++;
-    drawRPanel();
+    askRPanel();
     return 1;
 }
 
@@ -74,7 +103,7 @@ void addScore(int s)
 int decrementShip(void)
 {
     left--;
-    drawRPanel();
+    askRPanel();
     return left < 0;
 }
 
@@ -112,12 +141,12 @@ void setClearScore(void)
         return;
     }
     int *best = &hiScore[SCENE_BEST + STAGE_NUM * stage + scene];
-    hsScene = scene;
-    hsOfs = clampScore((long long)points - *best);
-    hsScSc = points;
+    sceneSummary.scene = scene;
+    sceneSummary.offset = clampScore((long long)points - *best);
+    sceneSummary.score = points;
     if (*best < points)
         *best = points;
-    drawRPanel();
+    askRPanel();
     ssSc = score;
 }
 
