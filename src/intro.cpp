@@ -26,6 +26,11 @@ static void introWait(void)
         keys = sysKeys();
         introCut = (heldButtons() & PAD_BUTTON1) || keys[KEY_PAUSE] == 1;
         keys = was;
+        // A quit (the window closed, SIGTERM) ends the waits too: the
+        // start-up then stops at its next check.
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
+            introCut = 1;
     }
     if (!introCut)
         sysDelay(INTRO_DELAY);
