@@ -4,12 +4,25 @@
 # asset generators on the host (build/), makes the mipsel sysroot
 # (build-cross/sysroot), then configures and builds with the toolchain file.
 # The game is linked statically; the tools and tests run under qemu-mipsel.
+# --arch armhf or --arch arm64 builds for the ARM handhelds instead, into
+# build-ARCH/build with the sysroot build-ARCH/sysroot.
 #
-#   scripts/cross-build.sh [TARGET ...]    (default: everything)
+#   scripts/cross-build.sh [--arch ARCH] [TARGET ...]    (default: everything)
 #
 # JOBS=N sets the parallel jobs.
 set -e
 cd "$(dirname "$0")/.."
+arch=mipsel
+case "$1" in
+--arch) arch="$2"; shift 2 ;;
+--arch=*) arch="${1#--arch=}"; shift ;;
+esac
+case "$arch" in
+mipsel) top=build-cross toolchain=cmake/mipsel-linux-gnu.cmake ;;
+armhf) top=build-armhf toolchain=cmake/arm-linux-gnueabihf.cmake ;;
+arm64) top=build-arm64 toolchain=cmake/aarch64-linux-gnu.cmake ;;
+*) echo "cross-build: unknown architecture '$arch' (mipsel, armhf or arm64)" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh --cross
 jobs="${JOBS:-$(nproc)}"
 
@@ -17,12 +30,12 @@ jobs="${JOBS:-$(nproc)}"
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon gen_clrtbl
 
-./scripts/make-sysroot.sh build-cross/sysroot
-cmake -S . -B build-cross/build -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux-gnu.cmake \
-    -DVORTUXE_SYSROOT="$(pwd)/build-cross/sysroot" -DVORTUXE_HOST_TOOLS="$(pwd)/build" \
+./scripts/make-sysroot.sh --arch "$arch" "$top/sysroot"
+cmake -S . -B "$top/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DVORTUXE_SYSROOT="$(pwd)/$top/sysroot" -DVORTUXE_HOST_TOOLS="$(pwd)/build" \
     -DVORTUXE_STATIC=ON -DVORTUXE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ $# -gt 0 ]; then
-    cmake --build build-cross/build -j"$jobs" --target "$@"
+    cmake --build "$top/build" -j"$jobs" --target "$@"
 else
-    cmake --build build-cross/build -j"$jobs"
+    cmake --build "$top/build" -j"$jobs"
 fi
