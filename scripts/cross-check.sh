@@ -123,6 +123,11 @@ compare_all() {  # compare_all HOW
     echo "runs compared ($1): $((${#CASES[@]} - failed + before)) of ${#CASES[@]} identical"
 }
 
+# The native build first: its data folder lists the runs.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
+    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
+
 # Frame hashes every 250 steps of a run.
 HASHES=()
 for ((s = 0; s <= STEPS; s += 250)); do HASHES+=(--hash "$s"); done
@@ -238,9 +243,6 @@ check_arm_package() {  # check_arm_package ARCH
 
 # ---- every target -------------------------------------------------------------
 
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
-    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 echo "== ${#CASES[@]} runs, native"
 run_all native
 
