@@ -178,6 +178,7 @@ TEST(Window, FramebufferShowsTheLargestFactorCentred)
     bootDisplay();
     drawBusyFrame();
     std::vector<Uint16> plain = pictureOf(real_video);
+    videoScale = 0;
     struct {
         int w, h, k;
     } cases[] = {{640, 480, 2}, {854, 480, 2}, {720, 720, 2}, {1280, 720, 3}, {480, 320, 1}};
