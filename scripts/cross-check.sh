@@ -55,7 +55,7 @@ target_arm64() {
 }
 
 build_arm() {  # build_arm ARCH
-    ./scripts/cross-build.sh --arch "$1"
+    ./scripts/package-arm.sh "$1" && ./scripts/cross-build.sh --arch "$1"
 }
 
 for t in "${TARGETS[@]}"; do
@@ -237,8 +237,38 @@ check_opk() {
     chmod -R u+w "$pkg"
 }
 
+# The ARM package unpacked twice, its launcher started under the emulator
+# with no sysroot (its exec lines made to go through qemu): on a writable
+# card the saves and the log land in vortuxe/saves/ beside the game; from a
+# read-only copy in $HOME/.vortuxe/. Nothing is ever written into the data.
 check_arm_package() {  # check_arm_package ARCH
-    :
+    local arch=$1 how pkg saves
+    for how in writable read-only; do
+        echo "== the $arch package, $how, its launcher under $QEMU without a sysroot"
+        pkg=$TMP/$arch-$how
+        fresh_home "$arch-$how"
+        mkdir -p "$pkg"
+        unzip -q "$TOP/vortuxe-$arch.zip" -d "$pkg"
+        sed -i "s|exec \./bin/vortuxe|exec $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
+        if [ "$how" = writable ]; then
+            saves=$pkg/vortuxe/saves/.vortuxe
+            [ ${#ASUSER[@]} -eq 0 ] || chown -R nobody "$pkg"
+        else
+            saves=$H/.vortuxe
+            chmod -R a-w "$pkg"
+        fi
+        run_package "$pkg" "$TMP/$arch-$how.out" "$saves/vortuxe.prf" sh ./Vortuxe.sh
+        [ "$how" = read-only ] || cat "$pkg/vortuxe/saves/log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
+        check "$arch $how: the data folder is the package's" \
+            grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
+        check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
+            [ "$(stat -c %s "$saves/vortuxe.prf" 2>/dev/null)" = 464 ]
+        check "$arch $how: SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+        check "$arch $how: nothing is written into the data folder" \
+            [ -z "$(find "$pkg/vortuxe/share" -newer "$pkg/Vortuxe.sh" -o -name '*.prf')" ]
+        [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
+        chmod -R u+w "$pkg"
+    done
 }
 
 # ---- every target -------------------------------------------------------------
