@@ -1,13 +1,14 @@
 #!/bin/bash
-# Plays every menu cell with the autopilot (vortuxe-bot) over several seeds,
-# in parallel, and prints what each cell cost it: ships lost, scene reached,
-# clear rate, bullets on the field, steps with no enemy, and which patterns
-# the deaths came from. A report, not a test: nothing here passes or fails.
+# Plays every menu cell with both autopilots of vortuxe-bot (search, field)
+# over several seeds, in parallel, and prints a table per pilot of what each
+# cell cost it: ships lost, extends won, scene reached, clear rate, bullets
+# on the field, steps with no enemy, and which patterns the deaths came from.
+# A report, not a test: nothing here passes or fails.
 #
-# usage: scripts/difficulty.sh [--seeds N] [--delay D] [--jobs J]
+# usage: scripts/difficulty.sh [--seeds N] [--delay D] [--jobs J] [--bots "search field"]
 #                              [--cells "0 1 ..."] [--build DIR] [--raw FILE]
 set -e
-seeds=5 delay=10 jobs=8 cells="0 1 2 3 4 5 6 7 8 9 10 11 12 13" raw=
+seeds=5 delay=10 jobs=8 bots="search field" cells="0 1 2 3 4 5 6 7 8 9 10 11 12 13" raw=
 build=$(cd "$(dirname "$0")/.." && pwd)/build
 while [ $# -gt 0 ]; do
     case $1 in
@@ -15,9 +16,10 @@ while [ $# -gt 0 ]; do
     --delay) delay=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --cells) cells=$2; shift 2 ;;
+    --bots) bots=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "difficulty.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -27,47 +29,59 @@ bot=$build/vortuxe-bot
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for c in $cells; do
-    for s in $(seq 1 "$seeds"); do
-        echo "$c $((s * 7919))"
+for b in $bots; do
+    for c in $cells; do
+        for s in $(seq 1 "$seeds"); do
+            echo "$b $c $((s * 7919))"
+        done
     done
 done | xargs -P "$jobs" -L 1 sh -c \
-    '"$0" --cell "$3" --seed "$4" --delay "$1" --deaths >"$2/run-$3-$4.txt" 2>/dev/null' \
+    '"$0" --bot "$3" --cell "$4" --seed "$5" --delay "$1" --deaths >"$2/run-$3-$4-$5.txt" 2>/dev/null' \
     "$bot" "$delay" "$tmp" || true
-cat "$tmp"/run-*.txt >"$tmp/all.txt"
+: >"$tmp/all.txt"
+for b in $bots; do
+    # Each run's lines tagged with its pilot, so one raw file holds them all.
+    for f in "$tmp"/run-"$b"-*.txt; do
+        [ -e "$f" ] && sed "s/^/$b /" "$f" >>"$tmp/all.txt"
+    done
+done
 [ -n "$raw" ] && cp "$tmp/all.txt" "$raw"
 
-echo "Autopilot, reaction delay $delay steps, $seeds seeds per cell"
-echo
-awk '
+for b in $bots; do
+    echo "Autopilot $b, reaction delay $delay steps, $seeds seeds per cell"
+    echo
+    awk -v bot="$b" '
 function name(c) {
     if (c < 10) return "stage " (c + 1)
     return c == 10 ? "endless 80" : c == 11 ? "endless" : c == 12 ? "endless 120" : "insane"
 }
-$1 == "result" {
-    # result cell C seed S delay D end E steps N scene N lost N left N bullets X peak N idle N
-    c = $3; n[c]++
-    lost[c] += $15; if (!(c in lmin) || $15 < lmin[c]) lmin[c] = $15; if (!(c in lmax) || $15 > lmax[c]) lmax[c] = $15
-    sc[c] += $13; cl[c] += ($9 == "CLEARED"); left[c] += $17
-    bul[c] += $19; if ($21 > peak[c]) peak[c] = $21; idle[c] += $23; steps[c] += $11
+$1 == bot && $2 == "result" {
+    # PILOT result cell C seed S delay D end E steps N scene N lost N left N bullets X peak N idle N
+    #   extends N bot NAME
+    c = $4; n[c]++
+    lost[c] += $16; if (!(c in lmin) || $16 < lmin[c]) lmin[c] = $16; if (!(c in lmax) || $16 > lmax[c]) lmax[c] = $16
+    sc[c] += $14; cl[c] += ($10 == "CLEARED"); left[c] += $18; ext[c] += $26
+    bul[c] += $20; if ($22 > peak[c]) peak[c] = $22; idle[c] += $24; steps[c] += $12
 }
 END {
-    printf "%-12s %5s %6s %-7s %6s %5s %6s %5s %6s %6s\n", "cell", "runs", "lost", "(range)", "scene", "clear", "left", "bul", "peak", "idle%"
+    printf "%-12s %5s %6s %-7s %5s %6s %5s %6s %5s %6s %6s\n", "cell", "runs", "lost", "(range)", "ext", "scene", "clear", "left", "bul", "peak", "idle%"
     for (c = 0; c < 14; c++) if (c in n)
-        printf "%-12s %5d %6.1f %-7s %6.1f %4d%% %6.1f %5.1f %6d %5.1f%%\n", name(c), n[c], lost[c] / n[c], \
-            lmin[c] "-" lmax[c], sc[c] / n[c], 100 * cl[c] / n[c], left[c] / n[c], bul[c] / n[c], peak[c], \
-            100 * idle[c] / steps[c]
+        printf "%-12s %5d %6.1f %-7s %5.1f %6.1f %4d%% %6.1f %5.1f %6d %5.1f%%\n", name(c), n[c], lost[c] / n[c], \
+            lmin[c] "-" lmax[c], ext[c] / n[c], sc[c] / n[c], 100 * cl[c] / n[c], left[c] / n[c], bul[c] / n[c], \
+            peak[c], 100 * idle[c] / steps[c]
 }' "$tmp/all.txt"
-echo
-echo "Deaths by the pattern nearest to them (all cells):"
-awk '$1 == "death" { d[$6]++; t++ }
-     END { for (p in d) printf "%6d %5.1f%%  %s\n", d[p], 100 * d[p] / t, p; if (!t) print "  none" }' \
-    "$tmp/all.txt" | sort -rn | head -25
-total=$(grep -c '^death' "$tmp/all.txt" || true)
-echo "total deaths: $total"
-never=
-for f in "$build"/data/zako/*.xml "$build"/data/middle/*.xml "$build"/data/boss/*.xml; do
-    p=$(basename "$(dirname "$f")")/$(basename "$f" .xml)
-    grep -q " near $p\$" "$tmp/all.txt" || never="$never $p"
+    echo
+    echo "Deaths of the $b pilot by the pattern nearest to them (all cells):"
+    awk -v bot="$b" '$1 == bot && $2 == "death" { d[$7]++; t++ }
+         END { for (p in d) printf "%6d %5.1f%%  %s\n", d[p], 100 * d[p] / t, p; if (!t) print "  none" }' \
+        "$tmp/all.txt" | sort -rn | head -25
+    total=$(grep -c "^$b death" "$tmp/all.txt" || true)
+    echo "total deaths: $total"
+    never=
+    for f in "$build"/data/zako/*.xml "$build"/data/middle/*.xml "$build"/data/boss/*.xml; do
+        p=$(basename "$(dirname "$f")")/$(basename "$f" .xml)
+        grep -q "^$b death .* near $p\$" "$tmp/all.txt" || never="$never $p"
+    done
+    echo "never killed:${never:- (none)}"
+    echo
 done
-echo "never killed:${never:- (none)}"

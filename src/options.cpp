@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "config.h"
 #include "defs.h"
 #include "window.h"
 
@@ -68,7 +69,9 @@ static int showHelp(const char *)
         printf("  %-16s %s\n", left, OPTIONS[i].help);
     }
     printf("\nkeys: arrows move, Left Ctrl fires, Left Alt slows, Return pauses,\n"
-           "Escape quits, F11 toggles fullscreen, F12 saves a screenshot.\n");
+           "Escape quits, F11 toggles fullscreen, F12 saves a screenshot.\n"
+           "\nsettings: $HOME/.vortuxe/" CONFIG_FILE_NAME " sets the music and effects volumes and\n"
+           "which keys and pad buttons do what, one 'name = value' a line (see the README).\n");
     return OPT_DONE;
 }
 

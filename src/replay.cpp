@@ -44,6 +44,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -319,6 +320,19 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     return 1;
 }
 
+int replayFileCell(const char *path)
+{
+    unsigned char head[12];
+    FILE *f = openRegularFile(path);
+    if (!f)
+        return -1;
+    size_t n = fread(head, 1, sizeof(head), f);
+    fclose(f);
+    if (n < sizeof(head) || memcmp(head, MAGIC, sizeof(MAGIC)))
+        return -1;
+    return (int)getWord(head + 8);
+}
+
 int loadReplay(const char *path, char *why, size_t whyLen)
 {
     errno = 0;
@@ -388,7 +402,61 @@ static void writeReplay(const char *path, const std::vector<unsigned char> &byte
     fflush(stdout);
 }
 
-// The player's replays lie beside the preference file.
+// The player's replays lie beside the preference file: "last.vrp" the
+// newest game, "last-1.vrp" to "last-9.vrp" the ones before it, and
+// "best-NN.vrp" the best of each cell. NULL when there is no such folder.
+static const char *replayPath(char *buf, size_t size, const char *name)
+{
+    const char *pref = prefPath();
+    if (!pref)
+        return NULL;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
+    return n < 0 || (size_t)n >= size ? NULL : buf;
+}
+
+const char *keptReplayPath(int n, char *buf, size_t size)
+{
+    char name[32];
+    if (n == 0)
+        snprintf(name, sizeof(name), "last.vrp");
+    else
+        snprintf(name, sizeof(name), "last-%d.vrp", n);
+    return replayPath(buf, size, name);
+}
+
+const char *bestReplayPath(int cell, char *buf, size_t size)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "best-%02d.vrp", cell);
+    return replayPath(buf, size, name);
+}
+
+static int isRegularFile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Moves each kept game one number up, the oldest out, so that last.vrp is
+// free for the newest. Only files move: whatever else stands at a name is
+// left alone, and the rotation stops below it.
+static void rotateKeptReplays(void)
+{
+    char from[1024], to[1024];
+    for (int n = REPLAY_KEPT - 1; n > 0; n--) {
+        if (!keptReplayPath(n - 1, from, sizeof(from)) || !keptReplayPath(n, to, sizeof(to)))
+            return;
+        if (!isRegularFile(from))
+            continue;
+        if (rename(from, to) != 0) {
+            fprintf(stderr, "Cannot keep %s as %s: %s\n", from, to, strerror(errno));
+            return;
+        }
+    }
+}
+
 static void storeRecording(int best)
 {
     std::vector<unsigned char> bytes = encode();
@@ -396,17 +464,12 @@ static void storeRecording(int best)
         writeReplay(replayOut, bytes);
         return;
     }
-    const char *pref = prefPath();
-    if (!pref)
-        return;
-    const char *slash = strrchr(pref, '/');
-    int dirLen = slash ? (int)(slash - pref + 1) : 0;
     char path[1024];
-    if (best) {
-        snprintf(path, sizeof(path), "%.*sbest-%02d.vrp", dirLen, pref, replayInfo.cell);
+    if (best && bestReplayPath(replayInfo.cell, path, sizeof(path)))
         writeReplay(path, bytes);
-    }
-    snprintf(path, sizeof(path), "%.*slast.vrp", dirLen, pref);
+    if (!keptReplayPath(0, path, sizeof(path)))
+        return;
+    rotateKeptReplays();
     writeReplay(path, bytes);
 }
 

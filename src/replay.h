@@ -39,7 +39,8 @@ extern int replayResult;
 // Compare the checksums during playback (the game always does).
 extern int replayVerify;
 // Where the next finished recording is written; NULL: the player's replays
-// beside the preference file ("last.vrp", and "best-NN.vrp" for a new best).
+// beside the preference file (the last ten games and the best of each cell,
+// see keptReplayPath).
 extern const char *replayOut;
 
 // The last finished recording or the replay being played: what ctest, the
@@ -99,6 +100,16 @@ int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyL
 void beginPlayback(void);
 // Ends a playback or a recording at once, keeping nothing.
 void stopReplay(void);
+
+// The player's kept games beside the preference file: n 0 is "last.vrp",
+// the newest, n 1 to 9 "last-N.vrp", older by one each; and the best game
+// of a cell, "best-NN.vrp". NULL when there is no preference file.
+#define REPLAY_KEPT 10
+const char *keptReplayPath(int n, char *buf, size_t size);
+const char *bestReplayPath(int cell, char *buf, size_t size);
+// The menu cell a replay file was recorded on, from its header alone; -1
+// when it is absent or not a replay.
+int replayFileCell(const char *path);
 
 // Writes the last finished recording to path; returns success.
 int saveReplay(const char *path);

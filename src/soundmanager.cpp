@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "config.h"
 #include "defs.h"
 
 #define MUSIC_NUM 8
@@ -89,6 +90,14 @@ static void loadChunks(void)
     }
 }
 
+// The options file's volumes, 0-100, on the mixer's 0-128 scale: 100 is
+// the mixer's own full volume.
+static void applyVolumes(void)
+{
+    Mix_VolumeMusic(config.musicVolume * MIX_MAX_VOLUME / VOLUME_MAX);
+    Mix_Volume(-1, config.effectsVolume * MIX_MAX_VOLUME / VOLUME_MAX);
+}
+
 void initSound(void)
 {
     SDL_ClearError();
@@ -99,6 +108,7 @@ void initSound(void)
     }
     mixerOpen = 1;
     useAudio = 1;
+    applyVolumes();
     loadChunks();
     openCd();
 }

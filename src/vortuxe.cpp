@@ -13,6 +13,7 @@
 #include "background.h"
 #include "barragemanager.h"
 #include "bonus.h"
+#include "config.h"
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
@@ -517,6 +518,9 @@ int runGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    const char *cfg = configPath();
+    if (cfg)
+        loadConfig(cfg);
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);

@@ -225,6 +225,42 @@ TEST_F(Replay, AGameFromTheMenuIsSavedAndPlaysBackExactly)
     EXPECT_EQ(fs::file_size(pref), 464u) << "the preference file is saved all the same";
 }
 
+// The last ten games are kept, newest first: each game moves the others one
+// number up and the eleventh falls out; a game of a few steps never costs
+// the only copy of the one before.
+TEST_F(Replay, TheLastTenGamesAreKeptNewestFirst)
+{
+    fs::path pref = dir / "kept" / "vortuxe.prf";
+    fs::create_directories(pref.parent_path());
+    setPrefFile(pref.c_str());
+    clearVirtualKeys();
+    std::vector<Bytes> games;
+    for (int g = 0; g < REPLAY_KEPT + 2; g++) {
+        initGame(g % GAME_CELLS);
+        for (int p = 0; p <= g; p++)
+            mainLoopPass();
+        initTitle();
+        games.push_back(slurp(pref.parent_path() / "last.vrp"));
+        ASSERT_FALSE(games.back().empty()) << g;
+        char path[1024];
+        ASSERT_TRUE(keptReplayPath(0, path, sizeof(path)));
+        EXPECT_EQ(replayFileCell(path), g % GAME_CELLS);
+    }
+    for (int n = 0; n < REPLAY_KEPT; n++) {
+        char path[1024];
+        ASSERT_TRUE(keptReplayPath(n, path, sizeof(path)));
+        EXPECT_EQ(slurp(path), games[games.size() - 1 - n]) << path;
+    }
+    EXPECT_FALSE(fs::exists(pref.parent_path() / "last-10.vrp"));
+    EXPECT_NE(games[0], games[1]);
+    char path[1024];
+    EXPECT_STREQ(keptReplayPath(3, path, sizeof(path)), (pref.parent_path() / "last-3.vrp").c_str());
+    EXPECT_STREQ(bestReplayPath(7, path, sizeof(path)), (pref.parent_path() / "best-07.vrp").c_str());
+    EXPECT_EQ(replayFileCell(pref.c_str()), -1) << "not a replay";
+    setPrefFile("");
+    EXPECT_EQ(keptReplayPath(0, path, sizeof(path)), nullptr);
+}
+
 // One game recorded by the driver's way in (started between passes, cut
 // short), then played back with one input changed at a time.
 TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)

@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "config.h"
 #include "soundmanager.h"
 #include "vortuxe.h"
 
@@ -151,6 +152,26 @@ TEST_F(Sound, MusicNumberPicksTheModule)
     playMusic(1);
     stopMusic();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// The options file's volumes reach the mixer on its 0-128 scale; without
+// the file both stay at the mixer's full volume.
+TEST_F(Sound, VolumesComeFromTheOptions)
+{
+    addEffects(CHUNK_NUM);
+    static const int CASES[][4] = {{100, 100, 128, 128}, {50, 0, 64, 0}, {0, 75, 0, 96}};
+    for (const auto &c : CASES) {
+        resetConfig();
+        config.musicVolume = c[0];
+        config.effectsVolume = c[1];
+        initSound();
+        ASSERT_EQ(useAudio, 1);
+        EXPECT_EQ(Mix_VolumeMusic(-1), c[2]) << c[0];
+        for (int ch = 0; ch < CHUNK_NUM; ch++)
+            EXPECT_EQ(Mix_Volume(ch, -1), c[3]) << c[1] << " channel " << ch;
+        closeSound();
+    }
+    resetConfig();
 }
 
 // A MIDI tune in a module's place, with sound fonts set: SDL_mixer plays it

@@ -2,7 +2,8 @@
 // game's real start-up and main loop (the virtual clock of vortuxe-sim), and
 // reports what the cell cost it. It sees the field a few steps late, as a
 // person does, and extrapolates what it saw; bullets fired within that delay
-// are invisible to it.
+// are invisible to it. Two pilots of different design: "search" tries move
+// sequences against a hit test, "field" steps down a potential field.
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,13 +26,19 @@ static const char USAGE[] =
     "usage: vortuxe-bot --cell N [options]\n"
     "\n"
     "Plays menu cell N (0-9 the stages, 10-13 the endless modes) with a dodging\n"
-    "autopilot on the game's own code, headless. Each step it tries 9 moves\n"
-    "(none and the eight directions) held for 2, 5, 9 or 14 steps, looks 14\n"
-    "steps ahead along the bullets' last seen motion, and always fires; between\n"
-    "safe moves it prefers to stand low and under an enemy.\n"
+    "autopilot on the game's own code, headless. Two pilots (--bot):\n"
+    "  search  each step tries 9 moves (none and the eight directions) held for\n"
+    "          2, 5, 9 or 14 steps, looks 14 steps ahead along the bullets' last\n"
+    "          seen motion for a hit, and always fires; between safe moves it\n"
+    "          prefers to stand low and under an enemy (the default)\n"
+    "  field   each step takes the one move that lowers a potential most: every\n"
+    "          bullet's predicted position over the next 8 steps pushes the ship\n"
+    "          away, the walls push it in, the enemy above pulls it; it fires\n"
+    "          only while an enemy is above it\n"
     "\n"
     "options:\n"
     "  --cell N        the menu cell to play\n"
+    "  --bot NAME      the pilot: search or field (default search)\n"
     "  --delay D       reaction delay in logic steps (default 0): the bot sees\n"
     "                  the bullets as they were D steps ago, extrapolated\n"
     "  --seed S        start of the virtual clock (default 0); it seeds the\n"
@@ -48,9 +55,10 @@ static const char USAGE[] =
     "\n"
     "Output, one line:\n"
     "  result cell C seed S delay D end CLEARED|GAMEOVER|LIMIT steps N scene N\n"
-    "    lost N left N bullets MEAN peak N idle N\n"
-    "where lost counts ships lost, bullets is the mean of bullets on the field\n"
-    "per step of play, idle the steps with no enemy on the field. With --deaths,\n"
+    "    lost N left N bullets MEAN peak N idle N extends N bot NAME\n"
+    "where lost counts ships lost, extends the ships won by points, bullets the\n"
+    "mean of bullets on the field per step of play, idle the steps with no enemy\n"
+    "on the field. With --deaths,\n"
     "before it: 'death STEP scene N near CATEGORY/PATTERN' naming the pattern\n"
     "that fired the bullet nearest to the ship when it was hit.\n";
 
@@ -86,6 +94,7 @@ typedef struct {
 } Sight;
 
 static Sight sight[DELAY_MAX + 1];
+static Vector shipTrail[DELAY_MAX + 1]; // where the ship stood, by step
 static int delay = 0;
 
 // Pattern of every record, for the death report: enemies and emitters by
@@ -271,6 +280,7 @@ static int killerTag(void)
 
 static void look(int t)
 {
+    shipTrail[t % (DELAY_MAX + 1)] = ship.pos;
     Sight *s = &sight[t % (DELAY_MAX + 1)];
     s->n = 0;
     for (int i = 0; i < FOE_MAX; i++) {
@@ -315,23 +325,30 @@ static int targetX(void)
     return bx;
 }
 
+// The bullets of sight s (age steps old) whose motion over the next
+// horizon steps comes within reach of the ship, into near[].
+static int nearBullets(const Sight *s, int age, int horizon, int reach, int *near)
+{
+    int n = 0;
+    for (int i = 0; i < s->n; i++) {
+        int x0 = s->x[i] + s->vx[i] * age, y0 = s->y[i] + s->vy[i] * age;
+        int x1 = x0 + s->vx[i] * horizon, y1 = y0 + s->vy[i] * horizon;
+        int lx = x0 < x1 ? x0 : x1, hx = x0 < x1 ? x1 : x0;
+        int ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
+        if (hx < ship.pos.x - reach || lx > ship.pos.x + reach || hy < ship.pos.y - reach ||
+            ly > ship.pos.y + reach)
+            continue;
+        near[n++] = i;
+    }
+    return n;
+}
+
 static int chooseMove(int t)
 {
     const Sight *s = &sight[(t - (t < delay ? t : delay)) % (DELAY_MAX + 1)];
     int age = t < delay ? t : delay;
     static int near[FOE_MAX];
-    int nearNum = 0;
-    // Only bullets that can come within reach over the horizon matter.
-    for (int i = 0; i < s->n; i++) {
-        int x0 = s->x[i] + s->vx[i] * age, y0 = s->y[i] + s->vy[i] * age;
-        int x1 = x0 + s->vx[i] * HORIZON, y1 = y0 + s->vy[i] * HORIZON;
-        int lx = x0 < x1 ? x0 : x1, hx = x0 < x1 ? x1 : x0;
-        int ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
-        if (hx < ship.pos.x - REACH || lx > ship.pos.x + REACH || hy < ship.pos.y - REACH ||
-            ly > ship.pos.y + REACH)
-            continue;
-        near[nearNum++] = i;
-    }
+    int nearNum = nearBullets(s, age, HORIZON, REACH, near);
     int tx = targetX();
     double bestCost = 0;
     int bestMove = 0;
@@ -366,11 +383,120 @@ static int chooseMove(int t)
     return bestMove;
 }
 
+// ---- the field pilot ---------------------------------------------------------
+
+#define FIELD_STEPS 8
+#define FIELD_REACH (FIELD_STEPS * 6 * 256 + 24 * 256)
+#define FIELD_CORE 1024  // 4 pixels: inside it a bullet's push is a wall
+#define FIELD_SOFT 4096  // 16 pixels: the push fades out beyond it
+#define FIELD_WALL 3072  // 12 pixels from an edge the walls push in
+#define FIRE_DX 12288    // an enemy within 48 pixels sideways is "above"
+#define GHOST_SPEED 1536 // 6 pixels a step: the speed of a hidden aimed shot
+
+// The push of one bullet at squared distance d2: steep near the core,
+// nothing beyond the soft radius.
+static double push(double d2)
+{
+    if (d2 < (double)FIELD_CORE * FIELD_CORE)
+        return 1e6;
+    if (d2 > (double)FIELD_SOFT * FIELD_SOFT)
+        return 0;
+    double d = __builtin_sqrt(d2);
+    double f = (FIELD_SOFT - d) / (FIELD_SOFT - FIELD_CORE);
+    return 400.0 * f * f;
+}
+
+static double wallPush(int v, int lo, int hi)
+{
+    int d = v - lo < hi - v ? v - lo : hi - v;
+    return d < FIELD_WALL ? 2.0 * (FIELD_WALL - d) / 256.0 : 0;
+}
+
+// The enemy the field pilot is drawn to: the boss, else the enemy above
+// nearest sideways; -1 for none.
+static int fieldTarget(void)
+{
+    int best = -1, bx = -1;
+    for (int i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - 8192)
+            continue;
+        if (f->type == 3)
+            return f->pos.x;
+        int d = abs(f->pos.x - ship.pos.x);
+        if (best < 0 || d < best) {
+            best = d;
+            bx = f->pos.x;
+        }
+    }
+    return bx;
+}
+
+static int fieldMove(int t, int *fire)
+{
+    const Sight *s = &sight[(t - (t < delay ? t : delay)) % (DELAY_MAX + 1)];
+    int age = t < delay ? t : delay;
+    static int near[FOE_MAX];
+    int nearNum = nearBullets(s, age, FIELD_STEPS, FIELD_REACH, near);
+    int tx = fieldTarget();
+    *fire = tx >= 0 && abs(tx - ship.pos.x) < FIRE_DX;
+    // Shots the delay hides: each enemy is taken to have fired one aimed
+    // shot at the ship as it stood then, at a middling speed.
+    static double gx[FOE_MAX], gy[FOE_MAX], gvx[FOE_MAX], gvy[FOE_MAX];
+    int ghosts = 0;
+    const Vector *then = &shipTrail[(t - age) % (DELAY_MAX + 1)];
+    for (int i = 0; i < FOE_MAX; i++) {
+        struct foe *f = &foe[i];
+        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - 6144)
+            continue;
+        double dx = then->x - f->pos.x, dy = then->y - f->pos.y, d = __builtin_sqrt(dx * dx + dy * dy);
+        if (d < 1)
+            continue;
+        gvx[ghosts] = dx / d * GHOST_SPEED;
+        gvy[ghosts] = dy / d * GHOST_SPEED;
+        gx[ghosts] = f->pos.x + gvx[ghosts] * age;
+        gy[ghosts] = f->pos.y + gvy[ghosts] * age;
+        ghosts++;
+    }
+    double best = 0;
+    int bestMove = 0;
+    for (int m = 0; m < MOVE_NUM; m++) {
+        int x = ship.pos.x, y = ship.pos.y;
+        double u = 0;
+        for (int k = 1; k <= FIELD_STEPS; k++) {
+            if (m) {
+                x += (shipMv[m - 1][0] * ship.speed) >> 8;
+                y += (shipMv[m - 1][1] * ship.speed) >> 8;
+                x = x < SHIP_MIN ? SHIP_MIN : x > SHIP_MAX_X ? SHIP_MAX_X : x;
+                y = y < SHIP_MIN ? SHIP_MIN : y > SHIP_MAX_Y ? SHIP_MAX_Y : y;
+            }
+            double w = 1.0 / k; // the near future weighs most
+            for (int n = 0; n < nearNum; n++) {
+                int i = near[n];
+                double a = age + k;
+                double hx = s->x[i] + s->vx[i] * a, hy = s->y[i] + s->vy[i] * a;
+                u += w * push(segDist2(x, y, hx - s->vx[i], hy - s->vy[i], hx, hy));
+            }
+            for (int g = 0; g < ghosts; g++) {
+                double hx = gx[g] + gvx[g] * k, hy = gy[g] + gvy[g] * k;
+                u += w * push(segDist2(x, y, hx - gvx[g], hy - gvy[g], hx, hy));
+            }
+        }
+        u += wallPush(x, SHIP_MIN, SHIP_MAX_X) + wallPush(y, SHIP_MIN, SHIP_MAX_Y);
+        u += 0.004 * abs(x - (tx >= 0 ? tx : 20480)) + 0.002 * abs(y - REST_Y);
+        if (m == 0 || u < best) {
+            best = u;
+            bestMove = m;
+        }
+    }
+    return bestMove;
+}
+
 // ---- the game ----------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
-    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0;
+    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0;
     const char *dataDir = NULL;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -384,6 +510,11 @@ int main(int argc, char **argv)
             return 0;
         } else if (a == "--cell") {
             cell = atoi(next());
+        } else if (a == "--bot") {
+            std::string b = next();
+            if (b != "search" && b != "field")
+                die("--bot wants search or field, not ", b.c_str());
+            useField = b == "field";
         } else if (a == "--delay") {
             delay = atoi(next());
             if (delay < 0 || delay > DELAY_MAX)
@@ -420,7 +551,7 @@ int main(int argc, char **argv)
 
     const char *end = "LIMIT";
     long bulletSum = 0;
-    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0;
+    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0;
     for (int i = 0; i < FOE_MAX; i++) {
         tagOf[i] = -1;
         prevKind[i] = NOT_EXIST;
@@ -429,8 +560,9 @@ int main(int argc, char **argv)
     look(0);
     while (t < maxSteps) {
         clearVirtualKeys();
-        virtualKeys[KEY_FIRE] = 1;
-        int m = chooseMove(t);
+        int fire = 1;
+        int m = useField ? fieldMove(t, &fire) : chooseMove(t);
+        virtualKeys[KEY_FIRE] = fire;
         virtualKeys[MOVE_KEYS[m][0]] = 1;
         virtualKeys[MOVE_KEYS[m][1]] = 1;
         virtualKeys[NO_KEY] = 0;
@@ -440,6 +572,8 @@ int main(int argc, char **argv)
         t++;
         updateTags();
         look(t);
+        if (left > leftBefore)
+            extends += left - leftBefore;
         if (left < leftBefore || status == GAMEOVER) {
             lost++;
             if (deaths)
@@ -471,9 +605,10 @@ int main(int argc, char **argv)
         topScene = scene;
     printf(
         "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
-        "idle %d\n",
+        "idle %d extends %d bot %s\n",
         cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
-        played ? (double)bulletSum / played : 0.0, bulletPeak, idle);
+        played ? (double)bulletSum / played : 0.0, bulletPeak, idle, extends,
+        useField ? "field" : "search");
     fflush(stdout);
     closeAll();
     return 0;

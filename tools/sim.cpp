@@ -10,6 +10,7 @@
 
 #include "attractmanager.h"
 #include "barragemanager.h"
+#include "config.h"
 #include "crowdscene.h"
 #include "degutil.h"
 #include "foe.h"
@@ -67,12 +68,17 @@ static const char USAGE[] =
     "                    hashes and dumps stay those of the 320 x 240 picture\n"
     "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
     "                    saves that frame in $HOME/.vortuxe/screenshots/\n"
+    "  --config FILE     read the options file FILE (volumes, keys, pad buttons)\n"
+    "                    as the game reads $HOME/.vortuxe/vortuxe.cfg; without it\n"
+    "                    the driver uses the built-in controls\n"
+    "  --pref FILE       keep the scores in FILE, and the replays beside it\n"
     "  --help            this text\n"
     "\n"
     "Input script: one line per change, '#' starts a comment:\n"
     "  STEP [KEY ...]    from logic step STEP on, exactly these keys are held\n"
     "KEY is up, down, left, right, fire (Left Ctrl), slow (Left Alt),\n"
-    "pause (Return) or quit (Escape). Keys are read once per pass, as the game\n"
+    "pause (Return), quit (Escape) or any other key by its SDL name, '_' for a\n"
+    "space (z, space, left_shift). Keys are read once per pass, as the game\n"
     "reads them; after start-up each pass runs one logic step.\n"
     "\n"
     "Output: 'step S status NAME' at every scene change, 'frame S hash H [FILE]'\n"
@@ -138,9 +144,18 @@ static void readScript(const char *path)
             for (k = 0; k < sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]); k++)
                 if (!strcmp(tok, KEY_NAMES[k].name))
                     break;
-            if (k == sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]))
+            if (k < sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0])) {
+                in.keys.push_back(KEY_NAMES[k].key);
+                continue;
+            }
+            std::string name = tok;
+            for (char &c : name)
+                if (c == '_' && name.size() > 1)
+                    c = ' ';
+            int code = keyByName(name.c_str());
+            if (code < 0)
                 die("unknown key in input script: ", tok);
-            in.keys.push_back(KEY_NAMES[k].key);
+            in.keys.push_back(code);
         }
         script.push_back(in);
     }
@@ -288,6 +303,10 @@ int main(int argc, char **argv)
                 die("--scale wants 1-8", NULL);
         } else if (a == "--shot") {
             shotStep = atoi(next());
+        } else if (a == "--config") {
+            const char *c = next();
+            if (loadConfig(c) < 0)
+                die("cannot read the options file ", c);
         } else if (a == "--pref") {
             pref = next();
             if (!pref[0])

@@ -1,0 +1,47 @@
+// The options file, $HOME/.vortuxe/vortuxe.cfg: the volumes and which keys
+// and pad buttons do what. The game reads it at start-up and never writes
+// it; without it everything is as built in.
+#ifndef CONFIG_H
+#define CONFIG_H
+
+#include <stddef.h>
+
+#define CONFIG_FILE_NAME "vortuxe.cfg"
+#define BIND_MAX 8        // keys or buttons one action may have
+#define PAD_BUTTON_MAX 32 // pad buttons are numbered 0 to 31
+#define VOLUME_MAX 100
+
+// The actions the controls are bound to, the rows of the binding tables.
+enum { ACT_UP, ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_FIRE, ACT_SLOW, ACT_PAUSE, ACT_QUIT, ACT_NUM };
+
+typedef struct {
+    int num;
+    short code[BIND_MAX]; // SDL key codes, or pad button numbers
+} Binding;
+
+typedef struct {
+    int musicVolume, effectsVolume; // 0-100
+    Binding key[ACT_NUM];
+    Binding pad[ACT_NUM]; // only fire, slow, pause and quit are set from the file
+} Config;
+
+extern Config config;
+
+// Back to the built-in volumes and bindings.
+void resetConfig(void);
+// Applies the options file at path over the current settings. Every bad
+// line is one line on standard error, "PATH:LINE: reason", and is skipped;
+// the others apply. Returns the number of bad lines, or -1 when the file
+// is absent (nothing is said) or cannot be read (one line is said).
+int loadConfig(const char *path);
+// The player's options file, $HOME/.vortuxe/vortuxe.cfg; NULL without a
+// usable HOME. The folder is not made: the game only reads this file.
+const char *configPath(void);
+
+// SDL's name of a key code ("left ctrl", "z", "[8]"), or NULL for a code
+// SDL has no name for.
+const char *keyName(int code, char *buf, size_t size);
+// The key code of a name as keyName spells it, in any case; -1 if none.
+int keyByName(const char *name);
+
+#endif

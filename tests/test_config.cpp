@@ -1,0 +1,157 @@
+// The options file: the built-in settings without it, every kind of value,
+// bad lines reported by number while the rest applies, and the key names
+// against SDL's own.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "config.h"
+#include "screen.h"
+#include "testutil.h"
+
+namespace {
+
+struct Loaded {
+    int bad;
+    std::string err;
+};
+
+Loaded load(const std::string &text)
+{
+    static std::string dir = makeTempDir("config");
+    std::string path = dir + "/vortuxe.cfg";
+    writeFile(path, text);
+    resetConfig();
+    testing::internal::CaptureStderr();
+    Loaded l;
+    l.bad = loadConfig(path.c_str());
+    l.err = testing::internal::GetCapturedStderr();
+    return l;
+}
+
+std::string codes(const Binding &b)
+{
+    std::string s;
+    for (int i = 0; i < b.num; i++)
+        s += (i ? "," : "") + std::to_string(b.code[i]);
+    return s;
+}
+
+} // namespace
+
+TEST(Config, MissingFileKeepsTodaysControls)
+{
+    resetConfig();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadConfig("/nonexistent/vortuxe.cfg"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(config.musicVolume, 100);
+    EXPECT_EQ(config.effectsVolume, 100);
+    EXPECT_EQ(codes(config.key[ACT_UP]), "273,264");
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE));
+    EXPECT_EQ(codes(config.key[ACT_SLOW]), std::to_string(KEY_SLOW));
+    EXPECT_EQ(codes(config.key[ACT_PAUSE]), std::to_string(KEY_PAUSE));
+    EXPECT_EQ(codes(config.key[ACT_QUIT]), std::to_string(KEY_QUIT));
+    EXPECT_EQ(codes(config.pad[ACT_FIRE]), "0,3");
+    EXPECT_EQ(codes(config.pad[ACT_SLOW]), "1,2");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "");
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "");
+}
+
+TEST(Config, EveryKindOfValueApplies)
+{
+    Loaded l = load("# volumes\n"
+                    "music_volume = 40\n"
+                    "\n"
+                    "  effects_volume=0   # silent effects\n"
+                    "key_fire = z, Left Ctrl\n"
+                    "key_slow = x\n"
+                    "key_up = w,up,[8]\n"
+                    "key_pause = space\n"
+                    "key_quit = q\n"
+                    "pad_fire = 2\n"
+                    "pad_slow = 3 , 4\n"
+                    "pad_pause = 9\n"
+                    "pad_quit = 8\n");
+    EXPECT_EQ(l.bad, 0);
+    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(config.musicVolume, 40);
+    EXPECT_EQ(config.effectsVolume, 0);
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), "122," + std::to_string(KEY_FIRE));
+    EXPECT_EQ(codes(config.key[ACT_SLOW]), "120");
+    EXPECT_EQ(codes(config.key[ACT_UP]), "119,273,264");
+    EXPECT_EQ(codes(config.key[ACT_DOWN]), "274,258"); // untouched
+    EXPECT_EQ(codes(config.key[ACT_PAUSE]), "32");
+    EXPECT_EQ(codes(config.key[ACT_QUIT]), "113");
+    EXPECT_EQ(codes(config.pad[ACT_FIRE]), "2");
+    EXPECT_EQ(codes(config.pad[ACT_SLOW]), "3,4");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "9");
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "8");
+}
+
+// Each bad line is one report naming its line; the setting keeps its value
+// and the lines after it still apply.
+TEST(Config, BadLinesAreReportedAndSkipped)
+{
+    static const struct {
+        const char *line;
+        const char *reason;
+    } CASES[] = {
+        {"volume = 3", "unknown name 'volume'"},
+        {"music_volume 30", "expected 'name = value'"},
+        {"music_volume = loud", "music_volume: bad value 'loud', expected a number"},
+        {"music_volume = 101", "music_volume: 101 out of range (0 to 100)"},
+        {"effects_volume = -1", "effects_volume: -1 out of range (0 to 100)"},
+        {"effects_volume = 5x", "effects_volume: bad value '5x', expected a number"},
+        {"key_fire = ctrl", "key_fire: unknown key 'ctrl'"},
+        {"key_fire = z,,x", "key_fire: empty entry in the list"},
+        {"key_fire =", "key_fire: no value"},
+        {"key_fire = a,b,c,d,e,f,g,h,i", "key_fire: more than 8 entries"},
+        {"pad_fire = 32", "pad_fire: 32 out of range (0 to 31)"},
+        {"pad_quit = start", "pad_quit: bad value 'start', expected a number"},
+        {"pad_up = 1", "unknown name 'pad_up'"},
+    };
+    for (const auto &c : CASES) {
+        Loaded l = load(std::string("key_slow = x\n") + c.line + "\nkey_pause = p\n");
+        EXPECT_EQ(l.bad, 1) << c.line;
+        std::string want = ":2: " + std::string(c.reason) + "\n";
+        ASSERT_GE(l.err.size(), want.size()) << c.line;
+        EXPECT_EQ(l.err.substr(l.err.size() - want.size()), want) << c.line;
+        EXPECT_NE(l.err.find("vortuxe.cfg:2: "), std::string::npos) << l.err;
+        EXPECT_EQ(codes(config.key[ACT_SLOW]), "120") << c.line;
+        EXPECT_EQ(codes(config.key[ACT_PAUSE]), "112") << c.line;
+        EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE)) << c.line;
+        EXPECT_EQ(config.musicVolume, 100) << c.line;
+        EXPECT_EQ(codes(config.pad[ACT_FIRE]), "0,3") << c.line;
+    }
+
+    Loaded l = load("music_volume = 10\n" + std::string(600, 'x') + "\neffects_volume = 20");
+    EXPECT_EQ(l.bad, 1);
+    EXPECT_NE(l.err.find("vortuxe.cfg:2: line too long\n"), std::string::npos) << l.err;
+    EXPECT_EQ(config.musicVolume, 10);
+    EXPECT_EQ(config.effectsVolume, 20); // the last line needs no newline
+}
+
+TEST(Config, KeyNamesAreSdlsOwn)
+{
+    bootDisplay();
+    char buf[16];
+    int named = 0;
+    for (int code = 1; code < KEY_NUM; code++) {
+        const char *ours = keyName(code, buf, sizeof(buf));
+        const char *sdl = SDL_GetKeyName((SDLKey)code);
+        if (!strcmp(sdl, "unknown key")) {
+            EXPECT_EQ(ours, nullptr) << code;
+            continue;
+        }
+        ASSERT_NE(ours, nullptr) << code << " " << sdl;
+        EXPECT_STREQ(ours, sdl) << code;
+        EXPECT_EQ(keyByName(sdl), code) << sdl;
+        named++;
+    }
+    EXPECT_GT(named, 200);
+    EXPECT_EQ(keyByName("LEFT CTRL"), KEY_FIRE);
+    EXPECT_EQ(keyByName("ctrl"), -1);
+}
