@@ -12,7 +12,7 @@
 # cross-built tests under the emulator, and the unpacked package without any
 # sysroot from a read-only folder.
 #
-#   scripts/cross-check.sh [TARGET ...]    (default: mipsel armhf; arm64 also exists)
+#   scripts/cross-check.sh [TARGET ...]    (default: mipsel armhf arm64)
 #
 # JOBS=N sets the parallel jobs. Prints "cross-check: N passed, N failed";
 # exits non-zero on any failure.
@@ -22,7 +22,7 @@ SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mipsel armhf)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mipsel armhf arm64)
 
 NATIVE=$SRC/build
 DATA=$NATIVE/data

@@ -15,8 +15,8 @@ set -e
 cd "$(dirname "$0")/.."
 arch="$1"
 case "$arch" in
-armhf) desc="32-bit ARM (armhf)" ;;
-arm64) desc="64-bit ARM (arm64)" ;;
+armhf) desc="32-bit ARM (armhf)" triplet=arm-linux-gnueabihf ;;
+arm64) desc="64-bit ARM (arm64)" triplet=aarch64-linux-gnu ;;
 *) echo "usage: scripts/package-arm.sh armhf|arm64 [OUT]" >&2; exit 2 ;;
 esac
 top="build-$arch"
@@ -29,7 +29,8 @@ rm -rf "$stage"
 mkdir -p "$stage"
 # The installed layout carries only the shipped data, and the installed game
 # keeps its scores in $HOME/.vortuxe/ even on a writable card.
-cmake --install "$top/build" --prefix "$(pwd)/$game" --strip >/dev/null
+cmake --install "$top/build" --prefix "$(pwd)/$game" >/dev/null
+"$triplet-strip" "$game/bin/vortuxe"
 rm -rf "$game/share/applications" "$game/share/man" "$game/share/icons"
 cp "$top/build/icons/vortuxe-128.png" "$game/vortuxe.png"
 
