@@ -112,10 +112,7 @@ void setUpEmpty(void)
 {
     bootGame();
     memset(heldKeys, 0, sizeof(heldKeys));
-    initGame(0);
-    initBarrages(0, -1.0f, 0.0f);
-    addBullets();      // composes the empty first scene
-    sceneCnt = 999999; // and keeps it going
+    buildEmptyScene();
     for (int i = 0; i < WARM_PASSES; i++)
         measuredPass();
 }

@@ -11,6 +11,7 @@
 #include "barragemanager.h"
 #include "degutil.h"
 #include "foe.h"
+#include "intro.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"

@@ -11,6 +11,7 @@
 
 #include "benchutil.h"
 #include "screen.h"
+#include "trail.h"
 #include "video.h"
 #include "vortuxe.h"
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "degutil.h"
+#include "intro.h"
 #include "screen.h"
 #include "vortuxe.h"
 

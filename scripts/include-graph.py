@@ -17,9 +17,11 @@ import os
 import re
 import sys
 
-# The modules that stand between the game and SDL: display, window, pictures,
-# sound and the main loop. Only these may include SDL.
-PLATFORM = {'screen', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main', 'video'}
+# The modules that stand between the game and SDL: display, input, the
+# start-up screen, window, pictures, sound, the main loop and the seams'
+# SDL defaults. Only these may include SDL.
+PLATFORM = {'screen', 'input', 'intro', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main', 'video',
+            'defs'}
 # Tools that drive the platform itself: the headless driver reads the
 # presented surface for its frame dumps; the virtual clock binds the
 # joystick seams.

@@ -6,6 +6,7 @@
 #include "background.h"
 
 #include "defs.h"
+#include "draw.h"
 #include "screen.h"
 
 Board board[BOARD_MAX];

@@ -7,6 +7,7 @@
 #include "attractmanager.h"
 #include "defs.h"
 #include "degutil.h"
+#include "draw.h"
 #include "screen.h"
 #include "ship.h"
 #include "soundmanager.h"

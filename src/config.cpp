@@ -11,7 +11,7 @@
 #include <strings.h>
 
 #include "savefile.h"
-#include "screen.h"
+#include "input.h"
 
 #define LINE_MAX_LEN 512
 

@@ -27,6 +27,14 @@ void buildCrowdScene(void)
     addBossBullet();
 }
 
+void buildEmptyScene(void)
+{
+    initGame(0);
+    initBarrages(0, -1.0f, 0.0f);
+    addBullets();      // composes the empty first scene
+    sceneCnt = 999999; // and keeps it going
+}
+
 void holdCrowdScene(void)
 {
     ship.invCnt = 64;

@@ -1,8 +1,8 @@
 // The constants and the few globals that every layer of the game reads: the
 // free-record marker, the scenes, the step clock, the data folder and the
 // seams the headless driver rebinds. A leaf: it includes nothing of the
-// game's and nothing of SDL, so low modules can use it without depending on
-// the main loop that defines these.
+// game's and nothing of SDL, and defs.cpp defines it below every module, so
+// low modules can use it without depending on the main loop.
 #ifndef DEFS_H
 #define DEFS_H
 
@@ -23,7 +23,7 @@
 
 #define DATAPATH_MAX 256
 
-// Defined by the main loop (vortuxe.cpp): the data folder and its setters,
+// Defined in defs.cpp, below every module: the data folder and its setters,
 // the scene and the step clock.
 extern char datapath[DATAPATH_MAX]; // the data folder, ending in "data/"
 extern int status;                  // the scene, one of the values above

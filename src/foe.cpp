@@ -18,6 +18,7 @@
 #include "bonus.h"
 #include "defs.h"
 #include "degutil.h"
+#include "draw.h"
 #include "foecommand.h"
 #include "frag.h"
 #include "screen.h"

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include "draw.h"
 #include "screen.h"
 
 Frag frag[FRAG_MAX];

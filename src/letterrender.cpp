@@ -4,6 +4,7 @@
 // quarter turn either way for the side panels that stand beside the field.
 #include "letterrender.h"
 
+#include "draw.h"
 #include "screen.h"
 
 // A stroke: centre x (right), centre y (up), length, thickness, angle in

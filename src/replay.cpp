@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "defs.h"
+#include "input.h"
 #include "savefile.h"
 #include "screen.h"
 

@@ -34,7 +34,7 @@
 
 extern int replayMode;
 extern int replayResult;
-// While a replay plays it sets replayPad (screen.h), the recorded pad and
+// While a replay plays it sets replayPad (input.h), the recorded pad and
 // button bits of the step.
 // Compare the checksums during playback (the game always does).
 extern int replayVerify;

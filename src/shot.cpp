@@ -4,6 +4,7 @@
 
 #include "defs.h"
 #include "degutil.h"
+#include "draw.h"
 #include "screen.h"
 #include "soundmanager.h"
 

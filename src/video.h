@@ -16,14 +16,25 @@
 extern SDL_Surface *real_video, *video, *layer, *lpanel, *rpanel;
 extern SDL_Surface *sprite[]; // SPRITE_NUM title letters
 extern SDL_Surface *teskLogo;
+extern SDL_Surface *teskLogo8; // the logo in the shadow surface's format
 extern SDL_Joystick *stick;
-// Joystick reads, bound to SDL; a seam for tests, since SDL's dummy driver
-// has no device.
+// Joystick reads (input.cpp), bound to SDL; a seam for tests, since SDL's
+// dummy driver has no device.
 extern Sint16 (*joyAxis)(SDL_Joystick *stick, int axis);
 extern Uint8 (*joyButton)(SDL_Joystick *stick, int button);
 // The display no longer holds the last presented picture (a new window or
 // surface): the next present converts every pixel.
 void forgetShownPicture(void);
+// Fills the whole display with one 16-bit colour and shows it.
+void fillDisplay(Uint32 c);
+
+static inline void setRect(SDL_Rect *r, int x, int y, int w, int h)
+{
+    r->x = x;
+    r->y = y;
+    r->w = w;
+    r->h = h;
+}
 
 // The window (window.cpp).
 #define KEY_FULLSCREEN SDLK_F11

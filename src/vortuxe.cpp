@@ -17,22 +17,20 @@
 #include "degutil.h"
 #include "foe.h"
 #include "frag.h"
+#include "input.h"
 #include "installdata.h"
+#include "intro.h"
 #include "options.h"
 #include "replay.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "trail.h"
 #include "video.h"
 
-char datapath[DATAPATH_MAX];
-int status;
-int tick = 0;
-int interval = 16;
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
-const char *replayArg = NULL;
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
@@ -45,66 +43,7 @@ const float stagePrm[STAGE_CELLS][3] = {
 
 #define MAX_STEPS_PER_PASS 5
 
-static const char EXE_NAME[] = "vortuxe.dge";
 const char *exeLink = "/proc/self/exe";
-
-static Uint32 sdlTicks(void)
-{
-    return SDL_GetTicks();
-}
-static void sdlDelay(Uint32 ms)
-{
-    SDL_Delay(ms);
-}
-static Uint8 *sdlKeys(void)
-{
-    return SDL_GetKeyState(NULL);
-}
-
-Uint32 (*sysTicks)(void) = sdlTicks;
-void (*sysDelay)(Uint32 ms) = sdlDelay;
-Uint8 *(*sysKeys)(void) = sdlKeys;
-
-// Stores prefix + "data/" in datapath, or fails when it would not fit.
-static int storeDataPath(const char *prefix, size_t len)
-{
-    static const char DATA_DIR[] = "data/";
-    if (len + sizeof(DATA_DIR) > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, prefix, len);
-    memcpy(datapath + len, DATA_DIR, sizeof(DATA_DIR));
-    return 0;
-}
-
-// The data directory is what precedes "vortuxe.dge" in the program path.
-// A renamed program or a symlink falls back to the program's directory.
-int setDataPath(const char *argv0)
-{
-    if (!argv0)
-        argv0 = "";
-    const char *hit = strstr(argv0, EXE_NAME);
-    if (hit)
-        return storeDataPath(argv0, (size_t)(hit - argv0));
-    const char *slash = strrchr(argv0, '/');
-    return storeDataPath(argv0, slash ? (size_t)(slash - argv0 + 1) : 0);
-}
-
-int setDataDir(const char *dir)
-{
-    size_t len = strlen(dir);
-    int slash = len > 0 && dir[len - 1] != '/';
-    if (len + slash + 1 > sizeof(datapath)) {
-        datapath[0] = '\0';
-        return -1;
-    }
-    memcpy(datapath, dir, len);
-    if (slash)
-        datapath[len++] = '/';
-    datapath[len] = '\0';
-    return 0;
-}
 
 void startUp(void)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attractmanager.h"
+#include "input.h"
 #include "savefile.h"
 #include "screen.h"
 #include "testutil.h"

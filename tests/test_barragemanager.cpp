@@ -20,6 +20,7 @@
 #include "barragemanager.h"
 #include "degutil.h"
 #include "foe.h"
+#include "intro.h"
 #include "patterncheck.h"
 #include "rand.h"
 #include "screen.h"

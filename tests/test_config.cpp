@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config.h"
+#include "input.h"
 #include "screen.h"
 #include "testutil.h"
 

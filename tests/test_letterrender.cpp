@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "draw.h"
 #include "letterrender.h"
 #include "screen.h"
 

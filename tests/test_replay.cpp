@@ -19,6 +19,7 @@
 
 #include "attractmanager.h"
 #include "barragemanager.h"
+#include "input.h"
 #include "replay.h"
 #include "savefile.h"
 #include "screen.h"

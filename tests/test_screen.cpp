@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "clrtbl.h"
+#include "draw.h"
+#include "input.h"
+#include "intro.h"
 #include "screen.h"
 #include "testutil.h"
+#include "trail.h"
 #include "vortuxe.h"
 
 namespace {

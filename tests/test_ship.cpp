@@ -9,6 +9,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "input.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "degutil.h"
+#include "input.h"
+#include "intro.h"
 #include "savefile.h"
 #include "screen.h"
 #include "vortuxe.h"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "input.h"
 #include "video.h"
 #include "virtualclock.h"
 

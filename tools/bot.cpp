@@ -17,6 +17,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "input.h"
 #include "replay.h"
 #include "ship.h"
 #include "virtualclock.h"

@@ -4,6 +4,7 @@
 #include "randominput.h"
 
 #include "attractmanager.h"
+#include "input.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
 

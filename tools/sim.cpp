@@ -14,6 +14,7 @@
 #include "crowdscene.h"
 #include "degutil.h"
 #include "foe.h"
+#include "input.h"
 #include "patterncheck.h"
 #include "randominput.h"
 #include "replay.h"
@@ -210,16 +211,42 @@ static void printRss(void)
     fflush(stdout);
 }
 
+// The marks around the measured passes: empty, out of line and never cloned,
+// so that an instruction counter finds them by name (scripts/console-
+// instructions.sh, callgrind's --toggle-collect=countedPass).
+#if defined(__GNUC__) && !defined(__clang__)
+#define COUNTED __attribute__((noipa))
+#else
+#define COUNTED __attribute__((noinline))
+#endif
+extern "C" COUNTED void countBegin(void)
+{
+    __asm__ volatile("");
+}
+extern "C" COUNTED void countEnd(void)
+{
+    __asm__ volatile("");
+}
+
+// One pass as the benchmarks count it: keeping the crowded scene, then the
+// main loop's pass.
+extern "C" COUNTED int countedPass(int crowd)
+{
+    countBegin();
+    if (crowd)
+        holdCrowdScene();
+    int quit = mainLoopPass();
+    countEnd();
+    return quit;
+}
+
 // Starts a game on an empty stage and puts one pattern on the field.
 static void placePattern(const char *file, int boss, int type, double rank)
 {
     BulletMLParser *p = loadBarrage(file);
     if (!p)
         die("cannot use pattern ", file);
-    initGame(0);
-    initBarrages(0, -1.0f, 0.0f);
-    addBullets();      // composes the empty first scene
-    sceneCnt = 999999; // and keeps it going
+    buildEmptyScene();
     if (boss)
         addFoe(BOSS_X, BOSS_Y, rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, p);
     else
@@ -232,7 +259,7 @@ int main(int argc, char **argv)
     int shotStep = -1;
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
-    int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0;
+    int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0, empty = 0, countFrom = -1;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -282,6 +309,12 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--crowd") {
             crowd = 1;
+        } else if (a == "--empty") {
+            empty = 1;
+        } else if (a == "--count-from") {
+            countFrom = atoi(next());
+            if (countFrom < 0)
+                die("--count-from wants a step count of 0 or more", NULL);
         } else if (a == "--trace") {
             trace = 1;
         } else if (a == "--random-input") {
@@ -328,8 +361,8 @@ int main(int argc, char **argv)
     clearVirtualKeys();
     atexit(printEnd);
 
-    if (crowd && (replayFile || replayOut || place || startCell >= 0))
-        die("--crowd runs alone: no --replay, --record, --place or --start", NULL);
+    if ((crowd || empty) && (replayFile || replayOut || place || startCell >= 0 || crowd + empty > 1))
+        die("--crowd and --empty run alone: no --replay, --record, --place or --start", NULL);
     if (replayFile && (startCell >= 0 || place || invincible || replayOut))
         die("--replay plays alone: no --start, --place, --invincible or --record", NULL);
     if (replayOut && (place || invincible))
@@ -352,6 +385,8 @@ int main(int argc, char **argv)
         placePattern(place, boss, type, rank);
     if (crowd)
         buildCrowdScene();
+    if (empty)
+        buildEmptyScene();
 
     // Step 0 shows the last start-up frame: the logo and the full loading bar.
     for (Dump &d : dumps)
@@ -362,6 +397,7 @@ int main(int argc, char **argv)
     int lastStatus = status;
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
     int nextRss = rssEvery;
+    long counted = 0, countedLive = 0;
     while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
         if (randomInput)
             applyRandomInput();
@@ -369,10 +405,8 @@ int main(int argc, char **argv)
             applyScript(tick);
         if (invincible)
             ship.invCnt = 64;
-        if (crowd) {
-            holdCrowdScene();
+        if (crowd)
             virtualKeys[SDLK_LCTRL] = 1;
-        }
         if (shotStep >= 0 && tick >= shotStep) {
             SDL_Event f12;
             memset(&f12, 0, sizeof(f12));
@@ -381,7 +415,16 @@ int main(int argc, char **argv)
             SDL_PushEvent(&f12);
             shotStep = -1;
         }
-        int quit = mainLoopPass();
+        int quit;
+        if (countFrom >= 0 && tick >= countFrom) {
+            quit = countedPass(crowd);
+            counted++;
+            countedLive += liveFoes();
+        } else {
+            if (crowd)
+                holdCrowdScene();
+            quit = mainLoopPass();
+        }
         if (status != lastStatus) {
             if (randomInput && status == IN_GAME && lastStatus == TITLE)
                 printf("game step %d cell %d\n", tick, slcStg);
@@ -403,6 +446,8 @@ int main(int argc, char **argv)
         if (quit)
             shutDown();
     }
+    if (countFrom >= 0)
+        printf("counted passes %ld live %ld\n", counted, counted ? countedLive / counted : 0);
     if (replayFile) {
         printf("replay end steps %u score %d frame %08x\n", replayInfo.steps, score, replayFrameSeen);
         if (replayResult == REPLAY_DESYNC) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "defs.h"
+#include "input.h"
 #include "video.h"
 
 uint32_t virtualNow;

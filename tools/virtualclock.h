@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "input.h"
 #include "screen.h"
 
 extern uint32_t virtualNow;

@@ -1,0 +1,93 @@
+// Start-up: opening the display, then the start-up screen (the title
+// letters, the logo and the loading bar) and its fade-in.
+#include "intro.h"
+
+#include "defs.h"
+#include "screen.h"
+#include "trail.h"
+#include "video.h"
+
+#define INTRO_DELAY 50
+#define INTRO_LETTER_Y 48
+#define INTRO_LETTER_GAP 4
+
+static int initted = 0;
+
+static Uint32 shadowGrey(int grey)
+{
+    Uint8 g = (Uint8)grey;
+    return SDL_MapRGB(video->format, g, g, g);
+}
+
+// SDL_FillRect on the 8-bit shadow surface as plain row fills: the same
+// rectangle (16-bit fields, clipped to the surface), without SDL's
+// byte-at-a-time fill.
+static void fillShadow(int x, int y, int w, int h, Uint32 c)
+{
+    SDL_Rect r;
+    setRect(&r, x, y, w, h);
+    int x0 = r.x > 0 ? r.x : 0, y0 = r.y > 0 ? r.y : 0;
+    int x1 = r.x + r.w < video->w ? r.x + r.w : video->w;
+    int y1 = r.y + r.h < video->h ? r.y + r.h : video->h;
+    for (int row = y0; row < y1; row++)
+        if (x1 > x0)
+            memset((Uint8 *)video->pixels + row * video->pitch + x0, (int)c, x1 - x0);
+}
+
+// One frame of the start-up screen: the title letters in a centred row, the
+// logo under them and a progress bar filled to n / max.
+void showIntro_RGB(int n, int max, int grey)
+{
+    SDL_Rect r;
+    int x, total = 0;
+    for (int i = 0; i < SPRITE_NUM; i++)
+        total += sprite[i]->w + INTRO_LETTER_GAP;
+    x = (video->w - total) / 2;
+
+    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
+    for (int i = 0; i < SPRITE_NUM; i++) {
+        drawSprite(i, x, INTRO_LETTER_Y);
+        x += sprite[i]->w + INTRO_LETTER_GAP;
+    }
+    int h0 = sprite[0]->h, lh = teskLogo->h;
+    setRect(&r, (video->w - teskLogo->w) / 2, h0 + 96, 0, 0);
+    SDL_UpperBlit(teskLogo8, NULL, video, &r);
+
+    fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
+    // The bar stays inside its frame whatever the caller passes.
+    if (max > 0) {
+        if (n > max)
+            n = max;
+        if (n > 0)
+            fillShadow(16, h0 + lh + 144, n * (video->w - 32) / max, 16, shadowGrey(200));
+    }
+    presentScreen();
+    sysDelay(INTRO_DELAY);
+}
+
+void showIntro(int n, int max)
+{
+    showIntro_RGB(n, max, 255);
+}
+
+// Black to mid grey on the bare display, then the letters and the logo on
+// a background brightening to white.
+static void showFadeIn(void)
+{
+    for (int g = 0; g < 128; g += 2) {
+        fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
+        sysDelay(INTRO_DELAY);
+    }
+    for (int g = 128; g < 256; g += 2)
+        showIntro_RGB(0, 100, g);
+}
+
+void initSDL(void)
+{
+    if (initted)
+        return;
+    openScreen();
+    makeSmokeMap();
+    showFadeIn();
+    initted = 1;
+}

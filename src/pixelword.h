@@ -1,0 +1,73 @@
+// Pixel words: the passes over whole pictures (the present, the trail
+// layers, the box fills) move a machine word of pixels at a time. Shared by
+// the display modules; inline helpers only.
+#ifndef PIXELWORD_H
+#define PIXELWORD_H
+
+#include <stdint.h>
+#include <string.h>
+
+// Pixels are bytes; the passes over whole pictures move a machine word of
+// them at a time (four on the handheld, eight on a 64-bit desktop), through
+// memcpy so that any address works.
+typedef unsigned long Word;
+#define WORD_BYTES ((int)sizeof(Word))
+static_assert(sizeof(Word) == 4 || sizeof(Word) == 8, "pixel words are four or eight bytes");
+static const Word ONES = ~(Word)0 / 255;
+
+static inline Word loadWord(const unsigned char *p)
+{
+    Word w;
+    memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+static inline void storeWord(unsigned char *p, Word w)
+{
+    memcpy(p, &w, sizeof(w));
+}
+
+// n bytes of one colour: whole words, the last one overlapping the one
+// before it, so a run costs a store per word and no tail loop. Runs shorter
+// than a word are two overlapping stores of four or two bytes.
+static inline void fillBytes(unsigned char *p, unsigned char c, int n)
+{
+    if (n >= WORD_BYTES) {
+        Word w = ONES * c;
+        for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+            storeWord(p + i, w);
+        storeWord(p + n - WORD_BYTES, w);
+    } else if (n >= 4) {
+        uint32_t w = 0x01010101u * c;
+        memcpy(p, &w, 4);
+        memcpy(p + n - 4, &w, 4);
+    } else if (n >= 2) {
+        uint16_t w = (uint16_t)(0x0101u * c);
+        memcpy(p, &w, 2);
+        memcpy(p + n - 2, &w, 2);
+    } else if (n == 1) {
+        p[0] = c;
+    }
+}
+
+// One word of pixels through a table (8-bit pixels into the display, or a
+// layer through the mixtures with an empty second layer), every byte read
+// before the first store: a store could otherwise alias the source and
+// force reloads.
+template <typename T> static inline void mapWord(T *d, const unsigned char *s, const T *t)
+{
+    unsigned char v0 = s[0], v1 = s[1], v2 = s[2], v3 = s[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = s[4], v5 = s[5], v6 = s[6], v7 = s[7];
+        d[4] = t[v4];
+        d[5] = t[v5];
+        d[6] = t[v6];
+        d[7] = t[v7];
+    }
+    d[0] = t[v0];
+    d[1] = t[v1];
+    d[2] = t[v2];
+    d[3] = t[v3];
+}
+
+#endif

@@ -1,0 +1,192 @@
+// Trail layers: the first layer fades in place each frame, the second
+// drifts by a fixed wave as it fades, and the two are mixed into the play
+// field.
+#include "trail.h"
+
+#include <string.h>
+
+#include "clrtbl.h"
+#include "degutil.h"
+#include "pixelword.h"
+#include "screen.h"
+
+signed short smokeSrcX[LAYER_WIDTH], smokeSrcY[LAYER_HEIGHT];
+
+// Source of the drifting layer for each column and each row: a fixed wave
+// of -1, 0 or +1, or -1 for a source off the layer, which reads as 0.
+static int smokeSource(int v, int size)
+{
+    int s = v + sctbl[(8 * v) & 1023] / 128;
+    return s >= 0 && s < size ? s : -1;
+}
+
+// Runs of columns that share one displacement, so each row of the drift is
+// a few straight copies instead of a pointer per pixel.
+#define SMOKE_RUN_MAX LAYER_WIDTH
+
+typedef struct {
+    int x, len, dx; // dx: source column - x; off: the run reads zeros
+    int off;
+} SmokeRun;
+
+static SmokeRun smokeRun[SMOKE_RUN_MAX];
+static int smokeRunNum;
+
+void makeSmokeMap(void)
+{
+    for (int y = 0; y < LAYER_HEIGHT; y++)
+        smokeSrcY[y] = (signed short)smokeSource(y, LAYER_HEIGHT);
+    smokeRunNum = 0;
+    for (int x = 0; x < LAYER_WIDTH; x++) {
+        int sx = smokeSource(x, LAYER_WIDTH), off = sx < 0, dx = off ? 0 : sx - x;
+        smokeSrcX[x] = (signed short)sx;
+        SmokeRun *last = smokeRunNum > 0 ? &smokeRun[smokeRunNum - 1] : NULL;
+        if (last && last->off == off && last->dx == dx) {
+            last->len++;
+            continue;
+        }
+        SmokeRun *r = &smokeRun[smokeRunNum++];
+        r->x = x;
+        r->len = 1;
+        r->dx = dx;
+        r->off = off;
+    }
+}
+
+// colorDfs on every byte of a word: an index with a non-zero low nibble
+// steps one entry lighter, the first entry of a ramp becomes 0.
+static inline Word fadeWord(Word w)
+{
+    Word step = (((w & ONES * 0x0F) + ONES * 0x0F) >> 4) & ONES;
+    return (w - step) & ((step << 8) - step);
+}
+
+// Between two buffers a run's last word may overlap the one before it: it
+// only writes the same faded bytes again.
+static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
+{
+    if (n < WORD_BYTES) {
+        for (int i = 0; i < n; i++)
+            dst[i] = colorDfs[src[i]];
+        return;
+    }
+    for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
+}
+
+static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
+        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
+        storeWord(dst + i, fadeWord(w0));
+        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+    }
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        storeWord(dst + i, fadeWord(loadWord(src + i)));
+    for (; i < n; i++)
+        dst[i] = colorDfs[src[i]];
+}
+
+// Whether n bytes are all 0, stopping at the first word that is not.
+static int bytesAreZero(const unsigned char *p, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
+        if (loadWord(p + i) | loadWord(p + i + WORD_BYTES))
+            return 0;
+    for (; i < n; i++)
+        if (p[i])
+            return 0;
+    return 1;
+}
+
+// The first layer fades in place. The second is rebuilt faded from its last
+// picture, row by row and run by run of the drift, into the other buffer,
+// and the two change places: pbuf then holds the last picture, as a copy of
+// it would. Empty rows stay empty: an empty row of the first layer is left
+// as it is, and a row of the second whose source row is empty is cleared.
+void smokeScreen(void)
+{
+    // Per source row: -1 not looked at yet, else whether it is empty.
+    static signed char lastEmpty[LAYER_HEIGHT];
+    static const unsigned char zeroRow[LAYER_WIDTH] = {0};
+    unsigned char *last = l2buf, *next = pbuf;
+
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        unsigned char *row = l1buf + y * pitch;
+        if (!bytesAreZero(row, pitch))
+            fadeRun(row, row, pitch);
+    }
+    memset(lastEmpty, -1, sizeof(lastEmpty));
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        int sy = smokeSrcY[y];
+        unsigned char *dst = next + y * pitch;
+        if (sy >= 0 && lastEmpty[sy] < 0)
+            lastEmpty[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
+        if (colorDfs[0] == 0 && (sy < 0 || lastEmpty[sy])) {
+            memset(dst, 0, LAYER_WIDTH);
+            continue;
+        }
+        const unsigned char *src = sy < 0 ? zeroRow : last + sy * pitch;
+        for (int k = 0; k < smokeRunNum; k++) {
+            const SmokeRun *r = &smokeRun[k];
+            if (r->off)
+                memset(dst + r->x, colorDfs[0], r->len);
+            else
+                fadeRunApart(dst + r->x, src + r->x + r->dx, r->len);
+        }
+    }
+    pbuf = last;
+    l2buf = next;
+}
+
+// One word of both layers through the mixing table, every byte read first.
+static inline void mixWord(unsigned char *d, const unsigned char *a, const unsigned char *b)
+{
+    unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    unsigned char b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    if (WORD_BYTES > 4) {
+        unsigned char a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+        unsigned char b4 = b[4], b5 = b[5], b6 = b[6], b7 = b[7];
+        d[4] = colorAlp[a4][b4];
+        d[5] = colorAlp[a5][b5];
+        d[6] = colorAlp[a6][b6];
+        d[7] = colorAlp[a7][b7];
+    }
+    d[0] = colorAlp[a0][b0];
+    d[1] = colorAlp[a1][b1];
+    d[2] = colorAlp[a2][b2];
+    d[3] = colorAlp[a3][b3];
+}
+
+// Where the second layer is empty and the first holds one index across a
+// word (the inside of a background board, the empty field), the word is
+// one mixture; elsewhere every pixel is looked up.
+void blendScreen(void)
+{
+    // The mixtures with an empty second layer, as one short table.
+    static unsigned char withEmpty[256];
+    static int withEmptyMade;
+    if (!withEmptyMade) {
+        for (int v = 0; v < 256; v++)
+            withEmpty[v] = colorAlp[v][0];
+        withEmptyMade = 1;
+    }
+    // Locals: the byte stores could alias the buffer pointers and the size.
+    const unsigned char *a = l1buf, *b = l2buf, *t = withEmpty;
+    unsigned char *d = buf;
+    int n = lyrSize, i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
+        Word wa = loadWord(a + i);
+        if (loadWord(b + i) != 0)
+            mixWord(d + i, a + i, b + i);
+        else if (wa == (wa & 0xff) * ONES)
+            storeWord(d + i, ONES * t[wa & 0xff]);
+        else
+            mapWord(d + i, a + i, t);
+    }
+    for (; i < n; i++)
+        d[i] = colorAlp[a[i]][b[i]];
+}
