@@ -67,13 +67,16 @@ done
 
 # ---- native and emulated runs side by side -------------------------------------
 
-# Runs one tool of one build; output, status and preference file land in
-# $TMP/NAME.HOW[.prf|.rc]. HOW is native, fma or the target being checked.
+# Runs one tool of one build; output and status land in $TMP/NAME.HOW[.rc],
+# the preference file in a folder of the run's own, $TMP/NAME.HOW.d (the
+# game keeps its last games beside it). HOW is native, fma or the target
+# being checked.
 run_one() {  # run_one HOW NAME TOOL ARGS...
     local how=$1 name=$2 tool=$3
     shift 3
     local pref=() cmd
-    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.$how.prf")
+    mkdir -p "$TMP/$name.$how.d"
+    [ "$tool" = vortuxe-sim ] && pref=(--pref "$TMP/$name.$how.d/vortuxe.prf")
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
@@ -108,8 +111,12 @@ compare() {  # compare NAME HOW
         diff "$n" "$x" | head -6
     elif ! cmp -s "$n.rc" "$x.rc"; then
         fail "$1 ($2): exit status $(cat "$n.rc") native, $(cat "$x.rc") here"
-    elif [ -f "$n.prf" ] || [ -f "$x.prf" ]; then
-        if cmp -s "$n.prf" "$x.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
+    elif [ -f "$n.d/vortuxe.prf" ] || [ -f "$x.d/vortuxe.prf" ]; then
+        if cmp -s "$n.d/vortuxe.prf" "$x.d/vortuxe.prf"; then
+            pass
+        else
+            fail "$1 ($2): the preference files differ"
+        fi
     else
         pass
     fi
