@@ -12,6 +12,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "intro.h"
+#include "rand.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -58,7 +59,7 @@ static void setUpField(void)
     }
     status = TITLE; // the ship cannot be lost
     insane = 0;
-    srand(1);
+    gameSrand(1);
     initShip();
     initShots();
     initFoes();

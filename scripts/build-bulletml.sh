@@ -81,6 +81,9 @@ if ! mkdir -p "$cache/bulletml" 2>/dev/null || [ ! -w "$cache/bulletml" ]; then
     mkdir -p "$cache/bulletml"
 fi
 top="$cache/bulletml"
+# One run at a time per cache: fetching and building share its folders.
+exec 9>"$top/.lock"
+flock 9
 
 # --- the source: apt-get source through a private configuration ----------
 apt="$top/apt"
@@ -205,11 +208,7 @@ install_into() { # copy the cached build into the caller's prefix
 }
 [ -f "$out/lib/libbulletml.a" ] && install_into
 
-# --- the build (one at a time per key) --------------------------------------
-exec 9>"$top/.lock"
-flock 9
-[ -f "$out/lib/libbulletml.a" ] && install_into
-
+# --- the build ---------------------------------------------------------------
 work="$(mktemp -d "$top/build.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 say "building bulletml $version ($variant) with $CXX $CXXFLAGS -ffp-contract=off"

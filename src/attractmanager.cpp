@@ -14,6 +14,7 @@
 #include "score.h"
 #include "screen.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 #include "vortuxe.h"
 
 // ---- tables ----------------------------------------------------------------
@@ -52,6 +53,7 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 int dsc = -1;
 int stageX[MENU_CELLS], stageY[MENU_CELLS];
 int slcStg, titleCnt, mnp;
+static int slowPrsd; // the slow button was down at the last menu step
 int psCnt, scCnt, goCnt;
 
 // ---- side panels -------------------------------------------------------------
@@ -182,8 +184,11 @@ static void moveTitleMenuInput(int pad, int btn)
             }
             hiScore[HISCORE_LAST_CELL] = slcStg;
             initGame(slcStg);
+        } else if ((btn & PAD_BUTTON2) && !slowPrsd && slcStg < GAME_CELLS && replayPad < 0) {
+            askTitleReplay(slcStg); // the main loop plays it, if the cell has one
         }
     }
+    slowPrsd = btn & PAD_BUTTON2;
     titleCnt++;
 }
 

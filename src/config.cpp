@@ -11,7 +11,6 @@
 #include <strings.h>
 
 #include "savefile.h"
-#include "input.h"
 
 #define LINE_MAX_LEN 512
 

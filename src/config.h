@@ -6,6 +6,20 @@
 
 #include <stddef.h>
 
+// The keys the game reads by default, as SDL key codes (input.cpp checks
+// them against SDL's names), so that drivers and tests can script them. The keypad's 8,
+// 2, 4 and 6 move too.
+#define KEY_PAUSE 13 // Return
+#define KEY_QUIT 27  // Escape
+#define KEY_UP 273
+#define KEY_DOWN 274
+#define KEY_RIGHT 275
+#define KEY_LEFT 276
+#define KEY_FIRE 306 // Left Ctrl
+#define KEY_SLOW 308 // Left Alt
+// Entries of the key state (SDL's SDLK_LAST): keys holds one per key code.
+#define KEY_NUM 323
+
 #define CONFIG_FILE_NAME "vortuxe.cfg"
 #define BIND_MAX 8        // keys or buttons one action may have
 #define PAD_BUTTON_MAX 32 // pad buttons are numbered 0 to 31

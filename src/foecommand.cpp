@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include "foe.h"
+#include "rand.h"
 #include "ship.h"
 
 #define DEG_TO_DIR 2.8444444444444446 // 1024 / 360
@@ -84,6 +85,14 @@ double FoeCommand::getRank()
 {
     runnerCalls++;
     return owner->rank;
+}
+
+// The patterns' $rand: the game's own rand, scaled as the library's default
+// scales the C library's, so every C library gives the same values. Not
+// counted in runnerCalls, as the default was not: the checker's figures stay.
+double FoeCommand::getRand()
+{
+    return (double)gameRand() / GAME_RAND_MAX;
 }
 
 void FoeCommand::createSimpleBullet(double direction, double speed)

@@ -23,6 +23,7 @@ class FoeCommand : public BulletMLRunner {
     virtual double getBulletSpeed();
     virtual double getDefaultSpeed();
     virtual double getRank();
+    virtual double getRand();
     virtual void createSimpleBullet(double direction, double speed);
     virtual void createBullet(BulletMLState *state, double direction, double speed);
     virtual int getTurn();

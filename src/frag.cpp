@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "draw.h"
+#include "rand.h"
 #include "screen.h"
 
 Frag frag[FRAG_MAX];
@@ -54,21 +55,21 @@ void addFrag(Vector *p, Vector *v, int type, int size)
     f->vel = *v;
     switch (type) {
     case FRAG_SPARK:
-        f->width = (rand() % 10 + 5) / 2;
-        f->height = (rand() % 10 + 5) / 2;
-        f->cnt = rand() % 8 + 4;
+        f->width = (gameRand() % 10 + 5) / 2;
+        f->height = (gameRand() % 10 + 5) / 2;
+        f->cnt = gameRand() % 8 + 4;
         break;
     case FRAG_DEBRIS:
         // The random part is taken modulo 3 * size; keep it away from zero.
         if (size < 1)
             size = 1;
-        f->width = (size * 5 + rand() % (size * 3)) / 2;
-        f->height = (size * 5 + rand() % (size * 3)) / 2;
-        f->cnt = rand() % 12 + 12;
+        f->width = (size * 5 + gameRand() % (size * 3)) / 2;
+        f->height = (size * 5 + gameRand() % (size * 3)) / 2;
+        f->cnt = gameRand() % 12 + 12;
         break;
     default:
         f->width = f->height = 2;
-        f->cnt = rand() % 4 + 10;
+        f->cnt = gameRand() % 4 + 10;
         type = FRAG_CLEAR;
         break;
     }
@@ -81,14 +82,14 @@ void addShipFrag(Vector *pos)
     Vector p, v;
     toPixel(&p, pos);
     for (int i = 0; i < SHIP_SPARKS; i++) {
-        v.x = rand() % 48 - 24;
-        v.y = rand() % 48 - 24;
+        v.x = gameRand() % 48 - 24;
+        v.y = gameRand() % 48 - 24;
         addFrag(&p, &v, FRAG_SPARK, 0);
     }
     for (int i = 0; i < SHIP_DEBRIS; i++) {
-        v.x = rand() % 8 - 4;
-        v.y = rand() % 8 - 4;
-        addFrag(&p, &v, FRAG_DEBRIS, rand() % 6 + 1);
+        v.x = gameRand() % 8 - 4;
+        v.y = gameRand() % 8 - 4;
+        addFrag(&p, &v, FRAG_DEBRIS, gameRand() % 6 + 1);
     }
 }
 
@@ -100,14 +101,14 @@ void addEnemyFrag(Vector *pos, int vx, int vy, int c)
     int e = c * 2 + 1;
     int mx = pixelX(vx), my = pixelY(vy);
     toPixel(&p, pos);
-    for (int i = 0; i < rand() % (e * 2) + e; i++) {
-        v.x = rand() % 32 - 16;
-        v.y = rand() % 32 - 16;
+    for (int i = 0; i < gameRand() % (e * 2) + e; i++) {
+        v.x = gameRand() % 32 - 16;
+        v.y = gameRand() % 32 - 16;
         addFrag(&p, &v, FRAG_SPARK, 0);
     }
-    for (int i = 0; i < rand() % e + e * 2; i++) {
-        v.x = mx + rand() % 6 - 3;
-        v.y = my + rand() % 6 - 3;
+    for (int i = 0; i < gameRand() % e + e * 2; i++) {
+        v.x = mx + gameRand() % 6 - 3;
+        v.y = my + gameRand() % 6 - 3;
         addFrag(&p, &v, FRAG_DEBRIS, c * 2 + 3);
     }
 }

@@ -2,6 +2,7 @@
 // replay's recorded step.
 #include "input.h"
 
+#include "config.h"
 #include "video.h"
 
 Sint16 (*joyAxis)(SDL_Joystick *stick, int axis) = SDL_JoystickGetAxis;
@@ -22,40 +23,78 @@ static int keyDown(int k)
     return keys && keys[k] == 1;
 }
 
+static Uint8 sdlHat(SDL_Joystick *s, int hat)
+{
+    return hat < SDL_JoystickNumHats(s) ? SDL_JoystickGetHat(s, hat) : SDL_HAT_CENTERED;
+}
+Uint8 (*joyHat)(SDL_Joystick *stick, int hat) = sdlHat;
+
+// Whether any key or pad button bound to an action is down.
+static int keyBound(int act)
+{
+    const Binding *b = &config.key[act];
+    for (int i = 0; i < b->num; i++)
+        if (keyDown(b->code[i]))
+            return 1;
+    return 0;
+}
+
+static int padBound(int act)
+{
+    const Binding *b = &config.pad[act];
+    if (!stick)
+        return 0;
+    for (int i = 0; i < b->num; i++)
+        if (joyButton(stick, b->code[i]))
+            return 1;
+    return 0;
+}
+
+static int held(int act)
+{
+    return keyBound(act) || padBound(act);
+}
+
+// The stick and the hat (the d-pad of many pads) steer alike.
 int getPadState(void)
 {
-    int x = 0, y = 0, pad = 0;
+    int x = 0, y = 0, hat = 0, pad = 0;
     if (replayPad >= 0)
         return replayPad & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
     if (stick) {
         x = joyAxis(stick, 0);
         y = joyAxis(stick, 1);
+        hat = joyHat(stick, 0);
     }
-    if (keyDown(SDLK_RIGHT) || keyDown(SDLK_KP6) || x > JOY_DEAD)
+    if (keyBound(ACT_RIGHT) || x > JOY_DEAD || (hat & SDL_HAT_RIGHT))
         pad |= PAD_RIGHT;
-    if (keyDown(SDLK_LEFT) || keyDown(SDLK_KP4) || x < -JOY_DEAD)
+    if (keyBound(ACT_LEFT) || x < -JOY_DEAD || (hat & SDL_HAT_LEFT))
         pad |= PAD_LEFT;
-    if (keyDown(SDLK_DOWN) || keyDown(SDLK_KP2) || y > JOY_DEAD)
+    if (keyBound(ACT_DOWN) || y > JOY_DEAD || (hat & SDL_HAT_DOWN))
         pad |= PAD_DOWN;
-    if (keyDown(SDLK_UP) || keyDown(SDLK_KP8) || y < -JOY_DEAD)
+    if (keyBound(ACT_UP) || y < -JOY_DEAD || (hat & SDL_HAT_UP))
         pad |= PAD_UP;
     return pad;
 }
 
+int heldButtons(void)
+{
+    return (held(ACT_FIRE) ? PAD_BUTTON1 : 0) | (held(ACT_SLOW) ? PAD_BUTTON2 : 0);
+}
+
 int getButtonState(void)
 {
-    int b0 = 0, b1 = 0, b2 = 0, b3 = 0, btn = 0;
     if (replayPad >= 0)
         return replayPad & (PAD_BUTTON1 | PAD_BUTTON2);
-    if (stick) {
-        b0 = joyButton(stick, 0);
-        b1 = joyButton(stick, 1);
-        b2 = joyButton(stick, 2);
-        b3 = joyButton(stick, 3);
-    }
-    if (keyDown(SDLK_LCTRL) || b0 || b3)
-        btn |= PAD_BUTTON1;
-    if (keyDown(SDLK_LALT) || b1 || b2)
-        btn |= PAD_BUTTON2;
-    return btn;
+    return heldButtons();
+}
+
+int pauseHeld(void)
+{
+    return held(ACT_PAUSE);
+}
+
+int quitHeld(void)
+{
+    return held(ACT_QUIT);
 }

@@ -3,6 +3,7 @@
 #include "intro.h"
 
 #include "defs.h"
+#include "input.h"
 #include "screen.h"
 #include "trail.h"
 #include "video.h"
@@ -12,6 +13,23 @@
 #define INTRO_LETTER_GAP 4
 
 static int initted = 0;
+static int introCut; // fire or Return was pressed during the start-up screen
+
+// The wait after each start-up frame. A press of fire or Return ends the
+// fades and the waits, so the title comes as soon as the patterns are
+// loaded; the loading itself goes on in full.
+static void introWait(void)
+{
+    if (!introCut) {
+        unsigned char *was = keys;
+        SDL_PumpEvents();
+        keys = sysKeys();
+        introCut = (heldButtons() & PAD_BUTTON1) || keys[KEY_PAUSE] == 1;
+        keys = was;
+    }
+    if (!introCut)
+        sysDelay(INTRO_DELAY);
+}
 
 static Uint32 shadowGrey(int grey)
 {
@@ -62,7 +80,7 @@ void showIntro_RGB(int n, int max, int grey)
             fillShadow(16, h0 + lh + 144, n * (video->w - 32) / max, 16, shadowGrey(200));
     }
     presentScreen();
-    sysDelay(INTRO_DELAY);
+    introWait();
 }
 
 void showIntro(int n, int max)
@@ -74,11 +92,11 @@ void showIntro(int n, int max)
 // a background brightening to white.
 static void showFadeIn(void)
 {
-    for (int g = 0; g < 128; g += 2) {
+    for (int g = 0; g < 128 && !introCut; g += 2) {
         fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
-        sysDelay(INTRO_DELAY);
+        introWait();
     }
-    for (int g = 128; g < 256; g += 2)
+    for (int g = 128; g < 256 && !introCut; g += 2)
         showIntro_RGB(0, 100, g);
 }
 

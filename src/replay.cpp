@@ -50,6 +50,7 @@
 
 #include "defs.h"
 #include "input.h"
+#include "rand.h"
 #include "savefile.h"
 #include "screen.h"
 
@@ -63,6 +64,7 @@ static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 int replayMode = REPLAY_IDLE;
 int replayResult = REPLAY_NONE;
 int replayVerify = 1;
+int replayCompareFrame = 1;
 const char *replayOut;
 ReplayInfo replayInfo;
 unsigned int replayFrameSeen;
@@ -380,8 +382,8 @@ static void beginRecording(int cell, const ReplayStart *s)
     memset(r, 0, sizeof(*r));
     r->cell = cell;
     r->start = inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
-    r->randSeed = (unsigned int)rand();
-    srand(r->randSeed);
+    r->randSeed = (unsigned int)gameRand();
+    gameSrand(r->randSeed);
     r->stageSeed = s->stageSeed;
     r->pauseCnt = (unsigned int)s->pauseCnt;
     memcpy(r->sceneBest, s->sceneBest, sizeof(r->sceneBest));
@@ -575,7 +577,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
     }
     if (toTitle) {
         replayFrameSeen = frameHash();
-        if (replayVerify && replayFrameSeen != r->frame) {
+        if (replayVerify && replayCompareFrame && replayFrameSeen != r->frame) {
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     r->frame);
             finishPlayback(REPLAY_DESYNC, score);
@@ -595,7 +597,7 @@ void replayStartGame(int cell, const ReplayStart *s)
 {
     starting = 1;
     if (replayMode == REPLAY_PLAYING) {
-        srand(replayInfo.randSeed);
+        gameSrand(replayInfo.randSeed);
         return;
     }
     beginRecording(cell, s);
@@ -719,7 +721,7 @@ int replayEndPass(int score)
         passLen = 0;
     } else if (replayMode == REPLAY_PLAYING && awaitFrame) {
         replayFrameSeen = frameHash();
-        int same = !replayVerify || replayFrameSeen == replayInfo.frame;
+        int same = !replayVerify || !replayCompareFrame || replayFrameSeen == replayInfo.frame;
         if (!same)
             fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
                     replayInfo.frame);

@@ -38,6 +38,8 @@ extern int replayResult;
 // button bits of the step.
 // Compare the checksums during playback (the game always does).
 extern int replayVerify;
+// Compare the last picture too (off while a caption covers the pictures).
+extern int replayCompareFrame;
 // Where the next finished recording is written; NULL: the player's replays
 // beside the preference file (the last ten games and the best of each cell,
 // see keptReplayPath).

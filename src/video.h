@@ -22,6 +22,7 @@ extern SDL_Joystick *stick;
 // dummy driver has no device.
 extern Sint16 (*joyAxis)(SDL_Joystick *stick, int axis);
 extern Uint8 (*joyButton)(SDL_Joystick *stick, int button);
+extern Uint8 (*joyHat)(SDL_Joystick *stick, int hat); // SDL_HAT_CENTERED without a hat
 // The display no longer holds the last presented picture (a new window or
 // surface): the next present converts every pixel.
 void forgetShownPicture(void);

@@ -21,11 +21,13 @@
 #include "installdata.h"
 #include "intro.h"
 #include "options.h"
+#include "rand.h"
 #include "replay.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 #include "trail.h"
 #include "video.h"
 
@@ -51,7 +53,7 @@ void startUp(void)
     initSDL();
     initSound();
     loadPreference();
-    srand(sysTicks());
+    gameSrand(sysTicks());
     barrageProgress = showIntro;
     initBarragemanager();
     initAttractManager();
@@ -360,7 +362,7 @@ static void drawScene(void)
 // The pause toggles once per press of Return, and only in a game.
 static void handlePauseKey(void)
 {
-    if (keys[KEY_PAUSE] == 1) {
+    if (pauseHeld()) {
         // A replay brings its own pauses.
         if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
             status = status == IN_GAME ? PAUSE : IN_GAME;
@@ -392,6 +394,58 @@ static int stepsDue(void)
     return n;
 }
 
+// ---- replays watched from the title -------------------------------------
+
+static int watchArmed;  // fire and quit were released since the replay began
+static int quitLatched; // the quit that ended a replay counts once released
+
+// Between two passes: the replay the title menu asked for, if its cell has
+// one. A refused file is one line and a caption; the title stays.
+static void watchTitleReplay(void)
+{
+    char path[1024], why[160];
+    if (status != TITLE || replayMode != REPLAY_IDLE || !takeTitleReplay(path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
+    watching = 1;
+    watchArmed = 0;
+    replayCompareFrame = 0; // the pictures carry the caption
+}
+
+// While it plays, a fresh press of fire or quit ends it and the title
+// returns; a quit does not end the program here. Returns whether the quit
+// key is left to quit.
+static int followWatching(int quitDown)
+{
+    if (quitLatched) {
+        quitLatched = quitDown;
+        quitDown = 0;
+    }
+    if (watching && replayMode != REPLAY_PLAYING) {
+        watching = 0;
+        replayCompareFrame = 1;
+    }
+    if (!watching)
+        return quitDown;
+    int fire = heldButtons() & PAD_BUTTON1;
+    if (!watchArmed) {
+        watchArmed = !fire && !quitDown;
+    } else if (fire || quitDown) {
+        stopReplay();
+        watching = 0;
+        replayCompareFrame = 1;
+        quitLatched = quitDown;
+        followReplay(1);
+    }
+    return 0;
+}
+
 int mainLoopPass(void)
 {
     SDL_Event event;
@@ -400,7 +454,7 @@ int mainLoopPass(void)
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (keys[KEY_QUIT] == 1 || (gotEvent && event.type == SDL_QUIT))
+    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
         quit = 1;
     handlePauseKey();
     int due = stepsDue();
@@ -414,6 +468,7 @@ int mainLoopPass(void)
     }
     smokeScreen();
     drawScene();
+    drawTitleReplayCaption();
     if (status == TITLE) {
         // The title letters go over the field and the panels.
         copyScreen();
@@ -423,6 +478,7 @@ int mainLoopPass(void)
         flipScreen();
     }
     followReplay(replayEndPass(score));
+    watchTitleReplay();
     return quit;
 }
 

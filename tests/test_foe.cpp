@@ -17,6 +17,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
+#include "rand.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -379,14 +380,14 @@ static bool floatHit(Vector tail, Vector pos, Vector s)
 
 TEST_F(FoeTest, SweptShipTestMatchesTheFloatTestEverywhere)
 {
-    srand(7);
+    gameSrand(7);
     int hits = 0;
     for (int i = 0; i < 20000; i++) {
-        int scale = 1 << (rand() % 18); // streaks from 1/256 pixel to 1024 pixels
-        Vector v = {rand() % (2 * scale + 1) - scale, rand() % (2 * scale + 1) - scale};
-        int reach = 256 << (rand() % 9); // starts within 1 ... 256 pixels of the ship
-        Vector start = {ship.pos.x + rand() % (2 * reach + 1) - reach,
-                        ship.pos.y + rand() % (2 * reach + 1) - reach};
+        int scale = 1 << (gameRand() % 18); // streaks from 1/256 pixel to 1024 pixels
+        Vector v = {gameRand() % (2 * scale + 1) - scale, gameRand() % (2 * scale + 1) - scale};
+        int reach = 256 << (gameRand() % 9); // starts within 1 ... 256 pixels of the ship
+        Vector start = {ship.pos.x + gameRand() % (2 * reach + 1) - reach,
+                        ship.pos.y + gameRand() % (2 * reach + 1) - reach};
         Vector end = {start.x + v.x, start.y + v.y};
         initFoes();
         ship.invCnt = 0;

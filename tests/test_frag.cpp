@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "frag.h"
+#include "rand.h"
 #include "screen.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(Frag, ShipExplosionSparksFirstThenDebrisFillsThePool)
         int alreadyLive, sparks, debris;
     } cases[] = {{0, 48, 16}, {10, 48, 6}};
     for (auto &c : cases) {
-        srand(1234);
+        gameSrand(1234);
         initFrags();
         for (int i = 0; i < c.alreadyLive; i++)
             occupy(i * 5);
@@ -90,7 +91,7 @@ TEST(Frag, EnemyBurstGrowsWithSizeClassAndDriftsWithTheFoe)
         int e = 2 * c + 1, s = 2 * c + 3;
         int minSparks = 1000, maxSparks = 0, minDebris = 1000, maxDebris = 0, sumSparks = 0;
         for (int seed = 1; seed <= 300; seed++) {
-            srand(seed);
+            gameSrand(seed);
             initFrags();
             Vector pos = {40960, 25600}; // pixel (160, 99)
             addEnemyFrag(&pos, 1000, -2400, c);
@@ -132,7 +133,7 @@ TEST(Frag, EnemyBurstGrowsWithSizeClassAndDriftsWithTheFoe)
 
 TEST(Frag, ShotSparkAndClearedBullet)
 {
-    srand(7);
+    gameSrand(7);
     initFrags();
     Vector shot = {25600, 12800}; // pixel (100, 49)
     addShotFrag(&shot);

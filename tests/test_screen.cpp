@@ -15,6 +15,7 @@
 #include "clrtbl.h"
 #include "draw.h"
 #include "input.h"
+#include "config.h"
 #include "intro.h"
 #include "screen.h"
 #include "testutil.h"
@@ -384,6 +385,38 @@ TEST(Input, KeyboardMasksWithoutJoystick)
     EXPECT_EQ(getPadState(), 0);
     EXPECT_EQ(getButtonState(), 0);
     keys = virtualKeys;
+
+    // Rebound keys replace the built-in ones of their action only.
+    resetConfig();
+    config.key[ACT_FIRE] = {2, {SDLK_z, SDLK_SPACE}};
+    config.key[ACT_LEFT] = {1, {SDLK_a}};
+    config.key[ACT_PAUSE] = {1, {SDLK_p}};
+    config.key[ACT_QUIT] = {1, {SDLK_q}};
+    static const struct {
+        std::vector<SDLKey> held;
+        int pad, buttons, pause, quit;
+    } rebound[] = {
+        {{SDLK_z}, 0, PAD_BUTTON1, 0, 0},
+        {{SDLK_SPACE, SDLK_LALT}, 0, 48, 0, 0},
+        {{SDLK_LCTRL}, 0, 0, 0, 0},
+        {{SDLK_a, SDLK_KP4}, PAD_LEFT, 0, 0, 0},
+        {{SDLK_LEFT}, 0, 0, 0, 0},
+        {{SDLK_RIGHT}, PAD_RIGHT, 0, 0, 0},
+        {{SDLK_p, SDLK_RETURN}, 0, 0, 1, 0},
+        {{SDLK_RETURN, SDLK_ESCAPE}, 0, 0, 0, 0},
+        {{SDLK_q}, 0, 0, 0, 1},
+    };
+    for (const auto &c : rebound) {
+        clearVirtualKeys();
+        for (SDLKey k : c.held)
+            virtualKeys[k] = 1;
+        EXPECT_EQ(getPadState(), c.pad) << "first key " << c.held[0];
+        EXPECT_EQ(getButtonState(), c.buttons) << "first key " << c.held[0];
+        EXPECT_EQ(pauseHeld(), c.pause) << "first key " << c.held[0];
+        EXPECT_EQ(quitHeld(), c.quit) << "first key " << c.held[0];
+    }
+    resetConfig();
+    clearVirtualKeys();
 }
 
 // A stand-in for joystick 0: SDL's dummy driver has no device.
@@ -393,9 +426,14 @@ static Sint16 readFakeAxis(SDL_Joystick *, int a)
 {
     return fakeAxis[a];
 }
+static Uint8 fakeHat;
 static Uint8 readFakeButton(SDL_Joystick *, int b)
 {
-    return fakeButton[b];
+    return b < 4 ? fakeButton[b] : 0;
+}
+static Uint8 readFakeHat(SDL_Joystick *, int h)
+{
+    return h == 0 ? fakeHat : 0;
 }
 
 TEST(Input, JoystickAxesAndButtonsReachTheMasks)
@@ -407,9 +445,11 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     static int device;
     Sint16 (*axis)(SDL_Joystick *, int) = joyAxis;
     Uint8 (*button)(SDL_Joystick *, int) = joyButton;
+    Uint8 (*hat)(SDL_Joystick *, int) = joyHat;
     stick = (SDL_Joystick *)&device;
     joyAxis = readFakeAxis;
     joyButton = readFakeButton;
+    joyHat = readFakeHat;
     static const struct {
         Sint16 x, y;
         Uint8 b[4];
@@ -440,10 +480,58 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
         EXPECT_EQ(getButtonState(), c.buttons)
             << "buttons " << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
     }
+
+    // The hat steers like the stick, alone or with it.
+    static const struct {
+        Uint8 hat;
+        Sint16 x;
+        int pad;
+    } hats[] = {
+        {SDL_HAT_UP, 0, PAD_UP},     {SDL_HAT_RIGHTDOWN, 0, PAD_RIGHT | PAD_DOWN},
+        {SDL_HAT_LEFT, 0, PAD_LEFT}, {SDL_HAT_LEFTUP, 20000, PAD_LEFT | PAD_UP | PAD_RIGHT},
+        {SDL_HAT_CENTERED, 0, 0},
+    };
+    clearVirtualKeys();
+    memset(fakeButton, 0, sizeof(fakeButton));
+    fakeAxis[1] = 0;
+    for (const auto &h : hats) {
+        fakeHat = h.hat;
+        fakeAxis[0] = h.x;
+        EXPECT_EQ(getPadState(), h.pad) << "hat " << int(h.hat);
+    }
+    fakeHat = 0;
+    fakeAxis[0] = 0;
+
+    // Pad buttons as the options file binds them: pause and quit get
+    // buttons of their own, fire and slow lose theirs.
+    resetConfig();
+    config.pad[ACT_FIRE] = {1, {2}};
+    config.pad[ACT_SLOW] = {0, {0}};
+    config.pad[ACT_PAUSE] = {1, {0}};
+    config.pad[ACT_QUIT] = {2, {1, 3}};
+    static const struct {
+        Uint8 b[4];
+        int buttons, pause, quit;
+    } bound[] = {
+        {{1, 0, 0, 0}, 0, 1, 0},
+        {{0, 0, 1, 0}, PAD_BUTTON1, 0, 0},
+        {{0, 1, 0, 0}, 0, 0, 1},
+        {{0, 0, 0, 1}, 0, 0, 1},
+    };
+    for (const auto &c : bound) {
+        memcpy(fakeButton, c.b, sizeof(fakeButton));
+        EXPECT_EQ(getButtonState(), c.buttons)
+            << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
+        EXPECT_EQ(pauseHeld(), c.pause);
+        EXPECT_EQ(quitHeld(), c.quit);
+    }
+    resetConfig();
+    memset(fakeButton, 0, sizeof(fakeButton));
     clearVirtualKeys();
     stick = nullptr;
     joyAxis = axis;
     joyButton = button;
+    joyHat = hat;
 }
 
 // ---- start-up screen --------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "attractmanager.h"
 #include "barragemanager.h"
 #include "foe.h"
+#include "rand.h"
 #include "screen.h"
 #include "ship.h"
 #include "testutil.h"
@@ -213,7 +214,7 @@ static FightState fightState(void)
 static std::vector<FightState> bossFight(MainLoop *t, int pauseSteps)
 {
     std::vector<FightState> seen;
-    srand(7);
+    gameSrand(7);
     initGame(0);
     scene = 8; // the next scene is the boss scene
     sceneCnt = 0;

@@ -28,6 +28,7 @@
 #include "defs.h"
 #include "degutil.h"
 #include "foe.h"
+#include "rand.h"
 #include "ship.h"
 #include "shot.h"
 
@@ -85,7 +86,7 @@ void statsOptions(int rules, double likeMax, unsigned int seed)
 
 void startEmptyField(unsigned int seed)
 {
-    srand(seed);
+    gameSrand(seed);
     status = TITLE;
     tick = 0;
     initFoes();
