@@ -9,8 +9,9 @@
 # with a scripted input, every shipped boss pattern placed as the boss at
 # rank 1.0, the shipped input scripts, the recorded replays (tests/replays,
 # verified) and the checker on every pattern folder. Then it runs the
-# cross-built tests under the emulator, and the unpacked package without any
-# sysroot from a read-only folder.
+# cross-built tests under the emulator, checks that no fused multiply-add is
+# in the game's code or the libbulletml it linked, and starts the unpacked
+# package without any sysroot from a read-only folder.
 #
 #   scripts/cross-check.sh [TARGET ...]    (default: mipsel armhf arm64)
 #
@@ -181,6 +182,30 @@ run_ctest() {  # run_ctest NAME
     fi
 }
 
+# ---- no fused multiply-add ----------------------------------------------------
+
+# The game's own code, the dynamically linked tools and the libbulletml the
+# build linked hold no fused multiply-add. The static game is checked
+# through its code (the core library): on arm64 it also carries the C
+# library's libm, whose sin and cos (the start-up's angle tables) fuse, the
+# same code the tools load from the sysroot and the runs above agree with.
+check_fma_free() {  # check_fma_free NAME
+    local b=$TOP/build lib
+    lib=$(sed -n 's/^BULLETML_ROOT:PATH=//p' "$b/CMakeCache.txt")
+    if [ -n "$lib" ]; then
+        lib=$lib/lib/libbulletml.a
+    else
+        lib=$(sed -n 's/^BULLETML_LIB:FILEPATH=//p' "$b/CMakeCache.txt")
+    fi
+    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
+        >"$TMP/fma.$1.log" 2>&1; then
+        pass
+    else
+        fail "$1: fused multiply-adds found"
+    fi
+    grep "^check-fma:" "$TMP/fma.$1.log"
+}
+
 # ---- the packages on their own ----------------------------------------------
 
 check() {  # check DESCRIPTION COMMAND...
@@ -271,6 +296,8 @@ check_arm_package() {  # check_arm_package ARCH
         check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
             [ "$(stat -c %s "$saves/vortuxe.prf" 2>/dev/null)" = 464 ]
         check "$arch $how: SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+        check "$arch $how: the button settings are installed beside the saves, read without complaint" \
+            sh -c "cmp -s '$pkg/vortuxe/vortuxe.cfg' '$saves/vortuxe.cfg' && ! grep -q 'vortuxe.cfg:' '$TMP/$arch-$how.out'"
         check "$arch $how: nothing is written into the data folder" \
             [ -z "$(find "$pkg/vortuxe/share" -newer "$pkg/Vortuxe.sh" -o -name '*.prf')" ]
         [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
@@ -300,6 +327,8 @@ for t in "${TARGETS[@]}"; do
     fi
     echo "== $t: the cross-built tests under $QEMU"
     run_ctest "$t"
+    echo "== $t: no fused multiply-add"
+    check_fma_free "$t"
     check_package
 done
 

@@ -3,9 +3,10 @@
 # 32-bit Cortex-A7 class; arm64: Cortex-A53/A35 class), laid out as the
 # ports collections of their community firmwares: a launcher "Vortuxe.sh"
 # beside the folder "vortuxe", which holds the statically linked game in
-# bin/, its data in share/vortuxe/data/ (the installed game's layout) and
-# the icon vortuxe.png. The launcher starts the game from that folder with
-# the scores, replays and settings in vortuxe/saves/.vortuxe/.
+# bin/, its data in share/vortuxe/data/ (the installed game's layout), the
+# icon vortuxe.png and the settings of the common button layout
+# vortuxe.cfg. The launcher starts the game from that folder with the
+# scores, replays and settings in vortuxe/saves/.vortuxe/.
 #
 #   scripts/package-arm.sh ARCH [OUT]    (default OUT: build-ARCH/vortuxe-ARCH.zip)
 #
@@ -33,6 +34,25 @@ cmake --install "$top/build" --prefix "$(pwd)/$game" >/dev/null
 "$triplet-strip" "$game/bin/vortuxe"
 rm -rf "$game/share/applications" "$game/share/man" "$game/share/icons"
 cp "$top/build/icons/vortuxe-128.png" "$game/vortuxe.png"
+# The settings of the common button layout, copied by the launcher to the
+# player's folder when none is there, so that the player's own edits stay.
+cat > "$game/vortuxe.cfg" <<'CONFIG'
+# Vortuxe's settings for ARM handhelds, read from .vortuxe/vortuxe.cfg in
+# the saves folder (see the README's "The options file"). The built-in pads
+# of these devices number their buttons B 0, A 1, X 2, Y 3, L1 4, R1 5,
+# Select 8, Start 9; a d-pad they report as buttons is 13 up, 14 down,
+# 15 left, 16 right (one reported as a hat steers without a setting).
+# Buttons that arrive as keys keep the keyboard's controls: arrows, Left
+# Ctrl fire, Left Alt slow, Return pause, Escape quit.
+pad_fire = 1       # A
+pad_slow = 0       # B
+pad_pause = 9      # Start
+pad_quit = 8       # Select
+pad_up = 13
+pad_down = 14
+pad_left = 15
+pad_right = 16
+CONFIG
 
 # A 64-bit game cannot run on a 32-bit system; the other way round mostly works.
 refuse=""
@@ -49,16 +69,26 @@ cat > "$stage/Vortuxe.sh" <<LAUNCHER
 # Vortuxe, a vertical shoot-'em-up, for $desc handhelds. Starts the game
 # from the folder "vortuxe" beside this script. Scores, replays and the
 # settings file are kept in vortuxe/saves/.vortuxe/ (the game's output in
-# vortuxe/saves/log.txt), or in \$HOME/.vortuxe/ when the card is read-only.
+# vortuxe/saves/log.txt), or in \$HOME/.vortuxe/ when the card is read-only;
+# the first start puts the settings of the usual buttons there (A fire,
+# B slow, Start pause, Select quit).
 # On a screen larger than 320 x 240 the picture is enlarged by a whole factor.
 $refuse
 game="\$(cd "\$(dirname "\$0")/vortuxe" && pwd)" || exit 1
 cd "\$game" || exit 1
 # SDL's framebuffer driver needs no mouse.
 export SDL_NOMOUSE=1
+log=""
 if mkdir -p saves 2>/dev/null && [ -w saves ]; then
     export HOME="\$game/saves"
-    exec ./bin/vortuxe "\$@" >saves/log.txt 2>&1
+    log=saves/log.txt
+fi
+# The button layout's settings, unless the player has settings already.
+if [ -n "\$HOME" ] && [ ! -e "\$HOME/.vortuxe/vortuxe.cfg" ]; then
+    mkdir -p "\$HOME/.vortuxe" 2>/dev/null && cp vortuxe.cfg "\$HOME/.vortuxe/vortuxe.cfg" 2>/dev/null
+fi
+if [ -n "\$log" ]; then
+    exec ./bin/vortuxe "\$@" >"\$log" 2>&1
 fi
 exec ./bin/vortuxe "\$@"
 LAUNCHER

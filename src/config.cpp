@@ -95,6 +95,8 @@ static const struct {
     {"key_left", VALUE_KEYS, ACT_LEFT},      {"key_right", VALUE_KEYS, ACT_RIGHT},
     {"key_fire", VALUE_KEYS, ACT_FIRE},      {"key_slow", VALUE_KEYS, ACT_SLOW},
     {"key_pause", VALUE_KEYS, ACT_PAUSE},    {"key_quit", VALUE_KEYS, ACT_QUIT},
+    {"pad_up", VALUE_BUTTONS, ACT_UP},       {"pad_down", VALUE_BUTTONS, ACT_DOWN},
+    {"pad_left", VALUE_BUTTONS, ACT_LEFT},   {"pad_right", VALUE_BUTTONS, ACT_RIGHT},
     {"pad_fire", VALUE_BUTTONS, ACT_FIRE},   {"pad_slow", VALUE_BUTTONS, ACT_SLOW},
     {"pad_pause", VALUE_BUTTONS, ACT_PAUSE}, {"pad_quit", VALUE_BUTTONS, ACT_QUIT},
 };

@@ -36,7 +36,7 @@ typedef struct {
 typedef struct {
     int musicVolume, effectsVolume; // 0-100
     Binding key[ACT_NUM];
-    Binding pad[ACT_NUM]; // only fire, slow, pause and quit are set from the file
+    Binding pad[ACT_NUM]; // d-pads reported as buttons set the four directions
 } Config;
 
 extern Config config;

@@ -55,7 +55,8 @@ static int held(int act)
     return keyBound(act) || padBound(act);
 }
 
-// The stick and the hat (the d-pad of many pads) steer alike.
+// The stick, the hat (the d-pad of many pads) and direction buttons (the
+// d-pad of others) steer alike.
 int getPadState(void)
 {
     int x = 0, y = 0, hat = 0, pad = 0;
@@ -66,13 +67,13 @@ int getPadState(void)
         y = joyAxis(stick, 1);
         hat = joyHat(stick, 0);
     }
-    if (keyBound(ACT_RIGHT) || x > JOY_DEAD || (hat & SDL_HAT_RIGHT))
+    if (held(ACT_RIGHT) || x > JOY_DEAD || (hat & SDL_HAT_RIGHT))
         pad |= PAD_RIGHT;
-    if (keyBound(ACT_LEFT) || x < -JOY_DEAD || (hat & SDL_HAT_LEFT))
+    if (held(ACT_LEFT) || x < -JOY_DEAD || (hat & SDL_HAT_LEFT))
         pad |= PAD_LEFT;
-    if (keyBound(ACT_DOWN) || y > JOY_DEAD || (hat & SDL_HAT_DOWN))
+    if (held(ACT_DOWN) || y > JOY_DEAD || (hat & SDL_HAT_DOWN))
         pad |= PAD_DOWN;
-    if (keyBound(ACT_UP) || y < -JOY_DEAD || (hat & SDL_HAT_UP))
+    if (held(ACT_UP) || y < -JOY_DEAD || (hat & SDL_HAT_UP))
         pad |= PAD_UP;
     return pad;
 }

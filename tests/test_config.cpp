@@ -75,7 +75,9 @@ TEST(Config, EveryKindOfValueApplies)
                     "pad_fire = 2\n"
                     "pad_slow = 3 , 4\n"
                     "pad_pause = 9\n"
-                    "pad_quit = 8\n");
+                    "pad_quit = 8\n"
+                    "pad_up = 13\n"
+                    "pad_right = 16\n");
     EXPECT_EQ(l.bad, 0);
     EXPECT_EQ(l.err, "");
     EXPECT_EQ(config.musicVolume, 40);
@@ -90,6 +92,9 @@ TEST(Config, EveryKindOfValueApplies)
     EXPECT_EQ(codes(config.pad[ACT_SLOW]), "3,4");
     EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "9");
     EXPECT_EQ(codes(config.pad[ACT_QUIT]), "8");
+    EXPECT_EQ(codes(config.pad[ACT_UP]), "13");
+    EXPECT_EQ(codes(config.pad[ACT_RIGHT]), "16");
+    EXPECT_EQ(codes(config.pad[ACT_LEFT]), ""); // untouched
 }
 
 // Each bad line is one report naming its line; the setting keeps its value
@@ -112,7 +117,7 @@ TEST(Config, BadLinesAreReportedAndSkipped)
         {"key_fire = a,b,c,d,e,f,g,h,i", "key_fire: more than 8 entries"},
         {"pad_fire = 32", "pad_fire: 32 out of range (0 to 31)"},
         {"pad_quit = start", "pad_quit: bad value 'start', expected a number"},
-        {"pad_up = 1", "unknown name 'pad_up'"},
+        {"pad_turbo = 1", "unknown name 'pad_turbo'"},
     };
     for (const auto &c : CASES) {
         Loaded l = load(std::string("key_slow = x\n") + c.line + "\nkey_pause = p\n");
