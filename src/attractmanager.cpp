@@ -7,6 +7,7 @@
 
 #include "barragemanager.h"
 #include "bonus.h"
+#include "defs.h"
 #include "degutil.h"
 #include "draw.h"
 #include "input.h"
@@ -15,7 +16,6 @@
 #include "screen.h"
 #include "soundmanager.h"
 #include "titlereplay.h"
-#include "vortuxe.h"
 
 // ---- tables ----------------------------------------------------------------
 
@@ -164,9 +164,9 @@ static int padColumn(int pad)
 
 // One press acts once: after a move or a start everything must be released
 // before the next action is taken.
-static void moveTitleMenuInput(int pad, int btn)
+static int moveTitleMenuInput(int pad, int btn)
 {
-    int col = padColumn(pad);
+    int col = padColumn(pad), outcome = MENU_STAY;
     if (col < 0 && btn == 0) {
         mnp = 1;
     } else if (mnp) {
@@ -175,26 +175,35 @@ static void moveTitleMenuInput(int pad, int btn)
             mnp = 0;
             slcStg += d;
             if (d != 0)
-                initTitleStage(slcStg);
+                outcome = MENU_MOVED;
             titleCnt = 16;
         } else if (btn & PAD_BUTTON1) {
-            if (slcStg == QUIT_CELL) {
-                quitLast();
-                return;
-            }
-            hiScore[HISCORE_LAST_CELL] = slcStg;
-            initGame(slcStg);
+            if (slcStg == QUIT_CELL)
+                return MENU_QUIT;
+            outcome = slcStg;
         } else if ((btn & PAD_BUTTON2) && !slowPrsd && slcStg < GAME_CELLS && replayPad < 0) {
             askTitleReplay(slcStg); // the main loop plays it, if the cell has one
         }
     }
     slowPrsd = btn & PAD_BUTTON2;
     titleCnt++;
+    return outcome;
 }
 
-void moveTitleMenu(void)
+int moveTitleMenu(void)
 {
-    moveTitleMenuInput(getPadState(), getButtonState());
+    return moveTitleMenuInput(getPadState(), getButtonState());
+}
+
+int menuCell(void)
+{
+    return slcStg;
+}
+
+void standMenuOn(int cell)
+{
+    slcStg = cell;
+    mnp = 1;
 }
 
 // Side of the cursor box: 18 to 28 pixels, pulsing with a period of 64 steps.
@@ -257,6 +266,16 @@ void movePause(void)
     psCnt++;
 }
 
+int pauseCount(void)
+{
+    return psCnt;
+}
+
+void setPauseCount(int n)
+{
+    psCnt = n;
+}
+
 void drawPause(void)
 {
     if ((psCnt & 63) < 32)
@@ -279,26 +298,26 @@ void initGameoverAtr(void)
 
 // The end screens leave for the title after a while, or on fire pressed
 // after the caption has settled, once every button was released.
-static void moveEndScreenInput(int *cnt, int btn)
+static int moveEndScreenInput(int *cnt, int btn)
 {
     if (*cnt > AUTO_END_STEPS || (*cnt > SLIDE_STEPS && mnp && (btn & PAD_BUTTON1))) {
         setHiScore();
-        initTitle();
-        return;
+        return SCREEN_DONE;
     }
     if (btn == 0)
         mnp = 1;
     (*cnt)++;
+    return SCREEN_STAY;
 }
 
-void moveStageClear(void)
+int moveStageClear(void)
 {
-    moveEndScreenInput(&scCnt, getButtonState());
+    return moveEndScreenInput(&scCnt, getButtonState());
 }
 
-void moveGameover(void)
+int moveGameover(void)
 {
-    moveEndScreenInput(&goCnt, getButtonState());
+    return moveEndScreenInput(&goCnt, getButtonState());
 }
 
 void drawStageClear(void)

@@ -19,9 +19,20 @@ extern int slcStg; // the selected cell
 extern int titleCnt;
 extern int mnp; // menu not pressed: 1 once every key was released
 
+// What the menu's step asks for: nothing, the stage of the cell the cursor
+// moved to shown behind the title, the game of a cell (0 and up), or quit.
+#define MENU_STAY -1
+#define MENU_MOVED -2
+#define MENU_QUIT -3
+// What the end screens' steps ask for: stay, or back to the title.
+#define SCREEN_STAY 0
+#define SCREEN_DONE 1
+
 void initAttractManager(void);
 int initTitleAtr(void); // returns the cell selected
-void moveTitleMenu(void);
+int moveTitleMenu(void);
+int menuCell(void);         // the cell the cursor stands on
+void standMenuOn(int cell); // the cursor on a cell, ready for a press
 void drawTitleMenu(void);
 void drawTitle(void);
 
@@ -29,12 +40,14 @@ void drawTitle(void);
 extern int psCnt, scCnt, goCnt;
 
 void movePause(void);
+int pauseCount(void); // the blink of "PAUSE", which a replay starts from
+void setPauseCount(int n);
 void drawPause(void);
 void initStageClearAtr(void);
-void moveStageClear(void);
+int moveStageClear(void);
 void drawStageClear(void);
 void initGameoverAtr(void);
-void moveGameover(void);
+int moveGameover(void);
 void drawGameover(void);
 
 #endif

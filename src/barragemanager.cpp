@@ -16,13 +16,13 @@
 #include <bulletml/bulletmlparser.h>
 
 #include "attractmanager.h"
+#include "defs.h"
 #include "degutil.h"
 #include "foe.h"
 #include "patterncheck.h"
 #include "rand.h"
 #include "replay.h"
 #include "savefile.h"
-#include "vortuxe.h"
 
 const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM] = {"zako", "middle", "boss"};
 // Hits an enemy takes and its base appearance period in steps, by category.
@@ -443,7 +443,7 @@ void bossDestroied(void)
     if (!endless) {
         setClearScore();
         addLeftBonus();
-        initStageClear();
+        requestPhase(STAGE_CLEAR);
     }
     clearFoes();
     sceneCnt = AFTER_BOSS_STEPS;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "defs.h"
 #include "savefile.h"
 
 #define LINE_MAX_LEN 512
@@ -300,4 +301,14 @@ const char *configPath(void)
     if (n < 0 || (size_t)n >= sizeof(path))
         return NULL;
     return path;
+}
+
+void loadConfigs(void)
+{
+    char shipped[DATAPATH_MAX + sizeof(CONFIG_FILE_NAME)];
+    snprintf(shipped, sizeof(shipped), "%s%s", datapath, CONFIG_FILE_NAME);
+    loadConfig(shipped);
+    const char *own = configPath();
+    if (own)
+        loadConfig(own);
 }

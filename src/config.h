@@ -36,7 +36,7 @@ typedef struct {
 typedef struct {
     int musicVolume, effectsVolume; // 0-100
     Binding key[ACT_NUM];
-    Binding pad[ACT_NUM]; // d-pads reported as buttons set the four directions
+    Binding pad[ACT_NUM]; // by default none for the directions (the stick and hat steer)
 } Config;
 
 extern Config config;
@@ -51,6 +51,9 @@ int loadConfig(const char *path);
 // The player's options file, $HOME/.vortuxe/vortuxe.cfg; NULL without a
 // usable HOME. The folder is not made: the game only reads this file.
 const char *configPath(void);
+// The game's: first the data folder's vortuxe.cfg, the defaults a port
+// ships for its device, then the player's, whose settings win.
+void loadConfigs(void);
 
 // SDL's name of a key code ("left ctrl", "z", "[8]"), or NULL for a code
 // SDL has no name for.

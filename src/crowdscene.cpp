@@ -1,9 +1,9 @@
 #include "crowdscene.h"
 
 #include "barragemanager.h"
+#include "flow.h"
 #include "foe.h"
 #include "ship.h"
-#include "vortuxe.h"
 
 void buildCrowdScene(void)
 {

@@ -12,6 +12,19 @@ int status;
 int tick = 0;
 int interval = 16;
 const char *replayArg = NULL;
+static int phaseAsked = -1;
+
+void requestPhase(int phase)
+{
+    phaseAsked = phase;
+}
+
+int takePhaseRequest(void)
+{
+    int p = phaseAsked;
+    phaseAsked = -1;
+    return p;
+}
 
 static const char EXE_NAME[] = "vortuxe.dge";
 

@@ -9,6 +9,9 @@
 #include "pixelword.h"
 #include "screen.h"
 
+static_assert(LAYER_WIDTH % sizeof(Word) == 0 && PANEL_WIDTH % sizeof(Word) == 0,
+              "rows of the layers and panels are whole words");
+
 // Outlined box centred at (x, y) in a buffer of the given width and 240
 // rows. A box cut by an edge is outlined along that edge.
 static void drawBoxIn(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
@@ -59,10 +62,13 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
                 storeWord(p + w - WORD_BYTES, last);
             }
         }
+        // The inside words from the first word boundary after p: every row
+        // starts as far before one.
+        int firstMid = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES);
         for (; rows > 0; rows--, p += bw) {
             storeWord(p, first);
-            for (int i = WORD_BYTES; i < w - WORD_BYTES; i += WORD_BYTES)
-                storeWord(p + i, mid);
+            for (int i = firstMid; i < w - WORD_BYTES; i += WORD_BYTES)
+                storeAligned(p + i, mid);
             storeWord(p + w - WORD_BYTES, last);
         }
     } else if (w >= 4) {

@@ -4,6 +4,8 @@
 #include "foecommand.h"
 
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "foe.h"
 #include "rand.h"
@@ -11,7 +13,6 @@
 
 #define DEG_TO_DIR 2.8444444444444446 // 1024 / 360
 #define DIR_TO_DEG 0.3515625          // 360 / 1024
-#define SPEED_TO_INT 800.0
 #define INT_TO_SPEED 0.00125
 
 // Scripts can compute anything. Speeds and speed components saturate at 256
@@ -37,18 +38,40 @@ static int toDir(double d)
     return ((int)v) & 1023;
 }
 
-static int toSpeed(double s)
+// BulletML speed to 1/256 pixel per step: s * 800 rounded to a double as
+// the FPU would, then truncated, saturating at SPEED_LIMIT, NaN giving 0.
+// Worked out on the bits, in integers: the runners call it for every bullet
+// whose speed changes, every step, and on a CPU without an FPU each double
+// operation is a library call. SPEED_LIMIT is 2^16 and 800 = 25 * 2^5, so
+// s * 800 is the 53-bit mantissa times 25, rounded to 53 bits (the product
+// has 57 or 58), scaled by a power of two.
+int toSpeed(double s)
 {
-    double v = s * SPEED_TO_INT;
-    if (fabs(v) < SPEED_LIMIT)
-        return (int)v;
-    if (isnan(v))
+    uint64_t bits;
+    memcpy(&bits, &s, sizeof(bits));
+    int neg = (int)(bits >> 63);
+    int e = (int)((bits >> 52) & 0x7ff);
+    uint64_t f = bits & ((1ull << 52) - 1);
+    if (e == 0x7ff)
+        return f ? 0 : neg ? -SPEED_LIMIT : SPEED_LIMIT;
+    // |s| < 2^-10: |s * 800| < 0.79 rounds to no whole step (and zero and
+    // the subnormals are here).
+    if (e < 1023 - 10)
         return 0;
+    // |s| >= 128: |s * 800| >= 102400.
+    if (e >= 1023 + 7)
+        return neg ? -SPEED_LIMIT : SPEED_LIMIT;
+    uint64_t p = (f | (1ull << 52)) * 25; // in [25 * 2^52, 25 * 2^53)
+    int drop = p >> 57 ? 5 : 4;           // bits beyond the 53 kept
+    uint64_t r = p >> drop, rest = p & ((1ull << drop) - 1), half = 1ull << (drop - 1);
+    if (rest > half || (rest == half && (r & 1)))
+        r++; // to nearest, ties to even
+    // s * 800 = r * 2^(drop + e - 1070); the shift is 36 to 53 here.
+    int shift = 1070 - e - drop;
+    int v = (int)(r >> shift);
     if (v >= SPEED_LIMIT)
-        return SPEED_LIMIT;
-    if (v <= -SPEED_LIMIT)
-        return -SPEED_LIMIT;
-    return (int)v;
+        return neg ? -SPEED_LIMIT : SPEED_LIMIT;
+    return neg ? -v : v;
 }
 
 FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f) : BulletMLRunner(parser), owner(f) {}

@@ -12,6 +12,10 @@ struct foe;
 // checker's measure of the work a pattern makes.
 extern long runnerCalls;
 
+// A BulletML speed as 1/256 pixel per step, (int)(s * 800.0) saturated at
+// 256 pixels either way, 0 for NaN.
+int toSpeed(double s);
+
 class FoeCommand : public BulletMLRunner {
   public:
     FoeCommand(BulletMLParser *parser, struct foe *f);

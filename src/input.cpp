@@ -55,8 +55,8 @@ static int held(int act)
     return keyBound(act) || padBound(act);
 }
 
-// The stick, the hat (the d-pad of many pads) and direction buttons (the
-// d-pad of others) steer alike.
+// The stick and the hat (the d-pad of many pads) steer alike; a pad whose
+// d-pad comes as buttons has them bound in the options file.
 int getPadState(void)
 {
     int x = 0, y = 0, hat = 0, pad = 0;

@@ -91,13 +91,27 @@ static const float ADVANCE = 0.85f;
 #define DIR_UP 2
 #define DIR_RIGHT 3
 
-void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char color1,
-                   unsigned char color2, unsigned char *buffer, int panel)
+// The boxes of one glyph at one size and direction, worked out once: each
+// float operation below is a library call on a handheld without an FPU, and
+// the panels redraw the same few glyphs every frame.
+typedef struct {
+    int idx, size, dir; // idx -1: a free slot
+    int n;
+    short x[GLYPH_STROKES], y[GLYPH_STROKES], w[GLYPH_STROKES], h[GLYPH_STROKES];
+} GlyphBoxes;
+
+#define GLYPH_CACHE 256 // a power of two, more than the game ever uses
+
+static GlyphBoxes glyphCache[GLYPH_CACHE];
+static int glyphCacheReady;
+
+static void layOutGlyph(GlyphBoxes *g, int idx, int ltSize, int d)
 {
-    // An index off the table would read past it; such a glyph draws nothing.
-    if (idx < 0 || idx >= GLYPH_NUM)
-        return;
     float k = (float)(ltSize + 3);
+    g->idx = idx;
+    g->size = ltSize;
+    g->dir = d;
+    g->n = 0;
     for (int i = 0; i < GLYPH_STROKES; i++) {
         const float *s = spData[idx][i];
         int deg = (int)s[4];
@@ -136,10 +150,54 @@ void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char col
             w = (int)(k * len);
             h = (int)(k * thick);
         }
+        g->x[g->n] = (short)x;
+        g->y[g->n] = (short)y;
+        g->w[g->n] = (short)w;
+        g->h[g->n] = (short)h;
+        g->n++;
+    }
+}
+
+// The cached layout, or the one laid out into scratch when the size is
+// beyond what a short holds or the cache is full.
+static const GlyphBoxes *glyphBoxes(int idx, int ltSize, int d)
+{
+    static GlyphBoxes scratch;
+    if (!glyphCacheReady) {
+        for (int i = 0; i < GLYPH_CACHE; i++)
+            glyphCache[i].idx = -1;
+        glyphCacheReady = 1;
+    }
+    if (ltSize < 0 || ltSize > 1000) {
+        layOutGlyph(&scratch, idx, ltSize, d);
+        return &scratch;
+    }
+    unsigned int h = ((unsigned int)idx * 31u + (unsigned int)ltSize * 131u + (unsigned int)d * 7u);
+    for (int probe = 0; probe < 16; probe++) {
+        GlyphBoxes *g = &glyphCache[(h + (unsigned int)probe) & (GLYPH_CACHE - 1)];
+        if (g->idx == idx && g->size == ltSize && g->dir == d)
+            return g;
+        if (g->idx < 0) {
+            layOutGlyph(g, idx, ltSize, d);
+            return g;
+        }
+    }
+    layOutGlyph(&scratch, idx, ltSize, d);
+    return &scratch;
+}
+
+void drawLetterBuf(int idx, int lx, int ly, int ltSize, int d, unsigned char color1,
+                   unsigned char color2, unsigned char *buffer, int panel)
+{
+    // An index off the table would read past it; such a glyph draws nothing.
+    if (idx < 0 || idx >= GLYPH_NUM)
+        return;
+    const GlyphBoxes *g = glyphBoxes(idx, ltSize, d);
+    for (int i = 0; i < g->n; i++) {
         if (panel)
-            drawBoxPanel(lx + x, ly + y, w, h, color1, color2, buffer);
+            drawBoxPanel(lx + g->x[i], ly + g->y[i], g->w[i], g->h[i], color1, color2, buffer);
         else
-            drawBox(lx + x, ly + y, w, h, color1, color2, buffer);
+            drawBox(lx + g->x[i], ly + g->y[i], g->w[i], g->h[i], color1, color2, buffer);
     }
 }
 

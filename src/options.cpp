@@ -69,7 +69,9 @@ static int showHelp(const char *)
         printf("  %-16s %s\n", left, OPTIONS[i].help);
     }
     printf("\nkeys: arrows move, Left Ctrl fires, Left Alt slows, Return pauses,\n"
-           "Escape quits, F11 toggles fullscreen, F12 saves a screenshot.\n"
+           "Escape quits, F11 toggles fullscreen, F12 saves a screenshot. On the title\n"
+           "Left Alt plays the cell's best or newest replay (fire or Escape end it); fire\n"
+           "or Return during the start-up logo goes to the title once the patterns load.\n"
            "\nsettings: $HOME/.vortuxe/" CONFIG_FILE_NAME " sets the music and effects volumes and\n"
            "which keys and pad buttons do what, one 'name = value' a line (see the README).\n");
     return OPT_DONE;

@@ -27,15 +27,51 @@ static inline void storeWord(unsigned char *p, Word w)
     memcpy(p, &w, sizeof(w));
 }
 
-// n bytes of one colour: whole words, the last one overlapping the one
-// before it, so a run costs a store per word and no tail loop. Runs shorter
-// than a word are two overlapping stores of four or two bytes.
+// The same where the address is a multiple of the word size (the rows of
+// the layers, the panels, the shadow surface and the shown copy all start
+// on one): a single load or store on a CPU without unaligned word access,
+// where memcpy from an address the compiler cannot prove aligned takes two.
+#if defined(__GNUC__)
+typedef Word __attribute__((may_alias)) AlignedWord;
+static inline Word loadAligned(const unsigned char *p)
+{
+    return *(const AlignedWord *)p;
+}
+static inline void storeAligned(unsigned char *p, Word w)
+{
+    *(AlignedWord *)p = w;
+}
+#else
+#define loadAligned loadWord
+#define storeAligned storeWord
+#endif
+
+// Whether n bytes at two word-aligned addresses are equal, stopping at the
+// first word that differs. The C library's memcmp may go byte by byte.
+static inline int bytesEqual(const unsigned char *a, const unsigned char *b, int n)
+{
+    int i = 0;
+    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
+        if ((loadAligned(a + i) ^ loadAligned(b + i)) |
+            (loadAligned(a + i + WORD_BYTES) ^ loadAligned(b + i + WORD_BYTES)))
+            return 0;
+    for (; i < n; i++)
+        if (a[i] != b[i])
+            return 0;
+    return 1;
+}
+
+// n bytes of one colour: a word at each end, and between them the words
+// from the first word boundary after p, so a run costs a store per word
+// (overlapping ones at the ends) and no tail loop. Runs shorter than a word
+// are two overlapping stores of four or two bytes.
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
     if (n >= WORD_BYTES) {
         Word w = ONES * c;
-        for (int i = 0; i < n - WORD_BYTES; i += WORD_BYTES)
-            storeWord(p + i, w);
+        storeWord(p, w);
+        for (int i = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES); i < n - WORD_BYTES; i += WORD_BYTES)
+            storeAligned(p + i, w);
         storeWord(p + n - WORD_BYTES, w);
     } else if (n >= 4) {
         uint32_t w = 0x01010101u * c;

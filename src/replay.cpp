@@ -644,7 +644,7 @@ int replayPassSteps(int n)
     return passSteps;
 }
 
-void replayBeforeStep(void)
+int replayBeforeStep(void)
 {
     inStep = 1;
     starting = 0;
@@ -662,13 +662,9 @@ void replayBeforeStep(void)
     } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
         int bits = nextInput();
         replayPad = bits & REPLAY_INPUT_MASK;
-        if (bits & REPLAY_PAUSE) {
-            if (status == IN_GAME)
-                status = PAUSE;
-            else if (status == PAUSE)
-                status = IN_GAME;
-        }
+        return (bits & REPLAY_PAUSE) != 0;
     }
+    return 0;
 }
 
 int replayStateDue(void)

@@ -81,7 +81,8 @@ unsigned int replayEndlessSeed(void); // the start value of an endless stage
 // recorded cell's best total now.
 void replayEndGame(int toTitle, int score, unsigned int checksum, int best);
 int replayPassSteps(int n); // logic steps this pass runs (the caller moves its clock)
-void replayBeforeStep(void);
+// Returns 1 when the played step presses the pause key.
+int replayBeforeStep(void);
 // Whether the coming replayAfterStep keeps or compares the state: only then
 // does the game work out its checksum (any number will do otherwise).
 int replayStateDue(void);

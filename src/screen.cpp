@@ -191,6 +191,20 @@ static void makePal16(void)
     }
 }
 
+// The passes over whole pictures load and store whole words at row starts:
+// every row of the shadow surface, the field and the panels must start on
+// one. SDL's surfaces come from malloc and their pitches here are multiples
+// of eight, so this holds wherever malloc does.
+static void checkAligned(void)
+{
+    SDL_Surface *s[] = {video, layer, lpanel, rpanel};
+    for (SDL_Surface *f : s)
+        if (((uintptr_t)f->pixels | (uintptr_t)f->pitch) % sizeof(Word)) {
+            fputs("The picture buffers do not start on a machine word.\n", stderr);
+            exit(1);
+        }
+}
+
 static void allocBuffers(void)
 {
     lyrSize = pitch * LAYER_HEIGHT;
@@ -272,6 +286,7 @@ void openScreen(void)
     pitch = layer->pitch;
     lpbuf = (unsigned char *)lpanel->pixels;
     rpbuf = (unsigned char *)rpanel->pixels;
+    checkAligned();
 
     for (int i = 0; i < 256; i++) {
         color[i].r = color[i].r * brightness / 256;
@@ -319,7 +334,7 @@ void openScreen(void)
 
 enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
 static int shownFrom = SHOWN_NONE;
-static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+alignas(Word) static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 void forgetShownPicture(void)
 {
@@ -380,7 +395,7 @@ static void composePart(const ScreenPart *p)
         int x = 0;
         if (partZero >= 0)
             for (; x + WORD_BYTES <= s->w; x += WORD_BYTES)
-                storeWord(dst + x, zeroBytesTo(loadWord(src + x), (Word)partZero));
+                storeAligned(dst + x, zeroBytesTo(loadAligned(src + x), (Word)partZero));
         for (; x < s->w; x++)
             dst[x] = p->toShadow[src[x]];
     }
@@ -409,13 +424,13 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
                 d[x] = table[s[x]];
             continue;
         }
-        if (w >= WORD_BYTES && loadWord(s) == loadWord(was) && !memcmp(s, was, w))
+        if (w >= WORD_BYTES && loadAligned(s) == loadAligned(was) && bytesEqual(s, was, w))
             continue; // most rows of the panels, all of a still picture
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
-            Word now = loadWord(s + x);
-            if (now == loadWord(was + x))
+            Word now = loadAligned(s + x);
+            if (now == loadAligned(was + x))
                 continue;
-            storeWord(was + x, now);
+            storeAligned(was + x, now);
             mapWord(d + x, s + x, table);
         }
         for (; x < w; x++) {

@@ -12,7 +12,7 @@
 #include "screen.h"
 #include "shot.h"
 #include "soundmanager.h"
-#include "vortuxe.h"
+#include "defs.h"
 
 Ship ship;
 
@@ -105,13 +105,15 @@ void moveShip(void)
 // A bullet reached the ship. Ignored while invincible or out of play.
 void destroyShip(void)
 {
-    if (status != IN_GAME || ship.invCnt > 0)
+    // Once the last ship is lost the game is over, though the flow enters
+    // the game-over phase only at the end of the step.
+    if (status != IN_GAME || left < 0 || ship.invCnt > 0)
         return;
     addShipFrag(&ship.pos);
     playChunk(SND_SHIP_DESTROYED);
     resetBonusScore();
     if (decrementShip()) {
-        initGameover();
+        requestPhase(GAMEOVER);
         return;
     }
     ship.invCnt = invincibleTime();

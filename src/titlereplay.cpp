@@ -2,6 +2,7 @@
 // the request between two passes, where a replay can start cleanly.
 #include "titlereplay.h"
 
+#include "defs.h"
 #include "letterrender.h"
 #include "replay.h"
 #include "screen.h"
@@ -44,6 +45,8 @@ void drawTitleReplayCaption(void)
 {
     if (watching && replayMode == REPLAY_PLAYING) {
         drawStringBuf("REPLAY", 8, 10, 10, 2, 38, 15, buf, 0);
+    } else if (status != TITLE) {
+        refusedCnt = 0; // a game started meanwhile: the caption is over
     } else if (refusedCnt > 0) {
         refusedCnt--;
         drawStringBuf("REPLAY REFUSED", 40, 216, 10, 2, 54, 15, buf, 0);

@@ -75,26 +75,28 @@ static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
     storeWord(dst + n - WORD_BYTES, fadeWord(loadWord(src + n - WORD_BYTES)));
 }
 
+// A whole row, from a row start.
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
     for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
-        Word w0 = loadWord(src + i), w1 = loadWord(src + i + WORD_BYTES);
-        storeWord(dst + i, fadeWord(w0));
-        storeWord(dst + i + WORD_BYTES, fadeWord(w1));
+        Word w0 = loadAligned(src + i), w1 = loadAligned(src + i + WORD_BYTES);
+        storeAligned(dst + i, fadeWord(w0));
+        storeAligned(dst + i + WORD_BYTES, fadeWord(w1));
     }
     for (; i + WORD_BYTES <= n; i += WORD_BYTES)
-        storeWord(dst + i, fadeWord(loadWord(src + i)));
+        storeAligned(dst + i, fadeWord(loadAligned(src + i)));
     for (; i < n; i++)
         dst[i] = colorDfs[src[i]];
 }
 
-// Whether n bytes are all 0, stopping at the first word that is not.
+// Whether n bytes from a row start are all 0, stopping at the first word
+// that is not.
 static int bytesAreZero(const unsigned char *p, int n)
 {
     int i = 0;
     for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES)
-        if (loadWord(p + i) | loadWord(p + i + WORD_BYTES))
+        if (loadAligned(p + i) | loadAligned(p + i + WORD_BYTES))
             return 0;
     for (; i < n; i++)
         if (p[i])
@@ -106,27 +108,39 @@ static int bytesAreZero(const unsigned char *p, int n)
 // picture, row by row and run by run of the drift, into the other buffer,
 // and the two change places: pbuf then holds the last picture, as a copy of
 // it would. Empty rows stay empty: an empty row of the first layer is left
-// as it is, and a row of the second whose source row is empty is cleared.
+// as it is, and a row of the second whose source row is empty is cleared,
+// unless it is known to be empty already: the destination was the source
+// of the pass before, whose rows were looked at then, and nothing draws
+// into pbuf.
 void smokeScreen(void)
 {
-    // Per source row: -1 not looked at yet, else whether it is empty.
-    static signed char lastEmpty[LAYER_HEIGHT];
+    // Per source row: -1 not looked at yet, else whether it is empty; and
+    // the same of the destination, from the pass before.
+    static signed char emptyRows[2][LAYER_HEIGHT];
+    static signed char *lastEmpty = emptyRows[0], *nextEmpty = emptyRows[1];
+    static const unsigned char *nextEmptyOf;
     static const unsigned char zeroRow[LAYER_WIDTH] = {0};
     unsigned char *last = l2buf, *next = pbuf;
+    signed char *swap = lastEmpty;
+    lastEmpty = nextEmpty;
+    nextEmpty = swap;
+    if (nextEmptyOf != next)
+        memset(nextEmpty, -1, LAYER_HEIGHT);
 
     for (int y = 0; y < LAYER_HEIGHT; y++) {
         unsigned char *row = l1buf + y * pitch;
         if (!bytesAreZero(row, pitch))
             fadeRun(row, row, pitch);
     }
-    memset(lastEmpty, -1, sizeof(lastEmpty));
+    memset(lastEmpty, -1, LAYER_HEIGHT);
     for (int y = 0; y < LAYER_HEIGHT; y++) {
         int sy = smokeSrcY[y];
         unsigned char *dst = next + y * pitch;
         if (sy >= 0 && lastEmpty[sy] < 0)
             lastEmpty[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
         if (colorDfs[0] == 0 && (sy < 0 || lastEmpty[sy])) {
-            memset(dst, 0, LAYER_WIDTH);
+            if (nextEmpty[y] != 1)
+                memset(dst, 0, LAYER_WIDTH);
             continue;
         }
         const unsigned char *src = sy < 0 ? zeroRow : last + sy * pitch;
@@ -140,6 +154,7 @@ void smokeScreen(void)
     }
     pbuf = last;
     l2buf = next;
+    nextEmptyOf = last;
 }
 
 // One word of both layers through the mixing table, every byte read first.
@@ -179,11 +194,11 @@ void blendScreen(void)
     unsigned char *d = buf;
     int n = lyrSize, i = 0;
     for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
-        Word wa = loadWord(a + i);
-        if (loadWord(b + i) != 0)
+        Word wa = loadAligned(a + i);
+        if (loadAligned(b + i) != 0)
             mixWord(d + i, a + i, b + i);
         else if (wa == (wa & 0xff) * ONES)
-            storeWord(d + i, ONES * t[wa & 0xff]);
+            storeAligned(d + i, ONES * t[wa & 0xff]);
         else
             mapWord(d + i, a + i, t);
     }

@@ -1,18 +1,20 @@
-// Program entry, start-up and shut-down order, the fixed-step main loop and
-// the scene switch.
+// Program entry, start-up and shut-down order and the fixed-step main loop.
+// The phases it runs are the flow's (flow.h).
 #ifndef VORTUXE_H
 #define VORTUXE_H
 
-#include <stddef.h>
-
 #include "defs.h"
+#include "flow.h"
 
-#define STAGE_CELLS 15
-
-extern const float stagePrm[STAGE_CELLS][3];
+// What a pass of the loop returns: go on; quit after this pass (Escape, the
+// window closed); or quit now, from the menu in mid-pass (nothing after
+// that step ran).
+#define PASS_GO_ON 0
+#define PASS_QUIT 1
+#define PASS_QUIT_NOW 2
 
 void startUp(void);     // every subsystem, in start-up order, then the title
-int mainLoopPass(void); // one pass of the loop; 1 when the program is to quit
+int mainLoopPass(void); // one pass of the loop: PASS_GO_ON or a quit
 void closeAll(void);    // the shut-down sequence without the final exit
 void shutDown(void);    // closeAll, then exit with status 1
 int runGame(int argc, char **argv);
@@ -22,19 +24,5 @@ extern const char *exeLink;
 
 // Reference time of the frame clock (milliseconds); reset by startUp.
 extern uint32_t loopRef;
-
-void initTitle(void);
-void initGame(int cell);
-void initTitleStage(int cell);
-void initStageClear(void);
-void initGameover(void);
-void quitLast(void);
-
-// Plays the loaded replay: 0 with the reason when it was made with another
-// pattern library or does not fit this game. Scores are restored after.
-int startReplay(char *why, size_t whyLen);
-// The state a replay's checkpoints compare: score, ships, scene, the stage
-// generator, the ship, its shots and the foe pool.
-unsigned int stateChecksum(void);
 
 #endif

@@ -127,7 +127,7 @@ TEST_F(Menu, OnePressOneActionAfterARelease)
     }
     // Slow held does not undo the release: fire starts cell 3.
     hold({SDLK_LALT, SDLK_LCTRL});
-    moveTitleMenu();
+    EXPECT_EQ(moveFlow(), 0);
     EXPECT_EQ(status, IN_GAME);
     EXPECT_EQ(stage, 3);
     EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 3);
@@ -165,10 +165,7 @@ static int runEndScreen(const EndScreen &e, int cell, int points, bool (*fire)(i
             hold({SDLK_LCTRL});
         else
             hold({});
-        if (e.status == GAMEOVER)
-            moveGameover();
-        else
-            moveStageClear();
+        moveFlow();
         steps++;
     }
     return steps;

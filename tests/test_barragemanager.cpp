@@ -484,7 +484,7 @@ TEST_F(Stage, BossAndEmitters)
 
     // Normal stage: destroying the boss clears the field and the stage.
     bossDestroied();
-    EXPECT_EQ(status, STAGE_CLEAR);
+    EXPECT_EQ(takePhaseRequest(), STAGE_CLEAR);
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
 
     // With the pool full nobody becomes the boss.

@@ -3,11 +3,14 @@
 // against SDL's own.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "config.h"
+#include "defs.h"
 #include "input.h"
 #include "screen.h"
 #include "testutil.h"
@@ -76,8 +79,8 @@ TEST(Config, EveryKindOfValueApplies)
                     "pad_slow = 3 , 4\n"
                     "pad_pause = 9\n"
                     "pad_quit = 8\n"
-                    "pad_up = 13\n"
-                    "pad_right = 16\n");
+                    "pad_up = 12\n"
+                    "pad_right = 15, 16\n");
     EXPECT_EQ(l.bad, 0);
     EXPECT_EQ(l.err, "");
     EXPECT_EQ(config.musicVolume, 40);
@@ -92,9 +95,9 @@ TEST(Config, EveryKindOfValueApplies)
     EXPECT_EQ(codes(config.pad[ACT_SLOW]), "3,4");
     EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "9");
     EXPECT_EQ(codes(config.pad[ACT_QUIT]), "8");
-    EXPECT_EQ(codes(config.pad[ACT_UP]), "13");
-    EXPECT_EQ(codes(config.pad[ACT_RIGHT]), "16");
-    EXPECT_EQ(codes(config.pad[ACT_LEFT]), ""); // untouched
+    EXPECT_EQ(codes(config.pad[ACT_UP]), "12");
+    EXPECT_EQ(codes(config.pad[ACT_RIGHT]), "15,16");
+    EXPECT_EQ(codes(config.pad[ACT_LEFT]), "");
 }
 
 // Each bad line is one report naming its line; the setting keeps its value
@@ -117,7 +120,8 @@ TEST(Config, BadLinesAreReportedAndSkipped)
         {"key_fire = a,b,c,d,e,f,g,h,i", "key_fire: more than 8 entries"},
         {"pad_fire = 32", "pad_fire: 32 out of range (0 to 31)"},
         {"pad_quit = start", "pad_quit: bad value 'start', expected a number"},
-        {"pad_turbo = 1", "unknown name 'pad_turbo'"},
+        {"pad_left = 1,", "pad_left: empty entry in the list"},
+        {"pad_fire = 1.5", "pad_fire: bad value '1.5', expected a number"},
     };
     for (const auto &c : CASES) {
         Loaded l = load(std::string("key_slow = x\n") + c.line + "\nkey_pause = p\n");
@@ -160,4 +164,36 @@ TEST(Config, KeyNamesAreSdlsOwn)
     EXPECT_GT(named, 200);
     EXPECT_EQ(keyByName("LEFT CTRL"), KEY_FIRE);
     EXPECT_EQ(keyByName("ctrl"), -1);
+}
+
+// A port's file in the data folder comes first; the player's settings win.
+TEST(Config, ThePlayersFileGoesOverTheShippedOne)
+{
+    std::string dir = makeTempDir("configs");
+    std::string home = dir + "/home", data = dir + "/data/";
+    for (std::string d : {home, home + "/.vortuxe", data})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    writeFile(data + "vortuxe.cfg", "key_fire = z\nmusic_volume = 40\npad_pause = 7\n");
+    writeFile(home + "/.vortuxe/vortuxe.cfg", "music_volume = 70\nkey_slow = x\n");
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    std::string oldData = datapath;
+    setenv("HOME", home.c_str(), 1);
+    setDataDir(data.c_str());
+    resetConfig();
+    loadConfigs();
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), "122");
+    EXPECT_EQ(codes(config.key[ACT_SLOW]), "120");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "7");
+    EXPECT_EQ(config.musicVolume, 70);
+
+    // Neither file: the built-in settings.
+    setenv("HOME", (dir + "/nobody").c_str(), 1);
+    setDataDir((dir + "/none").c_str());
+    resetConfig();
+    loadConfigs();
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE));
+    EXPECT_EQ(config.musicVolume, 100);
+    setenv("HOME", oldHome.c_str(), 1);
+    setDataDir(oldData.c_str());
+    resetConfig();
 }

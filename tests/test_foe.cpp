@@ -4,7 +4,9 @@
 // the drawing of enemies, bullets and wakes.
 #include <gtest/gtest.h>
 
+#include <float.h>
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -688,6 +690,52 @@ TEST_F(FoeTest, BindingUnits)
     e->pos.x = ship.pos.x - 10000;
     e->pos.y = ship.pos.y;
     EXPECT_DOUBLE_EQ(cmd->getAimDirection(), 90.0);
+}
+
+// The integer conversion of speeds against the double arithmetic it stands
+// for (on the desktop's FPU): every power of two the conversion treats
+// differently, both signs, random mantissas (a sixteenth of them ties in the
+// rounding), the neighbours of the saturation and of whole steps, and the
+// special values.
+static int speedByDoubles(double s)
+{
+    double v = s * 800.0;
+    if (fabs(v) < 65536)
+        return (int)v;
+    if (isnan(v))
+        return 0;
+    if (v >= 65536)
+        return 65536;
+    if (v <= -65536)
+        return -65536;
+    return (int)v;
+}
+
+TEST(SpeedConversion, MatchesTheDoubleArithmetic)
+{
+    uint64_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    for (int e = 1000; e <= 1040; e++)
+        for (int i = 0; i < 20000; i++) {
+            uint64_t bits = ((uint64_t)e << 52) | (next() & ((1ull << 52) - 1)) | (i & 1ull) << 63;
+            double s;
+            memcpy(&s, &bits, sizeof(s));
+            ASSERT_EQ(toSpeed(s), speedByDoubles(s)) << s;
+        }
+    const double edges[] = {0.0,      -0.0,       1e-310,  -1e-310, 81.92,         -81.92,   0.00125,
+                            0.000625, 1.0 / 1024, 128.0,   -128.0,  NAN,           INFINITY, -INFINITY,
+                            1e300,    -1e300,     DBL_MAX, DBL_MIN, 65535.0 / 800, 0.1};
+    for (double x : edges)
+        for (double s : {nextafter(x, -INFINITY), x, nextafter(x, INFINITY)})
+            EXPECT_EQ(toSpeed(s), speedByDoubles(s)) << s;
+    for (int k = -70000; k <= 70000; k++) {
+        double s = k / 800.0;
+        for (double t : {nextafter(s, -INFINITY), s, nextafter(s, INFINITY)})
+            ASSERT_EQ(toSpeed(t), speedByDoubles(t)) << t;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -74,8 +74,8 @@ TEST(Options, HelpAndVersionPrintAndStop)
 {
     Parsed help = parse({"--help", "--bogus"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word :
-         {"usage: vortuxe", "--scale N", "--fullscreen", "--replay FILE", "--version", "F12"})
+    for (const char *word : {"usage: vortuxe", "--scale N", "--fullscreen", "--replay FILE", "--version",
+                             "F12", "$HOME/.vortuxe/vortuxe.cfg"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 

@@ -503,31 +503,32 @@ TEST(Input, JoystickAxesAndButtonsReachTheMasks)
     fakeAxis[0] = 0;
 
     // Pad buttons as the options file binds them: pause and quit get
-    // buttons of their own, fire and slow lose theirs, a d-pad of buttons
-    // steers.
+    // buttons of their own, fire and slow lose theirs.
     resetConfig();
     config.pad[ACT_FIRE] = {1, {2}};
     config.pad[ACT_SLOW] = {0, {0}};
     config.pad[ACT_PAUSE] = {1, {0}};
-    config.pad[ACT_QUIT] = {1, {1}};
-    config.pad[ACT_DOWN] = {1, {3}};
+    config.pad[ACT_QUIT] = {2, {1, 3}};
     static const struct {
         Uint8 b[4];
-        int pad, buttons, pause, quit;
+        int buttons, pause, quit;
     } bound[] = {
-        {{1, 0, 0, 0}, 0, 0, 1, 0},
-        {{0, 0, 1, 0}, 0, PAD_BUTTON1, 0, 0},
-        {{0, 1, 0, 0}, 0, 0, 0, 1},
-        {{0, 0, 1, 1}, PAD_DOWN, PAD_BUTTON1, 0, 0},
+        {{1, 0, 0, 0}, 0, 1, 0},
+        {{0, 0, 1, 0}, PAD_BUTTON1, 0, 0},
+        {{0, 1, 0, 0}, 0, 0, 1},
+        {{0, 0, 0, 1}, 0, 0, 1},
     };
     for (const auto &c : bound) {
         memcpy(fakeButton, c.b, sizeof(fakeButton));
-        EXPECT_EQ(getPadState(), c.pad) << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
         EXPECT_EQ(getButtonState(), c.buttons)
             << int(c.b[0]) << int(c.b[1]) << int(c.b[2]) << int(c.b[3]);
         EXPECT_EQ(pauseHeld(), c.pause);
         EXPECT_EQ(quitHeld(), c.quit);
     }
+    // A d-pad that comes as buttons.
+    config.pad[ACT_LEFT] = {1, {2}};
+    memcpy(fakeButton, bound[1].b, sizeof(fakeButton));
+    EXPECT_EQ(getPadState(), PAD_LEFT);
     resetConfig();
     memset(fakeButton, 0, sizeof(fakeButton));
     clearVirtualKeys();

@@ -220,7 +220,7 @@ TEST_F(ShipTest, LossKeepsPlaceAndClearsSmallFoes)
     before = ship;
     destroyShip();
     EXPECT_EQ(left, -1);
-    EXPECT_EQ(status, GAMEOVER);
+    EXPECT_EQ(takePhaseRequest(), GAMEOVER);
     EXPECT_EQ(ship.invCnt, 0);
     EXPECT_EQ(ship.pos.x, before.pos.x);
 }

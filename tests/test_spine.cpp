@@ -181,6 +181,40 @@ TEST_F(MainLoop, EscapeEndsAfterAFullPass)
     clearVirtualKeys();
 }
 
+TEST_F(MainLoop, MenuQuitStopsInItsStep)
+{
+    settle();
+    initTitle();
+    standMenuOn(MENU_CELLS - 1); // the quit cell
+    virtualKeys[SDLK_LCTRL] = 1;
+    int quit = 0;
+    EXPECT_EQ(pass(&quit), 0) << "the quitting step is not counted";
+    EXPECT_EQ(quit, PASS_QUIT_NOW);
+    EXPECT_EQ(status, TITLE);
+    clearVirtualKeys();
+}
+
+// The last ship lost: the game-over phase begins at the end of the step, and
+// a second bullet in the same step takes no further ship.
+TEST_F(MainLoop, LastShipLostEndsTheGameAtTheStepsEnd)
+{
+    settle();
+    initGame(0);
+    moveFlow(); // the first scene begins on a cleared field
+    left = 0;
+    ship.invCnt = 0;
+    for (int i = 0; i < 2; i++) {
+        Vector p = {ship.pos.x, ship.pos.y - 300};
+        addFoeNormalBullet(&p, 0, 512, 600, 1); // straight down through the ship
+    }
+    EXPECT_EQ(moveFlow(), 0);
+    EXPECT_EQ(left, -1);
+    EXPECT_EQ(status, GAMEOVER);
+    EXPECT_EQ(goCnt, 0);
+    EXPECT_EQ(takePhaseRequest(), -1);
+    initTitle();
+}
+
 // Where a boss fight stands after some unpaused steps.
 struct FightState {
     int bossX, bossY, score, records;

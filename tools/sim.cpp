@@ -425,6 +425,8 @@ int main(int argc, char **argv)
                 holdCrowdScene();
             quit = mainLoopPass();
         }
+        if (quit == PASS_QUIT_NOW)
+            shutDown(); // the menu's quit: the pass stopped in its step
         if (status != lastStatus) {
             if (randomInput && status == IN_GAME && lastStatus == TITLE)
                 printf("game step %d cell %d\n", tick, slcStg);
