@@ -14,16 +14,21 @@
 # $VORTUXE_CACHE/qemu-plugin/VERSION (VORTUXE_CACHE defaults to
 # /var/cache/vortuxe).
 #
-# It also prints the crowded scene's peak resident memory: the emulator's
-# peak (the kernel's high-water mark of qemu running `vortuxe-sim --crowd`
-# for the same 1,600 passes) minus its peak for a trivial static program
-# built by the same compiler. The difference holds the game's own pages and
-# what the emulator keeps for the game's code (its translations), so it
-# overstates the game's memory on the console.
+# It also prints the crowded scene's peak resident memory (`vortuxe-sim
+# --crowd` for the same 1,600 passes), measured two ways:
+#   - the game's own: the plugin sums, every ten million instructions, the
+#     resident pages of the host mappings that make up the guest's address
+#     space (its program, heap, stack, every mapping it made) and keeps the
+#     highest sum;
+#   - the emulator's: the kernel's high-water mark of qemu running the game
+#     minus the same for a trivial static program built by the same
+#     compiler. This also holds what the emulator keeps for the game's code
+#     (its translations), so it overstates the game's memory on the console.
 #
 # usage: scripts/console-instructions.sh [--cpu CPU] [--profile N] [BUILD_DIR]
 #   BUILD_DIR  a build of the game for mipsel with vortuxe-sim and data/
-#              (default: build-console/build, else build-cross/build)
+#              (default: build-cross/console, the console build of
+#              scripts/console-build.sh, else build-cross/build)
 #   --cpu      the emulated core (default 4Kc: MIPS32 release 1, no FPU)
 #   --profile  also print the N costliest functions of each count
 # A dynamically linked build runs against build-cross/sysroot.
@@ -41,7 +46,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 if [ -z "$build" ]; then
-    build="$SRC/build-console/build"
+    build="$SRC/build-cross/console"
     [ -x "$build/vortuxe-sim" ] || build="$SRC/build-cross/build"
 fi
 build=$(cd "$build" && pwd)
@@ -94,7 +99,13 @@ trap 'rm -rf "$TMP"' EXIT
 cc -O2 -Wall -Wextra -shared -fPIC -I"$hdir" -o "$TMP/countplugin.so" "$SRC/tools/countplugin.c"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$TMP" QEMU_CPU="$cpu"
-file -L "$sim" | grep -q 'dynamically linked' && export QEMU_LD_PREFIX="$SRC/build-cross/sysroot"
+# A program with an interpreter (dynamically linked) runs on the sysroot.
+python3 -c 'import struct, sys
+f = open(sys.argv[1], "rb").read()
+phoff, = struct.unpack_from("<I", f, 0x1c)
+size, num = struct.unpack_from("<HH", f, 0x2a)
+sys.exit(0 if any(struct.unpack_from("<I", f, phoff + i * size)[0] == 3 for i in range(num)) else 1)' "$sim" &&
+    export QEMU_LD_PREFIX="$SRC/build-cross/sysroot"
 mkdir -p "$TMP/data"
 for d in "$build"/data/*/; do ln -s "$d" "$TMP/data/$(basename "$d")"; done
 
@@ -112,6 +123,22 @@ count empty "$marks" --empty --steps 1600 --count-from 1300 &
 p2=$!
 count start-up "" --steps 1 &
 p3=$!
+# The guest address of the program's first loaded segment (none for a
+# position-independent program, loaded where the emulator likes).
+vaddr=$(python3 -c 'import struct, sys
+f = open(sys.argv[1], "rb").read()
+if struct.unpack_from("<H", f, 0x10)[0] != 2:
+    sys.exit(0)
+phoff, = struct.unpack_from("<I", f, 0x1c)
+size, num = struct.unpack_from("<HH", f, 0x2a)
+print(next(hex(v) for t, o, v in (struct.unpack_from("<III", f, phoff + i * size) for i in range(num)) if t == 1))' "$sim")
+if [ -n "$vaddr" ]; then
+    count memory ",guest=$(realpath "$sim"),vaddr=$vaddr" --crowd --steps 1600 &
+    p4=$!
+else
+    echo "instructions 0 marks 0" >"$TMP/memory.count"
+    p4=""
+fi
 
 # The trivial static program, by the build's own compiler.
 cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -1)
@@ -131,7 +158,7 @@ sys.exit("console-instructions: a memory run failed") if status else print(ru.ru
 }
 base=$(cd "$TMP" && peak qemu-mipsel "$TMP/trivial")
 game=$(cd "$TMP" && peak qemu-mipsel "$sim" --data "$TMP/data" --crowd --steps 1600)
-wait $p1 && wait $p2 && wait $p3
+wait $p1 && wait $p2 && wait $p3 && { [ -z "$p4" ] || wait $p4; }
 
 python3 - "$TMP" "$profile" "$base" "$game" <<'EOF'
 import subprocess, sys
@@ -141,8 +168,15 @@ tmp, profile, base, game = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(
 def read(name):
     with open(f'{tmp}/{name}.count') as f:
         head = f.readline().split()
-        rows = [l.split(None, 1) for l in f]
+        rows = [l.split(None, 1) for l in f if not l.startswith('guest-peak-kb')]
     return int(head[1]), int(head[3]), [(int(c), s.strip()) for c, s in rows]
+
+def guest_peak_kb():
+    with open(f'{tmp}/memory.count') as f:
+        for l in f:
+            if l.startswith('guest-peak-kb'):
+                return int(l.split()[1])
+    return None
 
 out = []
 for name in ('crowded', 'empty', 'start-up'):
@@ -154,8 +188,10 @@ for name in ('crowded', 'empty', 'start-up'):
         div = 1 if name == 'start-up' else max(marks, 1)
         for c, s in rows[:profile]:
             out.append(f'  {name:8} {c / div:12,.0f}  {s}')
-print(f'crowded peak memory: {(game - base) * 1024 / 1e6:.1f} MB (emulator peak {game} kB '
-      f'minus {base} kB for a trivial static program)')
+own = guest_peak_kb()
+own = f'{own * 1024 / 1e6:.1f} MB' if own else 'n/a'
+print(f'crowded peak memory: {own} (the game\'s own resident pages; '
+      f'the emulator\'s peak minus a trivial static program\'s: {(game - base) * 1024 / 1e6:.1f} MB)')
 if out:
     print(subprocess.run(['c++filt'], input='\n'.join(out), capture_output=True, text=True).stdout, end='')
 EOF

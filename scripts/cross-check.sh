@@ -69,25 +69,23 @@ done
 # ---- native and emulated runs side by side -------------------------------------
 
 # Runs one tool of one build; output, status and preference file land in
-# $TMP/NAME.HOW[.prf|.rc]. HOW is native, fma or the target being checked.
-# The preference file is written in a folder of the run's own (the game
-# keeps its last games beside it), named alike for every build, as the
-# output names it.
+# $TMP/NAME.HOW[.rc] and $TMP/NAME.HOW.d/vortuxe.prf; HOW is native, fma or
+# the target being checked. Each run works in a folder of its own, named the
+# same in its messages in every build: the game keeps its replays beside the
+# preference file.
 run_one() {  # run_one HOW NAME TOOL ARGS...
     local how=$1 name=$2 tool=$3
     shift 3
-    local pref=() cmd dir=$TMP/run-$name
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    [ "$tool" = vortuxe-sim ] && pref=(--pref "$dir/vortuxe.prf")
+    local pref=() cmd
+    mkdir -p "$TMP/$name.$how.d"
+    [ "$tool" = vortuxe-sim ] && pref=(--pref vortuxe.prf)
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
     *) cmd=("$QEMU" -L "$TOP/sysroot" "$TOP/build/$tool") ;;
     esac
-    "${cmd[@]}" "$@" "${pref[@]}" >"$TMP/$name.$how" 2>&1
+    (cd "$TMP/$name.$how.d" && exec "${cmd[@]}" "$@" "${pref[@]}") >"$TMP/$name.$how" 2>&1
     echo $? >"$TMP/$name.$how.rc"
-    [ ! -f "$dir/vortuxe.prf" ] || mv "$dir/vortuxe.prf" "$TMP/$name.$how.prf"
 }
 
 # Runs every case of the list in one build, JOBS at a time.
@@ -115,8 +113,8 @@ compare() {  # compare NAME HOW
         diff "$n" "$x" | head -6
     elif ! cmp -s "$n.rc" "$x.rc"; then
         fail "$1 ($2): exit status $(cat "$n.rc") native, $(cat "$x.rc") here"
-    elif [ -f "$n.prf" ] || [ -f "$x.prf" ]; then
-        if cmp -s "$n.prf" "$x.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
+    elif [ -f "$n.d/vortuxe.prf" ] || [ -f "$x.d/vortuxe.prf" ]; then
+        if cmp -s "$n.d/vortuxe.prf" "$x.d/vortuxe.prf"; then pass; else fail "$1 ($2): the preference files differ"; fi
     else
         pass
     fi

@@ -38,20 +38,30 @@ for n in $names; do
     [ -f "tests/fuzz/$n.dict" ] && dict="-dict=../tests/fuzz/$n.dict"
     mkdir -p "$build/corpus/$n" "$build/crashes/$n"
     # shellcheck disable=SC2086
-    (cd "$build" && "./fuzz_$n" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="crashes/$n/" $dict "corpus/$n" $seeds \
-        >"fuzz_$n.log" 2>&1; echo $? >"fuzz_$n.status") &
+    rm -f "$build/fuzz_$n.status"
+    # The status is written whatever the fuzzer's exit, so set -e must not
+    # end the subshell first.
+    (
+        cd "$build" || exit 1
+        st=0
+        "./fuzz_$n" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="crashes/$n/" $dict "corpus/$n" $seeds \
+            >"fuzz_$n.log" 2>&1 || st=$?
+        echo "$st" >"fuzz_$n.status"
+    ) &
 done
 wait
 
 failed=0
 for n in $names; do
-    st=$(cat "$build/fuzz_$n.status")
-    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz_$n.log" | tail -1)
+    st=$(cat "$build/fuzz_$n.status" 2>/dev/null || echo "none")
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz_$n.log" 2>/dev/null | tail -1)
     if [ "$st" = 0 ]; then
         echo "fuzz_$n: ok, ${execs:-?} runs in ${secs}s"
     else
-        echo "fuzz_$n: FAILED (status $st), see $build/fuzz_$n.log and $build/crashes/$n/"
+        # libFuzzer names the input it kept: "Test unit written to FILE".
+        crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$build/fuzz_$n.log" 2>/dev/null | tail -1)
+        echo "fuzz_$n: FAILED (status $st), crash file ${crash:+$build/}${crash:-none written}, log $build/fuzz_$n.log"
         failed=1
     fi
 done

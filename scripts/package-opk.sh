@@ -1,18 +1,21 @@
 #!/bin/sh
-# Makes the handheld package: a SquashFS image holding the statically linked
-# mipsel game, the complete data folder, a 32 x 32 icon drawn by the build and
-# the launcher entries of OpenDingux (GCW Zero and kin) and RetroFW.
+# Makes the console package: a SquashFS image holding the statically linked
+# game (MIPS32 release 1, soft float, musl: it runs on every Ingenic console,
+# those without an FPU too), the complete data folder, a 32 x 32 icon drawn
+# by the build and the launcher entries of OpenDingux (GCW Zero and kin) and
+# RetroFW.
 #
 #   scripts/package-opk.sh [OUT]      (default: build-cross/vortuxe.opk)
 #
-# Cross-builds the game first with scripts/cross-build.sh (JOBS=N sets its
-# parallel jobs).
+# Builds the game first with scripts/console-build.sh (JOBS=N sets its
+# parallel jobs); its first run builds the console toolchain and libraries
+# (about 8 minutes on 15 cores), later runs reuse them.
 set -e
 cd "$(dirname "$0")/.."
 out="${1:-build-cross/vortuxe.opk}"
-./scripts/cross-build.sh vortuxe.dge
+./scripts/console-build.sh vortuxe.dge
 
-run=build-cross/build
+run=build-cross/console
 stage=build-cross/opk
 rm -rf "$stage"
 mkdir -p "$stage"

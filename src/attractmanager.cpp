@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "barragemanager.h"
-#include "bonus.h"
 #include "defs.h"
 #include "degutil.h"
 #include "draw.h"
@@ -50,7 +48,6 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 
 // ---- state -----------------------------------------------------------------
 
-int dsc = -1;
 int stageX[MENU_CELLS], stageY[MENU_CELLS];
 int slcStg, titleCnt, mnp;
 static int slowPrsd; // the slow button was down at the last menu step
@@ -58,64 +55,64 @@ int psCnt, scCnt, goCnt;
 
 // ---- side panels -------------------------------------------------------------
 
-void showScore(void)
-{
-    dsc = -1;
-}
-
 void drawScore(void)
 {
-    if (score == dsc)
+    if (score == shownScore)
         return;
-    dsc = score;
+    shownScore = score;
     clearLPanel();
     drawNum(score, 59, 12, 28, 4, 13);
     drawNum(bonusScore, 12, 7, 16, 4, 13);
 }
 
 // The scene summary is drawn at size 4, where the font leaves no pixels.
-static void drawSceneSummary(void)
+static void drawSceneSummary(const RPanelView *v)
 {
-    int y = drawNumRight(stage + 1, 38, 4, 4, 4, 13);
+    const SceneSummary *s = &v->summary;
+    int y = drawNumRight(v->stage + 1, 38, 4, 4, 4, 13);
     drawLetter(GLYPH_MINUS, 38, y, 4, 3, 4, 13, rpbuf);
     y = (int)(y + 6.8f);
-    y = drawNumRight(hsScene + 1, 38, y, 4, 4, 13);
+    y = drawNumRight(s->scene + 1, 38, y, 4, 4, 13);
     y = (int)(y + 13.6f);
-    y = drawNumRight(hsScSc, 38, y, 4, 4, 13);
+    y = drawNumRight(s->score, 38, y, 4, 4, 13);
     y = (int)(y + 6.8f);
-    if (hsOfs >= 0) {
+    if (s->offset >= 0) {
         drawLetter(GLYPH_PLUS, 38, y, 4, 3, 20, 29, rpbuf);
         y = (int)(y + 6.8f);
-        drawNumRight(hsOfs, 38, y, 4, 20, 29);
+        drawNumRight(s->offset, 38, y, 4, 20, 29);
     } else {
         drawLetter(GLYPH_MINUS, 38, y, 4, 3, 52, 61, rpbuf);
         y = (int)(y + 6.8f);
-        drawNumRight(-hsOfs, 38, y, 4, 52, 61);
+        drawNumRight(-s->offset, 38, y, 4, 52, 61);
     }
 }
 
 void drawRPanel(void)
 {
+    const RPanelView *v = &rpanelView;
     int y;
+    if (!v->due)
+        return;
+    rpanelView.due = 0;
     clearRPanel();
-    if (left >= 0) {
+    if (v->left >= 0) {
         drawString("LEFT", 17, 136, 24, 3, 4, 13, rpbuf);
-        drawLetter(left, 17, 225, 24, 3, 22, 31, rpbuf);
+        drawLetter(v->left, 17, 225, 24, 3, 22, 31, rpbuf);
     }
-    if (endless) {
-        drawNumRight(scene + 1, 62, 12, 24, 4, 13);
+    if (v->endless) {
+        drawNumRight(v->scene + 1, 62, 12, 24, 4, 13);
     } else {
-        y = drawNumRight(stage + 1, 62, 12, 24, 4, 13);
+        y = drawNumRight(v->stage + 1, 62, 12, 24, 4, 13);
         drawLetter(GLYPH_MINUS, 62, y, 24, 3, 4, 13, rpbuf);
         y = (int)(y + 20.4f);
-        if (scene > 9) {
+        if (v->scene > 9) {
             drawLetter(GLYPH_E, 62, y, 24, 3, 4, 13, rpbuf);
             return;
         }
-        drawNumRight(scene + 1, 62, y, 24, 4, 13);
+        drawNumRight(v->scene + 1, 62, y, 24, 4, 13);
     }
-    if (hsScene >= 0)
-        drawSceneSummary();
+    if (v->summary.scene >= 0)
+        drawSceneSummary(v);
 }
 
 // ---- title menu ------------------------------------------------------------

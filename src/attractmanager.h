@@ -7,9 +7,8 @@
 
 #define MENU_CELLS 15
 
-// Side panels.
-extern int dsc; // displayed score: what the left panel shows, -1 to redraw
-void showScore(void);
+// Side panels: the score at the left when it changed; the right panel at
+// the frame after a rule asked (askRPanel), from the values it took then.
 void drawScore(void);
 void drawRPanel(void);
 

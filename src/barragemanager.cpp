@@ -7,6 +7,7 @@
 #include "barragemanager.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -15,7 +16,6 @@
 
 #include <bulletml/bulletmlparser.h>
 
-#include "attractmanager.h"
 #include "defs.h"
 #include "degutil.h"
 #include "foe.h"
@@ -23,6 +23,7 @@
 #include "rand.h"
 #include "replay.h"
 #include "savefile.h"
+#include "score.h"
 
 const char *BARRAGE_DIR_NAME[BARRAGE_TYPE_NUM] = {"zako", "middle", "boss"};
 // Hits an enemy takes and its base appearance period in steps, by category.
@@ -38,15 +39,10 @@ static void noProgress(int, int) {}
 void (*barrageProgress)(int n, int max) = noProgress;
 int loadUserPatterns = 1;
 
-unsigned int rnd;
-int endless, insane;
-float level;
 static float levelInc; // the budget's growth per scene
-int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
 Barrage *barrage[SCENE_BARRAGE_MAX];
 int barrageNum;
 Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
-struct foe *bossBullet;
 
 #define PROGRESS_MAX 48
 #define PROGRESS_PER_DIR 16
@@ -73,13 +69,74 @@ static int isPatternEntry(const struct dirent *ent)
     return isPatternName(ent->d_name);
 }
 
+static unsigned long long fnv64(unsigned long long h, const void *data, size_t len)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+#define DIGEST_START 14695981039346656037ull
+static unsigned long long digest = DIGEST_START;
+
+// 64-bit FNV-1a over each pattern's category, file name and bytes, in load
+// order, from the bytes the library parsed.
+static void addToDigest(int c, const char *name, const char *text, size_t len)
+{
+    unsigned char cat = (unsigned char)c;
+    digest = fnv64(digest, &cat, 1);
+    digest = fnv64(digest, name, strlen(name) + 1);
+    digest = fnv64(digest, text, len);
+}
+
+unsigned long long libraryDigest(void)
+{
+    return digest;
+}
+
+static int neverQuit(void)
+{
+    return 0;
+}
+int (*barrageQuit)(void) = neverQuit;
+
+// Reads, checks and parses one file; 1 when it joins category c as its
+// pattern n.
+static int loadPattern(int c, int n, const char *dir, const char *name)
+{
+    char *file = barrageFile[c][n];
+    char why[256], shown[PRINTABLE_MAX];
+    size_t len;
+    if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, name) >= BARRAGE_PATH_MAX) {
+        snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, name);
+        fprintf(stderr, "Skipped BulletML file %s: path too long\n",
+                printableName(file, shown, sizeof(shown)));
+        return 0;
+    }
+    char *text = readBarrageFile(file, &len, why, sizeof(why));
+    BulletMLParser *p = text ? parseBarrageText(file, text, len, why, sizeof(why)) : NULL;
+    if (p) {
+        barragePattern[c][n].parser = p;
+        const char *slash = strrchr(file, '/');
+        addToDigest(c, slash ? slash + 1 : file, text, len);
+    } else {
+        fprintf(stderr, "Skipped BulletML file %s: %s\n", printableName(file, shown, sizeof(shown)),
+                why);
+    }
+    free(text);
+    return p != NULL;
+}
+
 // Adds the patterns of one folder to category c after those already
-// loaded. Returns -1 when the folder cannot be opened.
+// loaded: at most BARRAGE_CANDIDATE_MAX files are read, so a folder of
+// thousands of bad files costs no more than a full one. Returns -1 when the
+// folder cannot be opened.
 static int loadDir(int c, const char *dir)
 {
-    char skipped[256];
+    char skipped[256], shown[PRINTABLE_MAX];
     struct dirent **list;
-    int n = barragePatternNum[c], over = 0, num, i;
+    int n = barragePatternNum[c], over = 0, tried = 0, num, i;
 
     num = scandir(dir, &list, isPatternEntry, byName);
     if (num < 0)
@@ -87,32 +144,31 @@ static int loadDir(int c, const char *dir)
     skipped[0] = '\0';
     for (i = 0; i < num; i++) {
         const char *name = list[i]->d_name;
-        if (n == BARRAGE_PATTERN_MAX) {
+        if (n == BARRAGE_PATTERN_MAX || tried == BARRAGE_CANDIDATE_MAX || barrageQuit()) {
             // The row is full: name what is left out, as far as the line holds.
             size_t len = strlen(skipped);
-            if (len + strlen(name) + 6 < sizeof(skipped))
-                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", name);
+            printableName(name, shown, sizeof(shown));
+            if (len + strlen(shown) + 6 < sizeof(skipped))
+                snprintf(skipped + len, sizeof(skipped) - len, "%s%s", over ? ", " : "", shown);
             else if (!strstr(skipped, "..."))
                 snprintf(skipped + len, sizeof(skipped) - len, "%s", ", ...");
             over++;
             continue;
         }
-        char *file = barrageFile[c][n];
-        if ((size_t)snprintf(file, BARRAGE_PATH_MAX, "%s/%s", dir, name) >= BARRAGE_PATH_MAX) {
-            fprintf(stderr, "Skipped BulletML file %s/%s: path too long\n", dir, name);
-            continue;
-        }
-        BulletMLParser *p = loadBarrage(file);
-        if (!p)
-            continue;
-        barragePattern[c][n].parser = p;
-        n++;
+        tried++;
+        n += loadPattern(c, n, dir, name);
     }
     for (i = 0; i < num; i++)
         free(list[i]);
     free(list);
-    if (over)
-        fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX, dir,
+    printableName(dir, shown, sizeof(shown));
+    if (over && barrageQuit())
+        ; // leaving: nothing to report
+    else if (over && n == BARRAGE_PATTERN_MAX)
+        fprintf(stderr, "Only %d patterns are kept in %s; %d skipped: %s\n", BARRAGE_PATTERN_MAX, shown,
+                over, skipped);
+    else if (over)
+        fprintf(stderr, "Only %d files are read in %s; %d not read: %s\n", BARRAGE_CANDIDATE_MAX, shown,
                 over, skipped);
     barragePatternNum[c] = n;
     return 0;
@@ -132,8 +188,12 @@ static void loadCategory(int c)
         exit(1);
     }
     const char *own = loadUserPatterns ? userDir() : NULL;
-    if (own && (size_t)snprintf(dir, sizeof(dir), "%s%s", own, BARRAGE_DIR_NAME[c]) < sizeof(dir))
-        loadDir(c, dir);
+    if (own && (size_t)snprintf(dir, sizeof(dir), "%s%s", own, BARRAGE_DIR_NAME[c]) < sizeof(dir) &&
+        loadDir(c, dir) < 0 && errno != ENOENT) {
+        char shown[PRINTABLE_MAX];
+        fprintf(stderr, "Can't read your patterns in %s: %s\n", printableName(dir, shown, sizeof(shown)),
+                strerror(errno));
+    }
     n = barragePatternNum[c];
     for (k = 0; k < n; k++) {
         barragePattern[c][k].category = c;
@@ -146,16 +206,20 @@ static void loadCategory(int c)
 void loadBarrageLibrary(void)
 {
     int c;
+    digest = DIGEST_START;
     barrageProgress(0, PROGRESS_MAX);
     for (c = 0; c < BARRAGE_TYPE_NUM; c++)
         loadCategory(c);
 }
 
-// A stage draws from every category, so each needs a pattern.
+// A stage draws from every category, so each needs a pattern. A quit asked
+// for while loading returns at once, the library incomplete.
 void initBarragemanager(void)
 {
     int c, empty = 0;
     loadBarrageLibrary();
+    if (barrageQuit())
+        return;
     for (c = 0; c < BARRAGE_TYPE_NUM; c++)
         if (barragePatternNum[c] == 0) {
             fprintf(stderr, "No usable BulletML pattern in %s%s\n", datapath, BARRAGE_DIR_NAME[c]);
@@ -175,41 +239,7 @@ void closeBarragemanager(void)
         }
         barragePatternNum[c] = 0;
     }
-}
-
-static unsigned long long fnv64(unsigned long long h, const void *data, size_t len)
-{
-    const unsigned char *p = (const unsigned char *)data;
-    for (size_t i = 0; i < len; i++)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-// 64-bit FNV-1a over each pattern's category, file name and bytes; a file
-// gone since it loaded counts as "?".
-unsigned long long libraryDigest(void)
-{
-    unsigned long long h = 14695981039346656037ull;
-    unsigned char chunk[4096];
-    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
-        for (int k = 0; k < barragePatternNum[c]; k++) {
-            const char *path = barrageFile[c][k];
-            const char *slash = strrchr(path, '/');
-            const char *name = slash ? slash + 1 : path;
-            unsigned char cat = (unsigned char)c;
-            h = fnv64(h, &cat, 1);
-            h = fnv64(h, name, strlen(name) + 1);
-            FILE *f = fopen(path, "rb");
-            if (!f) {
-                h = fnv64(h, "?", 1);
-                continue;
-            }
-            size_t n;
-            while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
-                h = fnv64(h, chunk, n);
-            fclose(f);
-        }
-    return h;
+    digest = DIGEST_START;
 }
 
 // ===========================================================================
@@ -400,7 +430,7 @@ static void startScene(void)
     }
     level += levelInc;
     if (status == IN_GAME)
-        drawRPanel();
+        askRPanel();
     else
         sceneCnt = BOSS_SCENE_STEPS; // title and game over: the scene stays
 }

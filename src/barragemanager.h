@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include "stage.h"
+
 class BulletMLParser;
 struct foe;
 
@@ -13,6 +15,8 @@ struct foe;
 #define BARRAGE_BOSS 2
 #define BARRAGE_TYPE_NUM 3
 #define BARRAGE_PATTERN_MAX 32
+// Files read per folder at most, kept or refused.
+#define BARRAGE_CANDIDATE_MAX 64
 #define SCENE_BARRAGE_MAX 16
 
 // Where the boss stands (1/256 pixel) and the hits it takes.
@@ -35,18 +39,10 @@ extern char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX]
 extern Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 extern int barragePatternNum[BARRAGE_TYPE_NUM];
 
-// Stage state.
-extern unsigned int rnd;
-extern int endless, insane;
-extern float level;
-extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType;
-// Appearance x, y of the quick type: where one re-enters at once when none
-// of its category is left (a random spot per scene, then its last entry).
-extern int pax, pay;
+// The stage's composition state is stage.h's; the patterns of the scene:
 extern Barrage *barrage[SCENE_BARRAGE_MAX];
 extern int barrageNum;
 extern Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
-extern struct foe *bossBullet;
 extern const int shield[BARRAGE_TYPE_NUM];
 
 void initBarragemanager(void);
@@ -60,8 +56,12 @@ int isPatternName(const char *name);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
 const char *barrageName(BulletMLParser *p);
 // Digest of the loaded library: category, file name and bytes of every
-// pattern in load order (a replay holds the one it was made with).
+// pattern in load order (a replay holds the one it was made with), made
+// from the bytes parsed while loading.
 unsigned long long libraryDigest(void);
+// Asked before each file is read: 1 stops the loading (a quit request).
+// The game binds it to its window's quit events; by default never.
+extern int (*barrageQuit)(void);
 // The loading bar: nothing until startUp binds it to the display's
 // showIntro; tests and tools may bind their own.
 extern void (*barrageProgress)(int n, int max);

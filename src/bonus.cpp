@@ -4,16 +4,15 @@
 // is worth bonusScore, which grows with every item taken.
 #include "bonus.h"
 
-#include "attractmanager.h"
 #include "defs.h"
 #include "degutil.h"
 #include "draw.h"
+#include "score.h"
 #include "screen.h"
 #include "ship.h"
 #include "soundmanager.h"
 
 Bonus bonus[BONUS_MAX];
-int bonusScore = 10;
 
 // In 1/256 pixel of the play field.
 #define WALL_LEFT 5120
@@ -23,7 +22,6 @@ int bonusScore = 10;
 #define PICKUP_DIST 8000
 #define ATTRACT_DIST 24000
 
-#define BONUS_SCORE_MIN 10
 #define BONUS_SCORE_STEP 10
 #define BONUS_SCORE_MAX 1000
 
@@ -35,14 +33,7 @@ void initBonuses(void)
 {
     for (int i = 0; i < BONUS_MAX; i++)
         bonus[i].cnt = NOT_EXIST;
-    bonusScore = BONUS_SCORE_MIN;
-    showScore();
-}
-
-void resetBonusScore(void)
-{
-    bonusScore = BONUS_SCORE_MIN;
-    showScore();
+    resetBonusScore();
 }
 
 void addBonus(Vector *p, Vector *v)
@@ -65,7 +56,7 @@ static void escapeBonus(Bonus *b)
     bonusScore = (bonusScore / 20) * 10;
     if (bonusScore < BONUS_SCORE_MIN)
         bonusScore = BONUS_SCORE_MIN;
-    showScore();
+    markScorePanel();
     b->cnt = NOT_EXIST;
 }
 

@@ -13,12 +13,10 @@ typedef struct {
 } Bonus;
 
 extern Bonus bonus[BONUS_MAX];
-extern int bonusScore;
 
 void initBonuses(void);
 void addBonus(Vector *p, Vector *v);
 void moveBonuses(void);
 void drawBonuses(void);
-void resetBonusScore(void);
 
 #endif

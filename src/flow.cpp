@@ -365,6 +365,7 @@ int moveFlow(void)
 
 void drawFlow(void)
 {
+    drawRPanel();
     runList(phases[status].draw);
 }
 

@@ -13,7 +13,6 @@
 #include <bulletml/bulletmlparser.h>
 #include <bulletml/bulletmlrunner.h>
 
-#include "attractmanager.h"
 #include "barragemanager.h"
 #include "bonus.h"
 #include "defs.h"
@@ -21,6 +20,7 @@
 #include "draw.h"
 #include "foecommand.h"
 #include "frag.h"
+#include "score.h"
 #include "screen.h"
 #include "ship.h"
 #include "shot.h"
@@ -375,8 +375,8 @@ static void hitShip(struct foe *b)
     if (!(t > 0.0f && t < 1.0f))
         return;
     d2 = vctInnerProduct(&w, &w) - (dot * dot) / ll;
-    if (d2 >= 0.0f && d2 < SHIP_HIT_DIST2)
-        destroyShip();
+    if (d2 >= 0.0f && d2 < SHIP_HIT_DIST2 && destroyShip())
+        clearFoesZako(); // a ship lost, the game goes on: the small foes' bullets go
 }
 
 // Only destroying the boss ends its scene, so a boss its pattern drives out

@@ -40,20 +40,21 @@ static int toDir(double d)
 
 // BulletML speed to 1/256 pixel per step: s * 800 rounded to a double as
 // the FPU would, then truncated, saturating at SPEED_LIMIT, NaN giving 0.
-// Worked out on the bits, in integers: the runners call it for every bullet
-// whose speed changes, every step, and on a CPU without an FPU each double
-// operation is a library call. SPEED_LIMIT is 2^16 and 800 = 25 * 2^5, so
-// s * 800 is the 53-bit mantissa times 25, rounded to 53 bits (the product
-// has 57 or 58), scaled by a power of two.
+// Worked out on the bits, in 32-bit integers: the runners call it for
+// every bullet whose speed changes, every step, and on a CPU without an FPU
+// each double operation is a library call. SPEED_LIMIT is 2^16 and
+// 800 = 25 * 2^5, so s * 800 is the 53-bit mantissa times 25, rounded to
+// 53 bits (the product has 57 or 58), scaled by a power of two; the whole
+// steps all lie in the product's upper word.
 int toSpeed(double s)
 {
     uint64_t bits;
     memcpy(&bits, &s, sizeof(bits));
-    int neg = (int)(bits >> 63);
-    int e = (int)((bits >> 52) & 0x7ff);
-    uint64_t f = bits & ((1ull << 52) - 1);
+    uint32_t hi = (uint32_t)(bits >> 32), lo = (uint32_t)bits;
+    int neg = (int)(hi >> 31);
+    int e = (int)((hi >> 20) & 0x7ff);
     if (e == 0x7ff)
-        return f ? 0 : neg ? -SPEED_LIMIT : SPEED_LIMIT;
+        return (hi & 0xfffff) | lo ? 0 : neg ? -SPEED_LIMIT : SPEED_LIMIT;
     // |s| < 2^-10: |s * 800| < 0.79 rounds to no whole step (and zero and
     // the subnormals are here).
     if (e < 1023 - 10)
@@ -61,14 +62,17 @@ int toSpeed(double s)
     // |s| >= 128: |s * 800| >= 102400.
     if (e >= 1023 + 7)
         return neg ? -SPEED_LIMIT : SPEED_LIMIT;
-    uint64_t p = (f | (1ull << 52)) * 25; // in [25 * 2^52, 25 * 2^53)
-    int drop = p >> 57 ? 5 : 4;           // bits beyond the 53 kept
-    uint64_t r = p >> drop, rest = p & ((1ull << drop) - 1), half = 1ull << (drop - 1);
-    if (rest > half || (rest == half && (r & 1)))
-        r++; // to nearest, ties to even
-    // s * 800 = r * 2^(drop + e - 1070); the shift is 36 to 53 here.
-    int shift = 1070 - e - drop;
-    int v = (int)(r >> shift);
+    uint64_t low = (uint64_t)lo * 25;
+    uint32_t pLo = (uint32_t)low, pHi = ((hi & 0xfffff) | 0x100000) * 25 + (uint32_t)(low >> 32);
+    int drop = pHi >> 25 ? 5 : 4; // bits beyond the 53 kept
+    uint32_t mask = (1u << drop) - 1, rest = pLo & mask, half = 1u << (drop - 1);
+    // To nearest, ties to even; rounding up carries into the upper word
+    // only from a lower word of all ones.
+    if ((rest > half || (rest == half && (pLo >> drop & 1))) && (pLo | mask) == 0xffffffffu)
+        pHi++;
+    // s * 800 = product * 2^(e - 1070): the whole steps are the upper word
+    // shifted right by 1038 - e, 9 to 25 here.
+    int v = (int)(pHi >> (1038 - e));
     if (v >= SPEED_LIMIT)
         return neg ? -SPEED_LIMIT : SPEED_LIMIT;
     return neg ? -v : v;

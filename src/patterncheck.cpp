@@ -24,9 +24,11 @@
 #include <bulletml/bulletmlerror.h>
 #include <bulletml/bulletmlparser.h>
 #include <bulletml/bulletmlparser-tinyxml.h>
+#include <bulletml/tinyxml/tinyxml.h>
 #include <pugixml.hpp>
 
-#define BARRAGE_FILE_MAX (1 << 20) // far beyond any hand-written pattern
+#include "savefile.h"
+
 // Directions, speeds, accelerations: a huge direction sends the library
 // into a loop.
 #define VALUE_LIMIT 100000.0
@@ -574,47 +576,55 @@ static void checkAttributes(pugi::xml_node n)
     }
 }
 
-// The file, read whole; null with the reason on failure.
-static char *readPattern(const char *path, size_t *len)
+// The file, read whole into memory once: everything after works on these
+// bytes, the library's parse and the library digest too. Its type and size
+// are known from the open file before a byte is read, so a FIFO, a device or
+// a huge file costs nothing.
+char *readBarrageFile(const char *path, size_t *len, char *reason, size_t reasonLen)
 {
     struct stat st;
-    char *text;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char *text = NULL;
+    const char *bad = NULL;
+    int err = 0;
+
+    *len = 0;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        fail("cannot read the file: %s", strerror(errno));
+        snprintf(reason, reasonLen, "cannot read the file: %s", strerror(errno));
         return NULL;
     }
-    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-        fail("not a regular file");
-        close(fd);
-        return NULL;
-    }
-    if (st.st_size == 0 || st.st_size > BARRAGE_FILE_MAX) {
-        if (st.st_size == 0)
-            fail("empty file");
-        else
-            fail("larger than %d bytes", BARRAGE_FILE_MAX);
-        close(fd);
-        return NULL;
-    }
-    text = (char *)malloc(st.st_size + 1);
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode))
+        bad = "not a regular file";
+    else if (st.st_size == 0)
+        bad = "empty file";
+    else if (st.st_size > BARRAGE_FILE_MAX)
+        bad = "larger than " BARRAGE_FILE_MAX_TEXT " bytes";
+    else if (!(text = (char *)malloc(st.st_size + 1)))
+        bad = "out of memory";
     size_t got = 0;
-    while (text && got < (size_t)st.st_size) {
+    while (!bad && got < (size_t)st.st_size) {
         ssize_t r = read(fd, text + got, st.st_size - got);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r <= 0) {
+            err = r < 0 ? errno : 0;
+            bad = "cannot read the file";
             break;
+        }
         got += r;
     }
-    if (!text || got < (size_t)st.st_size) {
-        fail("cannot read the file: %s", text ? strerror(errno) : "out of memory");
-        free(text);
-        text = NULL;
-    } else {
-        text[got] = '\0';
-    }
     close(fd);
+    if (bad) {
+        if (err)
+            snprintf(reason, reasonLen, "%s: %s", bad, strerror(err));
+        else if (text && got < (size_t)st.st_size)
+            snprintf(reason, reasonLen, "the file shrank while it was read");
+        else
+            snprintf(reason, reasonLen, "%s", bad);
+        free(text);
+        return NULL;
+    }
+    text[got] = '\0';
     *len = got;
     return text;
 }
@@ -642,6 +652,11 @@ static void checkText(pugi::xml_node n, int e)
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
             continue;
+        // TinyXML folds the line breaks of plain text into blanks but keeps
+        // those of a CDATA section, and the library's expression reader
+        // takes one as the end of the expression.
+        if (c.type() == pugi::node_cdata && strpbrk(c.value(), "\r\n"))
+            fail("<%s>: a line break inside CDATA: the BulletML library cannot read it", n.name());
         if (!elementInfo[e].expr) {
             const char *t = c.value();
             while (*t == ' ' || *t == '\t' || *t == '\n' || *t == '\r')
@@ -1077,12 +1092,10 @@ static void checkRunners(void)
     }
 }
 
-int checkBarrage(const char *path, char *reason, size_t reasonLen)
+int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLen)
 {
     pugi::xml_document doc;
     int i, tops = 0, roots = 0;
-    size_t len = 0;
-    char *text;
 
     why = reason;
     whyLen = reasonLen;
@@ -1091,16 +1104,10 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
         reason[0] = '\0';
     labelNum = refNum = bulletNum = 0;
 
-    text = readPattern(path, &len);
-    if (!text)
-        return 0;
     checkBytes(text, len);
-    pugi::xml_parse_result res;
-    if (!failed)
-        res = doc.load_buffer(text, len, PARSE_FLAGS, pugi::encoding_utf8);
-    free(text);
     if (failed)
         return 0;
+    pugi::xml_parse_result res = doc.load_buffer(text, len, PARSE_FLAGS, pugi::encoding_utf8);
     if (!res) {
         if (res.status == pugi::status_no_document_element)
             fail("no XML element in the file");
@@ -1141,13 +1148,52 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
     return !failed;
 }
 
-BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen)
+int checkBarrage(const char *path, char *reason, size_t reasonLen)
+{
+    size_t len;
+    char *text = readBarrageFile(path, &len, reason, reasonLen);
+    if (!text)
+        return 0;
+    int ok = checkBarrageText(text, len, reason, reasonLen);
+    free(text);
+    return ok;
+}
+
+// The library's own TinyXML parser, reading the bytes the check passed
+// instead of opening the file again.
+class BarrageParser : public BulletMLParserTinyXML {
+  public:
+    BarrageParser(const char *name, const char *text) : BulletMLParserTinyXML(name), text(text) {}
+    void parse() override;
+
+  private:
+    const char *text;
+};
+
+// What the library's own parse does after reading the file: the first
+// element is the tree.
+void BarrageParser::parse()
+{
+    TiXmlDocument doc;
+    doc.Parse(text);
+    text = NULL; // only the tree is kept
+    if (doc.Error())
+        throw BulletMLError(std::string(getName()) + ": " + doc.ErrorDesc());
+    for (TiXmlNode *node = doc.FirstChild(); node; node = node->NextSibling())
+        if (node->ToElement()) {
+            getTree(node);
+            break;
+        }
+}
+
+BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
+                                 size_t reasonLen)
 {
     BulletMLParser *p = NULL;
-    if (!checkBarrage(path, reason, reasonLen))
+    if (!checkBarrageText(text, len, reason, reasonLen))
         return NULL;
     try {
-        p = new BulletMLParserTinyXML(path);
+        p = new BarrageParser(name, text);
         p->build();
         return p;
     } catch (BulletMLError &e) {
@@ -1159,11 +1205,23 @@ BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen)
     return NULL;
 }
 
+BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen)
+{
+    size_t len;
+    char *text = readBarrageFile(path, &len, reason, reasonLen);
+    if (!text)
+        return NULL;
+    BulletMLParser *p = parseBarrageText(path, text, len, reason, reasonLen);
+    free(text);
+    return p;
+}
+
 BulletMLParser *loadBarrage(const char *path)
 {
-    char reason[256];
+    char reason[256], shown[PRINTABLE_MAX];
     BulletMLParser *p = parseBarrage(path, reason, sizeof(reason));
     if (!p)
-        fprintf(stderr, "Skipped BulletML file %s: %s\n", path, reason);
+        fprintf(stderr, "Skipped BulletML file %s: %s\n", printableName(path, shown, sizeof(shown)),
+                reason);
     return p;
 }

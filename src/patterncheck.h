@@ -7,14 +7,28 @@
 
 class BulletMLParser;
 
-// Checks one BulletML file and parses it; path must outlive the parser
-// (see barrageFile). On any fault prints one line naming
-// the file and the reason on standard error and returns 0.
-BulletMLParser *loadBarrage(const char *path);
-// The same without the message: the reason is written to reason instead.
+#define BARRAGE_FILE_MAX (1 << 20) // far beyond any hand-written pattern
+#define BARRAGE_FILE_MAX_TEXT "1048576"
+
+// Reads a pattern file whole, once: a regular file of 1 to BARRAGE_FILE_MAX
+// bytes, refused from its type and size before anything is read (a FIFO or
+// a device never blocks). Returns the bytes with a '\0' after them (free
+// them), or null with the reason.
+char *readBarrageFile(const char *path, size_t *len, char *reason, size_t reasonLen);
+// The check on bytes in memory: 1 if the library can parse and run them
+// safely, else 0 with the reason.
+int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLen);
+// Checks the bytes and has the library parse those same bytes; name must
+// outlive the parser (the library keeps it as the pattern's name, see
+// barrageFile). Null with the reason on any fault.
+BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
+                                 size_t reasonLen);
+
+// The same from a file, read once.
 BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen);
-// Only the check, before the library sees the file: 1 if it is safe to
-// parse and run, else 0 with the reason.
 int checkBarrage(const char *path, char *reason, size_t reasonLen);
+// parseBarrage printing one line naming the file and the reason on
+// standard error on any fault.
+BulletMLParser *loadBarrage(const char *path);
 
 #endif

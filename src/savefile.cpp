@@ -4,12 +4,15 @@
 // and a rename, so a failed save never costs the old scores.
 #include "savefile.h"
 
+#include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "defs.h"
@@ -17,6 +20,7 @@
 static const char USER_DIR_NAME[] = ".vortuxe/";
 static const char PREF_NAME[] = "vortuxe.prf";
 #define LINK_HOPS_MAX 40
+#define STALE_SECONDS 60
 
 enum { PREF_AUTO, PREF_FIXED, PREF_NONE };
 
@@ -25,12 +29,6 @@ static char prefFixed[PATH_MAX];
 static char userDirBuf[PATH_MAX];
 static char prefBuf[PATH_MAX];
 static char dataPrefBuf[PATH_MAX];
-
-static bool isFile(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const char *userDir(void)
 {
@@ -76,13 +74,10 @@ const char *prefPath(void)
     const char *data = dataPrefPath();
     if (access(datapath[0] ? datapath : ".", W_OK) == 0)
         return data;
-    // Read-only data folder: a save already in the player's folder wins; a
-    // writable file in the data folder is rewritten in place.
+    // Read-only data folder: the save lives in the player's folder (the
+    // data folder's file is read while there is none there), for a file in
+    // a folder that takes no temporary file cannot be saved safely.
     const char *user = userPrefPath();
-    if (user && isFile(user))
-        return user;
-    if (access(data, W_OK) == 0)
-        return data;
     return user ? user : data;
 }
 
@@ -110,7 +105,9 @@ void setPrefFile(const char *path)
 
 static void reportSaveFailure(const char *path, int err)
 {
-    fprintf(stderr, "Couldn't save %s: %s\n", path, strerror(err));
+    char shown[PRINTABLE_MAX];
+    fprintf(stderr, "Couldn't save %s: %s; the old file is left as it was\n",
+            printableName(path, shown, sizeof(shown)), strerror(err));
 }
 
 // Follows symbolic links to the file they name, which need not exist yet.
@@ -169,25 +166,6 @@ static void syncDir(const char *dir)
     close(fd);
 }
 
-// For a folder that cannot take a temporary file: overwrites the existing
-// regular file from its start, then cuts it to length, so it is never empty.
-// Returns 0 or an errno value.
-static int writeInPlace(const char *path, const void *data, size_t len)
-{
-    int fd = open(path, O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        err = EINVAL;
-    else if (!writeAll(fd, data, len) || ftruncate(fd, (off_t)len) != 0 || fsync(fd) != 0)
-        err = errno ? errno : EIO;
-    if (close(fd) != 0 && !err)
-        err = errno;
-    return err;
-}
-
 // The mode of the file being replaced, or the usual one for a new file.
 static mode_t newFileMode(const char *path)
 {
@@ -215,12 +193,11 @@ bool writeFileSafely(const char *path, const void *data, size_t len)
     snprintf(temp, sizeof(temp), "%s.XXXXXX", real);
 
     // A fresh name each time, so nothing left at a fixed name can block us.
+    // Without one (a read-only folder, a full disk) nothing is written: an
+    // old file rewritten in place would be lost by a save cut short.
     int fd = mkstemp(temp);
     if (fd < 0) {
-        err = errno;
-        if (isFile(real) && writeInPlace(real, data, len) == 0)
-            return true;
-        reportSaveFailure(path, err);
+        reportSaveFailure(path, errno);
         return false;
     }
     fchmod(fd, newFileMode(real));
@@ -260,4 +237,97 @@ FILE *openRegularFile(const char *path)
     if (!f)
         close(fd);
     return f;
+}
+
+const char *printableName(const char *name, char *buf, size_t size)
+{
+    size_t at = 0;
+    for (const unsigned char *c = (const unsigned char *)name; *c; c++) {
+        char esc[8];
+        if (*c == '\n')
+            snprintf(esc, sizeof(esc), "\\n");
+        else if (*c == '\t')
+            snprintf(esc, sizeof(esc), "\\t");
+        else if (*c == '\\')
+            snprintf(esc, sizeof(esc), "\\\\");
+        else if (*c < ' ' || *c == 127)
+            snprintf(esc, sizeof(esc), "\\x%02x", *c);
+        else
+            snprintf(esc, sizeof(esc), "%c", *c);
+        size_t n = strlen(esc);
+        if (at + n + 4 > size) {
+            snprintf(buf + at, size - at, "...");
+            return buf;
+        }
+        memcpy(buf + at, esc, n);
+        at += n;
+    }
+    if (size > 0)
+        buf[at < size ? at : size - 1] = '\0';
+    return buf;
+}
+
+bool setFileAside(const char *path, char *aside, size_t asideLen)
+{
+    char real[PATH_MAX];
+    struct stat st;
+    if (resolveLinks(path, real, sizeof(real)) || lstat(real, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if ((size_t)snprintf(aside, asideLen, "%s.bad", real) >= asideLen || lstat(aside, &st) == 0 ||
+        errno != ENOENT)
+        return false;
+    // link then unlink never replaces a .bad that appeared meanwhile.
+    if (link(real, aside) == 0)
+        return unlink(real) == 0;
+    return errno != EEXIST && rename(real, aside) == 0;
+}
+
+// A save's temporary file: NAME.XXXXXX beside NAME, six letters or digits.
+static bool isTemporaryName(const char *name)
+{
+    static const char *const SAVED[] = {".prf", ".vrp", ".cfg"};
+    size_t n = strlen(name);
+    if (n < 12 || name[n - 7] != '.')
+        return false;
+    for (size_t i = n - 6; i < n; i++)
+        if (!isalnum((unsigned char)name[i]))
+            return false;
+    for (const char *ext : SAVED)
+        if (!strncmp(name + n - 11, ext, 4))
+            return true;
+    return false;
+}
+
+static void removeTemporariesIn(const char *dir)
+{
+    DIR *d = opendir(dir);
+    if (!d)
+        return;
+    time_t now = time(NULL);
+    struct dirent *ent;
+    while ((ent = readdir(d)) != NULL) {
+        if (!isTemporaryName(ent->d_name))
+            continue;
+        struct stat st;
+        // A minute old at least: another copy of the game may be saving.
+        if (fstatat(dirfd(d), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime + STALE_SECONDS < now)
+            unlinkat(dirfd(d), ent->d_name, 0);
+    }
+    closedir(d);
+}
+
+void removeStaleTemporaries(const char *path)
+{
+    char real[PATH_MAX], dir[PATH_MAX];
+    if (!path)
+        return;
+    for (int pass = 0; pass < 2; pass++) {
+        const char *p = pass == 0 ? path : real;
+        if (pass == 1 && (resolveLinks(path, real, sizeof(real)) || !strcmp(real, path)))
+            break;
+        const char *slash = strrchr(p, '/');
+        snprintf(dir, sizeof(dir), "%.*s", slash ? (int)(slash - p + 1) : 1, slash ? p : ".");
+        removeTemporariesIn(dir);
+    }
 }

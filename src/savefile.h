@@ -12,8 +12,7 @@
 const char *userDir(void);
 
 // The preference file in use: data/vortuxe.prf when the data folder is
-// writable (or, in a read-only folder, when that file itself is writable and
-// there is no save in the player's folder), else $HOME/.vortuxe/vortuxe.prf.
+// writable, else $HOME/.vortuxe/vortuxe.prf.
 // NULL when the preference file is switched off (see setPrefFile).
 const char *prefPath(void);
 // The file to read when prefPath's file is absent: the data folder's one
@@ -26,13 +25,26 @@ void setPrefFile(const char *path);
 
 // Writes len bytes to path atomically: a fresh temporary file beside the
 // target, then a rename over it. A symbolic link is followed, so the link
-// stays and its real file is updated. When the folder is not writable but
-// the file is, the file is rewritten in place. On failure one line goes to
-// standard error and the old file is left as it was. Returns success.
+// stays and its real file is updated. Nothing is ever written in place: when
+// no temporary file can be made or written (a read-only folder, a full
+// disk) one line goes to standard error and the old file is left as it
+// was. Returns success.
 bool writeFileSafely(const char *path, const void *data, size_t len);
+// Renames the regular file at path (a link followed) to PATH.bad, never
+// over an existing one; the new name goes to aside. Returns success.
+bool setFileAside(const char *path, char *aside, size_t asideLen);
+// Removes the temporary files that saves cut short by a kill left beside
+// path's file (NAME.XXXXXX of a .prf, .vrp or .cfg), a minute old or more.
+void removeStaleTemporaries(const char *path);
 
 // Opens a regular file for reading, "rb". Anything else at the path (a FIFO,
 // a device, a directory) is treated as absent and never blocks: NULL.
 FILE *openRegularFile(const char *path);
+
+// name with its control characters and backslashes written as C escapes
+// (\n, \t, \x1b, \\), so that a file name printed can neither split a line
+// nor reach the terminal as a command; cut short with "..." to fit size.
+#define PRINTABLE_MAX 1024
+const char *printableName(const char *name, char *buf, size_t size);
 
 #endif

@@ -1,14 +1,17 @@
-// Game state: the running score, ships left and extra ships, the scene
-// bests, and the preference file that keeps the best scores.
+// Game state: the running score, ships left and extra ships, the bonus
+// items' worth, the scene bests, the panels' view of them, and the
+// preference file that keeps the best scores.
 #include "score.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <stdio.h>
+#include <string.h>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
 #include "defs.h"
 #include "savefile.h"
 #include "soundmanager.h"
+#include "stage.h"
 
 // ---- tables ----------------------------------------------------------------
 
@@ -28,8 +31,37 @@
 
 int score, left, stage, nextExtend, ssSc;
 static int neAdd; // next extend add: the step to the one after
-int hsScene = -1, hsScSc, hsOfs;
+int bonusScore = BONUS_SCORE_MIN;
+SceneSummary sceneSummary = {-1, 0, 0};
 int hiScore[HISCORE_NUM];
+int shownScore = -1;
+RPanelView rpanelView;
+
+// ---- what the panels show --------------------------------------------------
+
+void markScorePanel(void)
+{
+    shownScore = -1;
+}
+
+// The right panel is drawn from the values of the moment a rule asks, at
+// the next frame: a later change of scene alone leaves it as it was.
+void askRPanel(void)
+{
+    RPanelView *v = &rpanelView;
+    v->due = 1;
+    v->left = left;
+    v->stage = stage;
+    v->scene = scene;
+    v->endless = endless;
+    v->summary = sceneSummary;
+}
+
+void resetBonusScore(void)
+{
+    bonusScore = BONUS_SCORE_MIN;
+    markScorePanel();
+}
 
 // ---- score, ships, extends -------------------------------------------------
 
@@ -39,12 +71,12 @@ void initGameState(int cell)
     neAdd = FIRST_EXTEND_ADD;
     left = START_LEFT;
     hiScore[HISCORE_LAST_CELL] = cell;
-    hsScene = -1;
+    sceneSummary.scene = -1;
     score = 0;
     ssSc = 0;
-    dsc = -1;
+    markScorePanel();
     stage = cell;
-    drawRPanel();
+    askRPanel();
 }
 
 int extendShip(void)
@@ -52,7 +84,7 @@ int extendShip(void)
     if (left >= LEFT_MAX)
         return 0;
     left++;
-    drawRPanel();
+    askRPanel();
     return 1;
 }
 
@@ -71,7 +103,7 @@ void addScore(int s)
 int decrementShip(void)
 {
     left--;
-    drawRPanel();
+    askRPanel();
     return left < 0;
 }
 
@@ -109,12 +141,12 @@ void setClearScore(void)
         return;
     }
     int *best = &hiScore[SCENE_BEST + STAGE_NUM * stage + scene];
-    hsScene = scene;
-    hsOfs = clampScore((long long)points - *best);
-    hsScSc = points;
+    sceneSummary.scene = scene;
+    sceneSummary.offset = clampScore((long long)points - *best);
+    sceneSummary.score = points;
     if (*best < points)
         *best = points;
-    drawRPanel();
+    askRPanel();
     ssSc = score;
 }
 
@@ -150,34 +182,94 @@ static void setDefaultPreference(void)
     hiScore[HISCORE_LAST_CELL] = 0;
 }
 
-// Reads one preference file into hiScore; 0 when it is absent, not a
-// regular file, of another version or short.
-static int readPreference(const char *path)
+enum { PREF_ABSENT, PREF_READ, PREF_FOREIGN };
+
+// Reads one preference file into hiScore: PREF_READ when it is this game's
+// file, PREF_ABSENT when there is none, else PREF_FOREIGN with what it is
+// (unreadable, not a regular file, another version, damaged) in what.
+static int readPreference(const char *path, char *what, size_t whatLen)
 {
-    int words[HISCORE_NUM];
-    FILE *f = path ? openRegularFile(path) : NULL;
-    if (!f)
-        return 0;
-    int version = getw(f);
-    for (int i = 0; i < HISCORE_NUM; i++)
-        words[i] = getw(f);
-    int whole = !ferror(f) && !feof(f);
+    int words[PREF_WORDS + 1];
+    if (!path)
+        return PREF_ABSENT;
+    errno = 0;
+    FILE *f = openRegularFile(path);
+    if (!f) {
+        if (errno == ENOENT)
+            return PREF_ABSENT;
+        if (errno)
+            snprintf(what, whatLen, "cannot be read (%s)", strerror(errno));
+        else
+            snprintf(what, whatLen, "is not a regular file");
+        return PREF_FOREIGN;
+    }
+    size_t n = fread(words, sizeof(int), PREF_WORDS + 1, f);
+    int bad = ferror(f);
     fclose(f);
-    if (version != PREF_VERSION || !whole)
-        return 0;
+    if (bad) {
+        snprintf(what, whatLen, "cannot be read (read error)");
+        return PREF_FOREIGN;
+    }
+    if (n >= 1 && words[0] != PREF_VERSION) {
+        snprintf(what, whatLen, "is of version %d, this game's is %d", words[0], PREF_VERSION);
+        return PREF_FOREIGN;
+    }
+    if (n != PREF_WORDS) {
+        snprintf(what, whatLen, "is damaged (not %d bytes long)", (int)(PREF_WORDS * sizeof(int)));
+        return PREF_FOREIGN;
+    }
     for (int w = 1; w < PREF_WORDS; w++)
-        hiScore[prefIndex(w)] = words[w - 1];
+        hiScore[prefIndex(w)] = words[w];
     int cell = hiScore[HISCORE_LAST_CELL];
     if (cell < 0 || cell >= GAME_CELLS)
         hiScore[HISCORE_LAST_CELL] = 0;
-    return 1;
+    return PREF_READ;
 }
 
-// A missing or damaged file gives the defaults; a last cell outside the
-// game cells starts the menu on cell 0.
+// A file at the preference's place that is not this game's (another
+// version's, damaged, unreadable) is never written over: it is renamed
+// aside as vortuxe.prf.bad, or, where that cannot be done without losing
+// an older .bad, left as it is and this session saves no scores. One line
+// says which.
+static int prefKept; // saves are off: the file in place is not ours
+
+static void keepForeignPreference(const char *path, const char *what)
+{
+    char aside[PATH_MAX], shown[PRINTABLE_MAX];
+    printableName(path, shown, sizeof(shown));
+    if (setFileAside(path, aside, sizeof(aside))) {
+        char shownAside[PRINTABLE_MAX];
+        fprintf(stderr, "Preference file %s %s: kept as %s; the scores start from the defaults\n", shown,
+                what, printableName(aside, shownAside, sizeof(shownAside)));
+    } else {
+        prefKept = 1;
+        fprintf(stderr, "Preference file %s %s: left as it is; this session's scores are not saved\n",
+                shown, what);
+    }
+}
+
+// A missing file gives the defaults; a last cell outside the game cells
+// starts the menu on cell 0.
 void loadPreference(void)
 {
-    if (!readPreference(prefPath()) && !readPreference(prefFallbackPath()))
+    char what[128];
+    const char *path = prefPath();
+    prefKept = 0;
+    int got = readPreference(path, what, sizeof(what));
+    if (got == PREF_FOREIGN)
+        keepForeignPreference(path, what);
+    if (got == PREF_ABSENT) {
+        // The data folder's file, read when the save lives at home, is only
+        // read: nothing is ever written over it.
+        const char *fallback = prefFallbackPath();
+        got = readPreference(fallback, what, sizeof(what));
+        if (got == PREF_FOREIGN) {
+            char shown[PRINTABLE_MAX];
+            fprintf(stderr, "Preference file %s %s: not read\n",
+                    printableName(fallback, shown, sizeof(shown)), what);
+        }
+    }
+    if (got != PREF_READ)
         setDefaultPreference();
 }
 
@@ -186,7 +278,7 @@ void savePreference(void)
 {
     const char *path = prefPath();
     int words[PREF_WORDS];
-    if (!path)
+    if (!path || prefKept)
         return;
     words[0] = PREF_VERSION;
     for (int w = 1; w < PREF_WORDS; w++)

@@ -15,10 +15,30 @@
 extern int score, left, stage;
 extern int nextExtend; // score of the next extra ship
 extern int ssSc;       // scene start score, the score when the scene began
-// The right panel's summary of the last scene cleared.
-extern int hsScene; // that scene, or -1 for no summary
-extern int hsScSc;  // its score
-extern int hsOfs;   // its offset from the scene's best before it
+extern int bonusScore; // what the next bonus item collected is worth
+#define BONUS_SCORE_MIN 10
+
+// The last scene cleared, which the right panel sums up.
+typedef struct {
+    int scene;  // that scene, or -1 for no summary
+    int score;  // its points
+    int offset; // their offset from the scene's best before it
+} SceneSummary;
+extern SceneSummary sceneSummary;
+
+// What the panels show. The left panel redraws when the score is no longer
+// shownScore (markScorePanel forces it). The right panel is redrawn at the
+// next frame from rpanelView, the values taken when a rule last asked.
+extern int shownScore;
+typedef struct {
+    int due; // asked since the panel was last drawn
+    int left, stage, scene, endless;
+    SceneSummary summary;
+} RPanelView;
+extern RPanelView rpanelView;
+void markScorePanel(void);
+void askRPanel(void);
+void resetBonusScore(void);
 
 void initGameState(int cell);
 void addScore(int s);

@@ -248,6 +248,9 @@ static int openDisplay(void)
 
 void openScreen(void)
 {
+    // The game takes no mouse input, and a console has no mouse for SDL's
+    // framebuffer driver to open: it would fail to start looking for one.
+    setenv("SDL_NOMOUSE", "1", 0);
     if (!openDisplay()) {
         fprintf(stderr, "No display: no X server (DISPLAY) or console framebuffer could be opened "
                         "(SDL_VIDEODRIVER chooses another video driver)\n");
@@ -427,11 +430,12 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         if (w >= WORD_BYTES && loadAligned(s) == loadAligned(was) && bytesEqual(s, was, w))
             continue; // most rows of the panels, all of a still picture
         for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
-            Word now = loadAligned(s + x);
-            if (now == loadAligned(was + x))
-                continue;
+            // The store whether or not the word changed: it fills the
+            // branch's delay slot on MIPS instead of a no-op.
+            Word now = loadAligned(s + x), old = loadAligned(was + x);
             storeAligned(was + x, now);
-            mapWord(d + x, s + x, table);
+            if (now != old)
+                mapWord(d + x, s + x, table);
         }
         for (; x < w; x++) {
             if (s[x] == was[x])

@@ -1,18 +1,16 @@
 // The player's ship: movement, fire, invincibility after a loss, drawing.
 #include "ship.h"
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "bonus.h"
+#include "defs.h"
 #include "degutil.h"
 #include "draw.h"
-#include "foe.h"
 #include "frag.h"
 #include "input.h"
+#include "score.h"
 #include "screen.h"
 #include "shot.h"
 #include "soundmanager.h"
-#include "defs.h"
+#include "stage.h"
 
 Ship ship;
 
@@ -103,21 +101,23 @@ void moveShip(void)
 }
 
 // A bullet reached the ship. Ignored while invincible or out of play.
-void destroyShip(void)
+// Returns 1 when a ship was lost and play goes on: the pool then clears the
+// small enemies' bullets (clearFoesZako).
+int destroyShip(void)
 {
     // Once the last ship is lost the game is over, though the flow enters
     // the game-over phase only at the end of the step.
     if (status != IN_GAME || left < 0 || ship.invCnt > 0)
-        return;
+        return 0;
     addShipFrag(&ship.pos);
     playChunk(SND_SHIP_DESTROYED);
     resetBonusScore();
     if (decrementShip()) {
         requestPhase(GAMEOVER);
-        return;
+        return 0;
     }
     ship.invCnt = invincibleTime();
-    clearFoesZako();
+    return 1;
 }
 
 void drawShip(void)

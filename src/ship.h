@@ -15,7 +15,8 @@ extern const int shipMv[8][2];
 void initShip(void);
 void moveShip(void);
 void drawShip(void);
-void destroyShip(void);
+// A bullet reached the ship; 1 when a ship was lost and play goes on.
+int destroyShip(void);
 int getPlayerDeg(int x, int y);
 
 #endif

@@ -197,7 +197,7 @@ void blendScreen(void)
         Word wa = loadAligned(a + i);
         if (loadAligned(b + i) != 0)
             mixWord(d + i, a + i, b + i);
-        else if (wa == (wa & 0xff) * ONES)
+        else if (!((wa ^ (wa >> 8)) << 8)) // every byte the same
             storeAligned(d + i, ONES * t[wa & 0xff]);
         else
             mapWord(d + i, a + i, t);

@@ -18,6 +18,7 @@
 #include "options.h"
 #include "rand.h"
 #include "replay.h"
+#include "savefile.h"
 #include "score.h"
 #include "screen.h"
 #include "soundmanager.h"
@@ -32,15 +33,32 @@ Uint32 loopRef = 0;
 
 const char *exeLink = "/proc/self/exe";
 
+// A quit asked for while the patterns load (the window closed, SIGTERM,
+// which SDL turns into the same event): looked for before each file.
+static int quitWhileLoading(void)
+{
+    static int asked;
+    SDL_Event e;
+    if (!asked) {
+        SDL_PumpEvents();
+        asked = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    }
+    return asked;
+}
+
 void startUp(void)
 {
     initDegutil();
     initSDL();
     initSound();
     loadPreference();
+    removeStaleTemporaries(prefPath());
     gameSrand(sysTicks());
     barrageProgress = showIntro;
+    barrageQuit = quitWhileLoading;
     initBarragemanager();
+    if (barrageQuit())
+        shutDown();
     initAttractManager();
     loopRef = 0;
     initTitle();

@@ -7,7 +7,7 @@
 # of a category nearly alike.
 # Arguments: RUN_DIR SOURCE_DIR.
 RUN_DIR=$1
-out=$("$RUN_DIR/vortuxe-check" --quiet --rules --likeness 0.97 "$RUN_DIR/data/zako" "$RUN_DIR/data/middle" "$RUN_DIR/data/boss")
+out=$("$RUN_DIR/vortuxe-check" --quiet --rules --likeness 0.90 "$RUN_DIR/data/zako" "$RUN_DIR/data/middle" "$RUN_DIR/data/boss")
 rc=$?
 echo "$out"
 if [ $rc -ne 0 ]; then

@@ -173,6 +173,7 @@ TEST_F(Attract, ThirdLossEndsTheGameAndLeftGoes)
         calls.clear();
         EXPECT_EQ(decrementShip(), loss == 3) << "loss " << loss;
         EXPECT_EQ(left, 2 - loss);
+        drawRPanel();
         const Call *label = findStr("LEFT");
         if (loss < 3) {
             ASSERT_TRUE(label) << "loss " << loss;
@@ -238,9 +239,10 @@ TEST_F(Attract, SceneSummaryAgainstTheBest)
         score = 17000;
         calls.clear();
         setClearScore();
-        EXPECT_EQ(hsScene, 2);
-        EXPECT_EQ(hsScSc, 12000);
-        EXPECT_EQ(hsOfs, 12000 - c.best);
+        drawRPanel();
+        EXPECT_EQ(sceneSummary.scene, 2);
+        EXPECT_EQ(sceneSummary.score, 12000);
+        EXPECT_EQ(sceneSummary.offset, 12000 - c.best);
         EXPECT_EQ(best, c.keptBest);
         EXPECT_EQ(ssSc, 17000);
         // The summary's last two items: the sign glyph and the magnitude.
@@ -268,15 +270,17 @@ TEST_F(Attract, ScenesWithoutARecordChangeNothing)
     };
     for (auto &c : cases) {
         initGameState(c.stage);
-        hsScene = 4;
+        drawRPanel();
+        sceneSummary.scene = 4;
         int saved[HISCORE_NUM];
         memcpy(saved, hiScore, sizeof(saved));
         scene = c.scene;
         score = 50000;
         calls.clear();
         setClearScore();
+        drawRPanel();
         EXPECT_EQ(memcmp(saved, hiScore, sizeof(saved)), 0) << c.stage << "/" << c.scene;
-        EXPECT_EQ(hsScene, 4);
+        EXPECT_EQ(sceneSummary.scene, 4);
         EXPECT_TRUE(calls.empty()) << "the panel is kept as it is";
         EXPECT_EQ(ssSc, 50000);
     }
@@ -313,7 +317,9 @@ TEST_F(Attract, RightPanelStageAndScene)
         initGameState(c.stage);
         endless = c.endless;
         scene = c.scene;
-        hsScene = 1;
+        sceneSummary.scene = 1;
+        askRPanel();
+        scene = 99; // drawn from the values the rule asked with
         calls.clear();
         drawRPanel();
         std::vector<int> nums, ys;
@@ -364,7 +370,7 @@ TEST_F(Attract, LeftPanelRedrawsOnlyOnChange)
     bonusScore = 80;
     drawScore();
     EXPECT_TRUE(calls.empty());
-    showScore();
+    markScorePanel();
     drawScore();
     EXPECT_EQ(ofKind(NUM).size(), 2u);
     calls.clear();

@@ -1,5 +1,5 @@
-// The preference file: its interleaved word order, the defaults, damaged
-// files, failed saves, the save that never truncates the old file, and the
+// The preference file: its interleaved word order, the defaults, files that
+// are not this game's (kept, never written over), failed saves, and the
 // places it is kept in.
 #include <gtest/gtest.h>
 
@@ -41,10 +41,7 @@ class Pref : public ::testing::Test {
         fs::remove_all(dir);
     }
     // Runs body as a plain user, so read-only modes hold; skips without one.
-    void plainUser(const std::function<void()> &body)
-    {
-        expectAsPlainUser(dir.c_str(), body);
-    }
+    void plainUser(const std::function<void()> &body) { expectAsPlainUser(dir.c_str(), body); }
     void useDir(const fs::path &d) { ASSERT_EQ(setDataDir(d.c_str()), 0); }
     fs::path file() const { return dir / "vortuxe.prf"; }
 
@@ -123,35 +120,79 @@ TEST_F(Pref, MissingFileGivesDefaultsAndIsNotCreatedByLoading)
     EXPECT_EQ(w[0], 50);
 }
 
-TEST_F(Pref, DamagedFilesGiveDefaults)
+// A file that is not this game's (another version, damaged, unreadable) is
+// never written over: it is set aside as vortuxe.prf.bad and the scores
+// start from the defaults; with an older .bad in the way it stays where it
+// is and nothing is saved. One line says which.
+TEST_F(Pref, ForeignFilesAreKept)
 {
     struct {
         const char *what;
         std::vector<int> words;
     } cases[] = {
-        {"version 49", {}}, {"empty", {}},          {"only the version", {PREF_VERSION}},
-        {"60 words", {}},   {"one word short", {}},
+        {"version 49", {}},    {"version 51", {}},
+        {"empty", {}},         {"only the version", {PREF_VERSION}},
+        {"60 words", {}},      {"one word short", {}},
+        {"one word long", {}},
     };
     cases[0].words = validWords(3);
     cases[0].words[0] = 49;
-    cases[3].words = validWords(3);
-    cases[3].words.resize(60);
+    cases[1].words = validWords(3);
+    cases[1].words[0] = 51;
     cases[4].words = validWords(3);
-    cases[4].words.pop_back();
+    cases[4].words.resize(60);
+    cases[5].words = validWords(3);
+    cases[5].words.pop_back();
+    cases[6].words = validWords(3);
+    cases[6].words.push_back(0);
     for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "vortuxe.prf.bad");
         writeWords(c.words);
         scramble();
+        testing::internal::CaptureStderr();
         loadPreference();
-        SCOPED_TRACE(c.what);
+        std::string err = testing::internal::GetCapturedStderr();
         expectDefaults();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("kept as " + (dir / "vortuxe.prf.bad").string()), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(file()));
+        std::ifstream in(dir / "vortuxe.prf.bad", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.size(), c.words.size() * sizeof(int));
+        // The session's scores are saved in a file of their own.
+        savePreference();
+        EXPECT_EQ(readWords().size(), 116u);
     }
-    // The next save replaces the ignored file with the defaults.
+
+    // An older .bad in the way: the new foreign file stays, nothing saved.
+    std::vector<int> newer = validWords(5);
+    newer[0] = 51;
+    writeWords(newer);
+    testing::internal::CaptureStderr();
+    loadPreference();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("left as it is; this session's scores are not saved"), std::string::npos) << err;
+    hiScore[0] = 999999;
     savePreference();
-    std::vector<int> w = readWords();
-    ASSERT_EQ(w.size(), 116u);
-    EXPECT_EQ(w[0], 50);
-    EXPECT_EQ(w[1], 100000);
-    EXPECT_EQ(w[2], 10000);
+    EXPECT_EQ(readWords(), newer);
+
+    // Unreadable for its owner: the same.
+    plainUser([&] {
+        fs::remove(dir / "vortuxe.prf.bad");
+        writeWords(validWords(2));
+        fs::permissions(file(), fs::perms(0));
+        testing::internal::CaptureStderr();
+        loadPreference();
+        std::string e = testing::internal::GetCapturedStderr();
+        EXPECT_NE(e.find("cannot be read (Permission denied): kept as"), std::string::npos) << e;
+        expectDefaults();
+        fs::permissions(dir / "vortuxe.prf.bad", fs::perms(0644));
+        scramble();
+        setPrefFile((dir / "vortuxe.prf.bad").c_str());
+        loadPreference();
+        EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 2);
+    });
 }
 
 TEST_F(Pref, LastCellOutsideTheGameCellsStartsOnCellZero)
@@ -262,19 +303,27 @@ TEST_F(Pref, LinkedFileStaysALink)
     EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 3);
 }
 
-TEST_F(Pref, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
+// A writable file in a read-only folder cannot be replaced safely: it is
+// read, and the scores are saved at home from then on.
+TEST_F(Pref, ReadOnlyFolderWithWritableFileSavesAtHome)
 {
     plainUser([&] {
         fs::create_directories(dir / "home");
-        writeWords(validWords(2));
+        std::vector<int> old = validWords(2);
+        writeWords(old);
         fs::permissions(dir, fs::perms(0555));
+        scramble();
+        loadPreference();
+        EXPECT_EQ(hiScore[HISCORE_LAST_CELL], 2);
         hiScore[0] = 555;
         testing::internal::CaptureStderr();
         savePreference();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(readWords()[1], 555);
-        EXPECT_EQ(readWords().size(), 116u);
-        EXPECT_FALSE(fs::exists(dir / "home/.vortuxe/vortuxe.prf"));
+        EXPECT_EQ(readWords(), old);
+        EXPECT_EQ(fs::file_size(dir / "home/.vortuxe/vortuxe.prf"), 464u);
+        scramble();
+        loadPreference();
+        EXPECT_EQ(hiScore[0], 555);
         fs::permissions(dir, fs::perms(0755));
     });
 }
@@ -287,9 +336,9 @@ TEST_F(Pref, FifoInTheFilesPlaceIsAbsent)
     loadPreference();
     alarm(0);
     expectDefaults();
+    // Not this game's file: left where it is, nothing saved over it.
     savePreference();
-    EXPECT_TRUE(fs::is_regular_file(file()));
-    EXPECT_EQ(readWords().size(), 116u);
+    EXPECT_FALSE(fs::is_regular_file(file()));
 }
 
 TEST_F(Pref, LongDataPath)

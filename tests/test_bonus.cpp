@@ -92,11 +92,11 @@ TEST(Bonus, EscapeHalvesTheValueDownToTen)
         Bonus *b = start(20000, 100, 0, -400);
         b->down = 0;
         bonusScore = c.before;
-        dsc = 0;
+        shownScore = 0;
         moveBonuses();
         EXPECT_EQ(b->cnt, NOT_EXIST);
         EXPECT_EQ(bonusScore, c.after) << c.before;
-        EXPECT_EQ(dsc, -1) << "the panel is told to redraw";
+        EXPECT_EQ(shownScore, -1) << "the panel is told to redraw";
     }
 }
 

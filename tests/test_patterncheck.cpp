@@ -2,6 +2,7 @@
 // the library's own grammar accepted and parsed.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -232,6 +233,10 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"reference-chain.xml", "<action> \"top\" can run"},
         {"bullet-actions.xml", "<bullet> \"b\" can run 8404 commands"},
         {"short-wait.xml", "with no <wait> between them"},
+        // A carriage return in CDATA crashed the library (found by the
+        // fuzzer); a line feed there ends its expression early.
+        {"cdata-carriage-return.xml", "<direction>: a line break inside CDATA"},
+        {"cdata-line-feed.xml", "<direction>: a line break inside CDATA"},
     };
     for (auto &c : cases) {
         std::string path = FIXTURES + "refused/" + c.file;
@@ -267,10 +272,10 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     // The real reason a file cannot be read.
     char why[256];
     EXPECT_FALSE(checkBarrage((dir + "/missing.xml").c_str(), why, sizeof(why)));
-    EXPECT_STREQ(why, "cannot read the file: No such file or directory");
+    EXPECT_EQ(std::string(why), std::string("cannot read the file: ") + strerror(ENOENT));
     symlink("loop.xml", (dir + "/loop.xml").c_str());
     EXPECT_FALSE(checkBarrage((dir + "/loop.xml").c_str(), why, sizeof(why)));
-    EXPECT_STREQ(why, "cannot read the file: Too many levels of symbolic links");
+    EXPECT_EQ(std::string(why), std::string("cannot read the file: ") + strerror(ELOOP));
     if (geteuid() != 0) {
         writeFile(path, fireDir("1"));
         chmod(path.c_str(), 0);

@@ -1,9 +1,14 @@
 // The player's files: the folder in HOME, which preference file is used,
-// saves that follow links and cope with read-only folders, reads that never
-// block.
+// saves that follow links and never lose the old file (read-only folders, a
+// full disk), reads that never block, files set aside, stale temporaries.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <utime.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,10 +68,7 @@ class SaveFile : public ::testing::Test {
         fs::remove_all(dir);
     }
     // Runs body as a plain user; a machine without one skips.
-    void plainUser(const std::function<void()> &body)
-    {
-        expectAsPlainUser(dir.c_str(), body);
-    }
+    void plainUser(const std::function<void()> &body) { expectAsPlainUser(dir.c_str(), body); }
 };
 
 TEST_F(SaveFile, ReplacesTheFileAndKeepsItsMode)
@@ -124,21 +126,19 @@ TEST_F(SaveFile, ReadOnlyFolders)
         fs::create_symlink(ro / "writable", dir / "link");
         fs::permissions(ro, fs::perms(0555));
 
-        // The folder takes no temporary file, the file takes a write in place.
-        EXPECT_TRUE(save(ro / "writable", "new"));
-        EXPECT_EQ(slurp(ro / "writable"), "new");
-        EXPECT_TRUE(save(dir / "link", "via link"));
-        EXPECT_EQ(slurp(ro / "writable"), "via link");
-        EXPECT_TRUE(fs::is_symlink(dir / "link"));
-
-        // Nothing writable: one line on stderr, the old file as it was.
-        for (const char *name : {"locked", "missing"}) {
+        // The folder takes no temporary file, so nothing is written, not
+        // even to a writable file (a write in place cut short would lose
+        // it): one line on stderr each, the old file as it was.
+        for (const fs::path &f : {ro / "writable", dir / "link", ro / "locked", ro / "missing"}) {
             testing::internal::CaptureStderr();
-            EXPECT_FALSE(save(ro / name, "new")) << name;
+            EXPECT_FALSE(save(f, "new")) << f;
             std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_NE(err.find((ro / name).string()), std::string::npos) << err;
+            EXPECT_NE(err.find(f.string()), std::string::npos) << err;
+            EXPECT_NE(err.find("left as it was"), std::string::npos) << err;
         }
+        EXPECT_EQ(slurp(ro / "writable"), "old");
+        EXPECT_TRUE(fs::is_symlink(dir / "link"));
         EXPECT_EQ(slurp(ro / "locked"), "old");
         EXPECT_EQ(entries(ro), 2u);
         fs::permissions(ro, fs::perms(0755));
@@ -209,7 +209,7 @@ TEST_F(SaveFile, WhichPreferenceFile)
             {"writable data folder", true, false, true, true, &inData, nullptr},
             {"read-only, nothing saved", false, false, false, true, &inHome, &inData},
             {"read-only, a save at home", false, false, true, true, &inHome, &inData},
-            {"read-only, writable file", false, true, false, true, &inData, nullptr},
+            {"read-only, writable file", false, true, false, true, &inHome, &inData},
             {"read-only, writable file, a save at home", false, true, true, true, &inHome, &inData},
             {"read-only, no HOME", false, false, false, false, &inData, nullptr},
         };
@@ -246,4 +246,103 @@ TEST_F(SaveFile, WhichPreferenceFile)
         setPrefFile(NULL);
         EXPECT_EQ(std::string(prefPath()), inData);
     });
+}
+
+// Runs body in a child with a small tmpfs of its own mounted on mnt (a
+// mount namespace: root, or a user namespace where the system allows it);
+// skips where neither can be had.
+static void onSmallTmpfs(const fs::path &mnt, const char *opts, const std::function<void()> &body)
+{
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            _exit(77);
+        if (mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0 ||
+            mount("vortuxe-test", mnt.c_str(), "tmpfs", 0, opts) != 0)
+            _exit(77);
+        body();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int st;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    if (WEXITSTATUS(st) == 77)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "see the child's output above";
+}
+
+// A full disk: no room for the new bytes, then no room for a new file at
+// all. The old replay stays whole either way (it used to be written over in
+// place and cut to 4096 bytes).
+TEST_F(SaveFile, FullDiskKeepsTheOldFile)
+{
+    fs::path mnt = dir / "disk";
+    fs::create_directories(mnt);
+    std::string old(6000, 'o'), fresh(20000, 'n');
+    for (const char *opts : {"size=32k", "size=1m,nr_inodes=3"}) {
+        SCOPED_TRACE(opts);
+        onSmallTmpfs(mnt, opts, [&] {
+            fs::path f = mnt / "last.vrp";
+            ASSERT_TRUE(save(f, old));
+            // Fill what is left: the bytes, or the last free inode.
+            FILE *fill = fopen((mnt / "fill").c_str(), "wb");
+            if (fill) {
+                std::string block(4096, 'f');
+                while (fwrite(block.data(), 1, block.size(), fill) == block.size() && fflush(fill) == 0)
+                    ;
+                fclose(fill);
+            }
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(save(f, fresh));
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("left as it was"), std::string::npos) << err;
+            EXPECT_EQ(slurp(f), old);
+            for (const auto &e : fs::directory_iterator(mnt))
+                EXPECT_TRUE(e.path().filename() == "last.vrp" || e.path().filename() == "fill")
+                    << e.path();
+        });
+    }
+}
+
+TEST_F(SaveFile, FilesSetAsideAndStaleTemporaries)
+{
+    // Set aside: never over an older .bad, never a folder.
+    put(dir / "p.prf", "one");
+    char aside[4096];
+    ASSERT_TRUE(setFileAside((dir / "p.prf").c_str(), aside, sizeof(aside)));
+    EXPECT_EQ(std::string(aside), (dir / "p.prf.bad").string());
+    EXPECT_FALSE(fs::exists(dir / "p.prf"));
+    put(dir / "p.prf", "two");
+    EXPECT_FALSE(setFileAside((dir / "p.prf").c_str(), aside, sizeof(aside)));
+    EXPECT_EQ(slurp(dir / "p.prf"), "two");
+    EXPECT_EQ(slurp(dir / "p.prf.bad"), "one");
+    fs::create_directories(dir / "q.prf");
+    EXPECT_FALSE(setFileAside((dir / "q.prf").c_str(), aside, sizeof(aside)));
+
+    // What a save killed midway leaves: NAME.XXXXXX beside the player's
+    // files. Old ones go; a fresh one (a save under way in another copy of
+    // the game) and anything else stay.
+    const char *stale[] = {"vortuxe.prf.a1B2c3", "last.vrp.XyZ123", "best-03.vrp.000000",
+                           "vortuxe.cfg.qqqqqq"};
+    const char *kept[] = {"vortuxe.prf", "notes.txt.abcdef", "last.vrp.abc", "last.vrp.abc-ef",
+                          "vortuxe.prf.bad"};
+    for (const char *n : stale)
+        put(data / n, "x");
+    for (const char *n : kept)
+        put(data / n, "x");
+    struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
+    for (const auto &e : fs::directory_iterator(data))
+        utime(e.path().c_str(), &hourAgo);
+    put(data / "last.vrp.NOW123", "x");
+    removeStaleTemporaries((data / "vortuxe.prf").c_str());
+    for (const char *n : stale)
+        EXPECT_FALSE(fs::exists(data / n)) << n;
+    for (const char *n : kept)
+        EXPECT_TRUE(fs::exists(data / n)) << n;
+    EXPECT_TRUE(fs::exists(data / "last.vrp.NOW123"));
 }

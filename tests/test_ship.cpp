@@ -183,19 +183,19 @@ TEST_F(ShipTest, LossIgnoredWhileInvincibleOrOutOfPlay)
     Vector p = {100, 100};
     addFoeNormalBullet(&p, 0, 0, 0, 1);
     ship.invCnt = 5;
-    destroyShip();
+    EXPECT_EQ(destroyShip(), 0);
     EXPECT_EQ(left, 3);
     EXPECT_EQ(ship.invCnt, 5);
     ship.invCnt = 0;
     for (int s : {TITLE, GAMEOVER, STAGE_CLEAR, PAUSE}) {
         status = s;
-        destroyShip();
+        EXPECT_EQ(destroyShip(), 0);
         EXPECT_EQ(left, 3) << "status " << s;
     }
     EXPECT_EQ(foe[0].kind, KIND_NORMAL_BULLET);
 }
 
-TEST_F(ShipTest, LossKeepsPlaceAndClearsSmallFoes)
+TEST_F(ShipTest, LossKeepsPlace)
 {
     Vector p = {100, 100};
     addFoeNormalBullet(&p, 0, 0, 0, 1);
@@ -204,7 +204,8 @@ TEST_F(ShipTest, LossKeepsPlaceAndClearsSmallFoes)
         moveShip();
     Ship before = ship;
     ship.invCnt = 0;
-    destroyShip();
+    // Play goes on: the caller (the pool) clears the small foes' bullets.
+    EXPECT_EQ(destroyShip(), 1);
     EXPECT_EQ(left, 2);
     EXPECT_EQ(status, IN_GAME);
     EXPECT_EQ(ship.invCnt, 240);
@@ -212,13 +213,12 @@ TEST_F(ShipTest, LossKeepsPlaceAndClearsSmallFoes)
     EXPECT_EQ(ship.pos.y, before.pos.y);
     EXPECT_EQ(ship.speed, before.speed);
     EXPECT_EQ(ship.fireCnt, before.fireCnt);
-    EXPECT_EQ(foe[0].kind, NOT_EXIST);
 
     // The last ship: game over, and the record is left as it was.
     left = 0;
     ship.invCnt = 0;
     before = ship;
-    destroyShip();
+    EXPECT_EQ(destroyShip(), 0);
     EXPECT_EQ(left, -1);
     EXPECT_EQ(takePhaseRequest(), GAMEOVER);
     EXPECT_EQ(ship.invCnt, 0);

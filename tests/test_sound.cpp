@@ -186,6 +186,11 @@ TEST_F(Sound, MidiTunePlaysThroughFluidSynthOpenedOnDemand)
             font = f;
     if (!font)
         GTEST_SKIP() << "no General MIDI sound font installed";
+    int midi = 0;
+    for (int i = 0; i < Mix_GetNumMusicDecoders(); i++)
+        midi |= strcmp(Mix_GetMusicDecoder(i), "MIDI") == 0;
+    if (!midi)
+        GTEST_SKIP() << "this SDL_mixer plays no MIDI (the console build's)";
     static const char TUNE[] = "MThd\0\0\0\6\0\0\0\1\0\x60"   // one track, 96 ticks a beat
                                "MTrk\0\0\0\14"                // of 12 bytes:
                                "\0\x90\x3c\x64\x60\x80\x3c\0" // one note

@@ -194,19 +194,34 @@ TEST_F(MainLoop, MenuQuitStopsInItsStep)
     clearVirtualKeys();
 }
 
-// The last ship lost: the game-over phase begins at the end of the step, and
-// a second bullet in the same step takes no further ship.
-TEST_F(MainLoop, LastShipLostEndsTheGameAtTheStepsEnd)
+// A bullet through the ship: a ship lost while others are left clears the
+// small foes' bullets; the last ship lost begins the game-over phase at the
+// end of the step, and a second bullet in that step takes no further ship.
+static void twoBulletsThroughTheShip(void)
 {
-    settle();
-    initGame(0);
-    moveFlow(); // the first scene begins on a cleared field
-    left = 0;
-    ship.invCnt = 0;
     for (int i = 0; i < 2; i++) {
         Vector p = {ship.pos.x, ship.pos.y - 300};
         addFoeNormalBullet(&p, 0, 512, 600, 1); // straight down through the ship
     }
+}
+
+TEST_F(MainLoop, ShipLossesInAStep)
+{
+    settle();
+    initGame(0);
+    moveFlow(); // the first scene begins on a cleared field
+    left = 1;
+    ship.invCnt = 0;
+    twoBulletsThroughTheShip();
+    Vector far = {1000, 1000};
+    addFoeNormalBullet(&far, 0, 0, 0, 1);
+    EXPECT_EQ(moveFlow(), 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(status, IN_GAME);
+    EXPECT_EQ(liveFoes(), 0) << "the small foes' bullets are cleared";
+
+    ship.invCnt = 0;
+    twoBulletsThroughTheShip();
     EXPECT_EQ(moveFlow(), 0);
     EXPECT_EQ(left, -1);
     EXPECT_EQ(status, GAMEOVER);

@@ -48,6 +48,8 @@ static const char USAGE[] =
     "  --max-scene N   stop an endless game once it reaches scene N (default 40)\n"
     "  --max-steps N   stop any game after N logic steps (default 60000)\n"
     "  --deaths        print one line per ship lost\n"
+    "  --scenes        print each scene's patterns as it starts: 'scene N' and\n"
+    "                  CATEGORY/PATTERN@RANKxFREQUENCY for each\n"
     "  --record FILE   write the replay of the game to FILE\n"
     "  --help          this text\n"
     "\n"
@@ -493,11 +495,20 @@ static int fieldMove(int t, int *fire)
     return bestMove;
 }
 
+static void printScene(void)
+{
+    printf("scene %d", scene);
+    for (int i = 0; i < barrageNum; i++)
+        printf(" %s@%.2fx%d", patternName(patternId(barrage[i]->parser)).c_str(), barrage[i]->rank,
+               barrage[i]->frequency);
+    printf("\n");
+}
+
 // ---- the game ----------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
-    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0;
+    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0, scenes = 0;
     const char *dataDir = NULL;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -530,6 +541,8 @@ int main(int argc, char **argv)
             maxSteps = atoi(next());
         } else if (a == "--deaths") {
             deaths = 1;
+        } else if (a == "--scenes") {
+            scenes = 1;
         } else if (a == "--record") {
             replayOut = next();
         } else {
@@ -557,7 +570,7 @@ int main(int argc, char **argv)
         tagOf[i] = -1;
         prevKind[i] = NOT_EXIST;
     }
-    int t = 0;
+    int t = 0, shownScene = -1;
     look(0);
     while (t < maxSteps) {
         clearVirtualKeys();
@@ -573,6 +586,10 @@ int main(int argc, char **argv)
         t++;
         updateTags();
         look(t);
+        if (scenes && scene != shownScene) {
+            shownScene = scene;
+            printScene();
+        }
         if (left > leftBefore)
             extends += left - leftBefore;
         if (left < leftBefore || status == GAMEOVER) {

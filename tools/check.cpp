@@ -18,6 +18,7 @@
 #include "foe.h"
 #include "foecommand.h"
 #include "patterncheck.h"
+#include "savefile.h"
 #include "patternstats.h"
 #include "ship.h"
 #include "shot.h"
@@ -87,7 +88,8 @@ typedef struct {
 
 static void die(const char *msg, const char *arg)
 {
-    fprintf(stderr, "vortuxe-check: %s%s\n", msg, arg ? arg : "");
+    char shown[PRINTABLE_MAX];
+    fprintf(stderr, "vortuxe-check: %s%s\n", msg, arg ? printableName(arg, shown, sizeof(shown)) : "");
     exit(2);
 }
 
@@ -195,8 +197,9 @@ static void row(const char *file, const char *role, const char *rank, int fail, 
         problems++;
     if (quiet && !fail)
         return;
-    printf("%-32s %-6s %-4s %-4s %s%s%s\n", file, role, rank, fail ? "FAIL" : "ok", rest,
-           reason && *reason ? "  -- " : "", reason ? reason : "");
+    char shown[PRINTABLE_MAX];
+    printf("%-32s %-6s %-4s %-4s %s%s%s\n", printableName(file, shown, sizeof(shown)), role, rank,
+           fail ? "FAIL" : "ok", rest, reason && *reason ? "  -- " : "", reason ? reason : "");
 }
 
 static void checkFile(const std::string &path, const std::string &shown, int category)

@@ -18,6 +18,13 @@
  * At exit it writes "instructions N marks M" and then one line
  * "COUNT SYMBOL" per symbol, the costliest first, to FILE (standard error
  * without out=).
+ *
+ * With guest=PATH,vaddr=ADDR (the guest program and the address of its
+ * first loaded segment) it also measures the guest's own resident memory:
+ * every ten million instructions it sums the resident pages of the host
+ * mappings inside the guest's address space (its program, heap, stack and
+ * every other mapping it made; the emulator's own memory and its
+ * translations lie outside) and writes the highest sum as "guest-peak-kb N".
  */
 #include <inttypes.h>
 #include <stdio.h>
@@ -61,6 +68,11 @@ static int counting; /* between the marks */
 static uint64_t total, marks;
 static const char *outName;
 
+static const char *guestPath;
+static uint64_t guestVaddr;
+static uint64_t nextSample, guestPeakKb;
+#define SAMPLE_EVERY 10000000
+
 /* The slot of a symbol, by its name pointer (0 holds the unnamed). */
 static int symbolSlot(const char *name)
 {
@@ -83,6 +95,44 @@ static int symbolSlot(const char *name)
     }
 }
 
+/* The guest's resident kB now: the guest space starts where its program's
+   first mapping lies, less that segment's guest address. */
+static uint64_t guestResidentKb(void)
+{
+    FILE *f = fopen("/proc/self/smaps", "r");
+    char line[4096], perms[8], path[4096];
+    unsigned long long a, b, n, base = 0, kb = 0;
+    int found = 0, inside = 0;
+
+    if (!f)
+        return 0;
+    /* A mapping's line starts "START-END PERMS"; its fields "Name:". */
+    while (!found && fgets(line, sizeof(line), f)) {
+        path[0] = 0;
+        if (sscanf(line, "%llx-%llx %7s %*s %*s %*s %4095s", &a, &b, perms, path) >= 3 && path[0] &&
+            !strcmp(path, guestPath)) {
+            base = a - (guestVaddr & ~0xfffull);
+            found = 1;
+        }
+    }
+    rewind(f);
+    while (found && fgets(line, sizeof(line), f)) {
+        if (sscanf(line, "%llx-%llx %7s", &a, &b, perms) == 3)
+            inside = a >= base && b <= base + (1ull << 32);
+        else if (inside && sscanf(line, "Rss: %llu kB", &n) == 1)
+            kb += n;
+    }
+    fclose(f);
+    return kb;
+}
+
+static void sampleGuest(void)
+{
+    uint64_t kb = guestResidentKb();
+    if (kb > guestPeakKb)
+        guestPeakKb = kb;
+}
+
 static void blockExec(unsigned int vcpu, void *udata)
 {
     block_t *b = udata;
@@ -98,6 +148,10 @@ static void blockExec(unsigned int vcpu, void *udata)
     if (b->kind == MARK_END) {
         counting = 0;
         return;
+    }
+    if (guestPath && total >= nextSample) {
+        sampleGuest();
+        nextSample = total + SAMPLE_EVERY;
     }
     if (!counting)
         return;
@@ -159,6 +213,10 @@ static void report(qemu_plugin_id_t id, void *udata)
         return;
     }
     fprintf(f, "instructions %" PRIu64 " marks %" PRIu64 "\n", total, marks);
+    if (guestPath) {
+        sampleGuest();
+        fprintf(f, "guest-peak-kb %" PRIu64 "\n", guestPeakKb);
+    }
     symbols[0].name = "?";
     qsort(symbols, MAX_SYMBOLS, sizeof(symbols[0]), byCount);
     for (i = 0; i < MAX_SYMBOLS && symbols[i].count; i++)
@@ -180,6 +238,10 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_
         } else if (!strncmp(argv[i], "end=", 4)) {
             endName = strdup(argv[i] + 4);
             haveEnd = 1;
+        } else if (!strncmp(argv[i], "guest=", 6)) {
+            guestPath = strdup(argv[i] + 6);
+        } else if (!strncmp(argv[i], "vaddr=", 6)) {
+            guestVaddr = strtoull(argv[i] + 6, NULL, 0);
         } else if (!strncmp(argv[i], "out=", 4)) {
             outName = strdup(argv[i] + 4);
         } else {

@@ -64,6 +64,8 @@ static const char USAGE[] =
     "                    last picture; exit 1 at the first difference. A file\n"
     "                    that is damaged or made with another pattern library\n"
     "                    or format version: one line and exit 2\n"
+    "  --catch-up SEED   make every pass run a random 1 to 5 logic steps, as a\n"
+    "                    starved CPU does (the clock jumps ahead before it)\n"
     "  --trace           print every logic step's status, score and pool count\n"
     "  --scale N         present into a window N times larger (1-8); the frame\n"
     "                    hashes and dumps stay those of the 320 x 240 picture\n"
@@ -260,6 +262,8 @@ int main(int argc, char **argv)
     double rank = 0.5;
     const char *dataDir = NULL, *place = NULL, *pref = "", *replayFile = NULL;
     int randomInput = 0, rssEvery = 0, verify = 0, crowd = 0, empty = 0, countFrom = -1;
+    int catchUp = 0;
+    unsigned int catchUpRnd = 0;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -309,6 +313,9 @@ int main(int argc, char **argv)
             invincible = 1;
         } else if (a == "--crowd") {
             crowd = 1;
+        } else if (a == "--catch-up") {
+            catchUp = 1;
+            catchUpRnd = (unsigned int)strtoul(next(), NULL, 10);
         } else if (a == "--empty") {
             empty = 1;
         } else if (a == "--count-from") {
@@ -414,6 +421,11 @@ int main(int argc, char **argv)
             f12.key.keysym.sym = KEY_SCREENSHOT;
             SDL_PushEvent(&f12);
             shotStep = -1;
+        }
+        if (catchUp) {
+            // The clock jumps 1 to 5 steps past the loop's reference.
+            catchUpRnd = catchUpRnd * 1103515245u + 12345u;
+            virtualNow = loopRef + (1 + (catchUpRnd >> 16) % 5) * interval;
         }
         int quit;
         if (countFrom >= 0 && tick >= countFrom) {

@@ -1,11 +1,10 @@
 // Fuzz target: a BulletML file through the game's safety check, the
-// library's parser and a short run on the foe pool, as the boss (whose
-// pattern restarts) and as an enemy. Any crash, hang or sanitizer report
-// is a file the check should have refused.
+// library's parser on the same bytes and a short run on the foe pool, as
+// the boss (whose pattern restarts) and as an enemy. Any crash, hang or
+// sanitizer report is a file the check should have refused.
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <bulletml/bulletmlparser.h>
 
@@ -17,13 +16,6 @@
 #include "vortuxe.h"
 
 #define RUN_STEPS 120
-
-static char path[256];
-
-static void removeFile(void)
-{
-    unlink(path);
-}
 
 static void runPattern(BulletMLParser *p, int type, int shield)
 {
@@ -41,20 +33,21 @@ static void runPattern(BulletMLParser *p, int type, int shield)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!path[0]) {
-        const char *tmp = getenv("TMPDIR");
-        snprintf(path, sizeof(path), "%s/vortuxe-fuzz-%d.xml", tmp ? tmp : "/tmp", (int)getpid());
-        atexit(removeFile);
+    static int ready;
+    if (!ready) {
         initDegutil();
         status = TITLE; // the ship takes no hits
+        ready = 1;
     }
-    FILE *f = fopen(path, "wb");
-    if (!f)
-        abort();
-    fwrite(data, 1, size, f);
-    fclose(f);
+    if (size > BARRAGE_FILE_MAX)
+        return 0;
+    // The bytes as the game holds a file it read: '\0' after them.
+    char *text = (char *)malloc(size + 1);
+    memcpy(text, data, size);
+    text[size] = '\0';
     char why[256];
-    BulletMLParser *p = parseBarrage(path, why, sizeof(why));
+    BulletMLParser *p = parseBarrageText("fuzz.xml", text, size, why, sizeof(why));
+    free(text);
     if (p) {
         runPattern(p, 3, 128);
         runPattern(p, 0, 3);
