@@ -49,7 +49,7 @@ static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
 // ---- state -----------------------------------------------------------------
 
 int stageX[MENU_CELLS], stageY[MENU_CELLS];
-int slcStg, titleCnt, mnp;
+int slcStg, titleCnt, allReleased;
 static int slowPrsd; // the slow button was down at the last menu step
 int psCnt, scCnt, goCnt;
 
@@ -141,7 +141,7 @@ int initTitleAtr(void)
     if (slcStg < 0 || slcStg >= GAME_CELLS)
         slcStg = 0;
     titleCnt = 0;
-    mnp = 0;
+    allReleased = 0;
     return slcStg;
 }
 
@@ -165,11 +165,11 @@ static int moveTitleMenuInput(int pad, int btn)
 {
     int col = padColumn(pad), outcome = MENU_STAY;
     if (col < 0 && btn == 0) {
-        mnp = 1;
-    } else if (mnp) {
+        allReleased = 1;
+    } else if (allReleased) {
         if (col >= 0) {
             int d = stgMv[slcStg][col];
-            mnp = 0;
+            allReleased = 0;
             slcStg += d;
             if (d != 0)
                 outcome = MENU_MOVED;
@@ -200,7 +200,7 @@ int menuCell(void)
 void standMenuOn(int cell)
 {
     slcStg = cell;
-    mnp = 1;
+    allReleased = 1;
 }
 
 // Side of the cursor box: 18 to 28 pixels, pulsing with a period of 64 steps.
@@ -282,14 +282,14 @@ void drawPause(void)
 void initStageClearAtr(void)
 {
     scCnt = 0;
-    mnp = 0;
+    allReleased = 0;
     fadeMusic();
 }
 
 void initGameoverAtr(void)
 {
     goCnt = 0;
-    mnp = 0;
+    allReleased = 0;
     fadeMusic();
 }
 
@@ -297,12 +297,12 @@ void initGameoverAtr(void)
 // after the caption has settled, once every button was released.
 static int moveEndScreenInput(int *cnt, int btn)
 {
-    if (*cnt > AUTO_END_STEPS || (*cnt > SLIDE_STEPS && mnp && (btn & PAD_BUTTON1))) {
+    if (*cnt > AUTO_END_STEPS || (*cnt > SLIDE_STEPS && allReleased && (btn & PAD_BUTTON1))) {
         setHiScore();
         return SCREEN_DONE;
     }
     if (btn == 0)
-        mnp = 1;
+        allReleased = 1;
     (*cnt)++;
     return SCREEN_STAY;
 }

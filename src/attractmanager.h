@@ -16,7 +16,7 @@ void drawRPanel(void);
 extern int stageX[MENU_CELLS], stageY[MENU_CELLS];
 extern int slcStg; // the selected cell
 extern int titleCnt;
-extern int mnp; // menu not pressed: 1 once every key was released
+extern int allReleased; // 1 once every key was released after the last action
 
 // What the menu's step asks for: nothing, the stage of the cell the cursor
 // moved to shown behind the title, the game of a cell (0 and up), or quit.

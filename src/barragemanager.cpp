@@ -395,16 +395,16 @@ void setBarrages(float budget, int boss, int quickMiddle)
     pay = APP_Y + nextRnd() % APP_Y_RANGE;
 }
 
-void addBossBullet(void)
+void addBoss(void)
 {
     int i;
-    bossBullet = NULL;
+    bossFoe = NULL;
     for (i = 0; i < barrageNum; i++) {
         Barrage *b = barrage[i];
         if (b->category != BARRAGE_BOSS)
             continue;
-        if (!bossBullet)
-            bossBullet =
+        if (!bossFoe)
+            bossFoe =
                 addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
         else
             addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, b->parser);
@@ -423,7 +423,7 @@ static void startScene(void)
         zakoAppCnt = ZAKO_APP_STEPS;
         sceneCnt = BOSS_SCENE_STEPS;
         setBarrages(level, 1, 0);
-        addBossBullet();
+        addBoss();
     } else {
         sceneCnt = SCENE_STEPS;
         setBarrages(level, 0, s == 3);
@@ -468,7 +468,7 @@ void addBullets(void)
     }
 }
 
-void bossDestroied(void)
+void bossDestroyed(void)
 {
     if (!endless) {
         setClearScore();

@@ -73,7 +73,7 @@ extern int loadUserPatterns;
 void initBarrages(int seed, float level, float levelInc);
 void addBullets(void);
 void setBarrages(float level, int bm, int midMode);
-void addBossBullet(void);
-void bossDestroied(void);
+void addBoss(void);
+void bossDestroyed(void);
 
 #endif

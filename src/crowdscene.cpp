@@ -24,7 +24,7 @@ void buildCrowdScene(void)
     bossMode = 1;
     zakoAppCnt = 1 << 30;
     sceneCnt = 1 << 30;
-    addBossBullet();
+    addBoss();
 }
 
 void buildEmptyScene(void)
@@ -38,6 +38,6 @@ void buildEmptyScene(void)
 void holdCrowdScene(void)
 {
     ship.invCnt = 64;
-    if (bossMode && bossBullet && bossBullet->kind == KIND_ENEMY)
-        bossBullet->shield = BOSS_SHIELD;
+    if (bossMode && bossFoe && bossFoe->kind == KIND_ENEMY)
+        bossFoe->shield = BOSS_SHIELD;
 }

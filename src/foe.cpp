@@ -296,7 +296,7 @@ static void destroyFoe(struct foe *e)
     }
     addEnemyFrag(&e->pos, v.x, v.y, e->type);
     if (e->type == BOSS_TYPE) {
-        bossDestroied();
+        bossDestroyed();
         playChunk(SND_BOSS_DESTROYED);
     } else {
         playChunk(SND_FOE_DESTROYED);

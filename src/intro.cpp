@@ -26,15 +26,26 @@ static void introWait(void)
         keys = sysKeys();
         introCut = (heldButtons() & PAD_BUTTON1) || keys[KEY_PAUSE] == 1;
         keys = was;
+        // A quit (the window closed, SIGTERM) ends the waits too: the
+        // start-up then stops at its next check.
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
+            introCut = 1;
     }
     if (!introCut)
         sysDelay(INTRO_DELAY);
 }
 
+// The shadow index nearest a grey. SDL_MapRGB searches the whole palette,
+// and the start-up screen asks for the same few greys at every frame; the
+// palette is set before the first.
 static Uint32 shadowGrey(int grey)
 {
+    static int known[256];
     Uint8 g = (Uint8)grey;
-    return SDL_MapRGB(video->format, g, g, g);
+    if (!known[g])
+        known[g] = 1 + (int)SDL_MapRGB(video->format, g, g, g);
+    return (Uint32)(known[g] - 1);
 }
 
 // SDL_FillRect on the 8-bit shadow surface as plain row fills: the same

@@ -5,4 +5,4 @@ unsigned int rnd;
 int endless, insane;
 float level;
 int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
-struct foe *bossBullet;
+struct foe *bossFoe;

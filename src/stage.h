@@ -16,6 +16,6 @@ extern int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType;
 // Appearance x, y of the quick type: where one re-enters at once when none
 // of its category is left (a random spot per scene, then its last entry).
 extern int pax, pay;
-extern struct foe *bossBullet; // the boss itself, while it is on the field
+extern struct foe *bossFoe; // the boss itself, while it is on the field
 
 #endif

@@ -46,11 +46,24 @@ static int quitWhileLoading(void)
     return asked;
 }
 
+// Leaves during the start-up: nothing has changed, so nothing is saved
+// (the scores may not even be read yet).
+static void quitStartUp(void)
+{
+    closeSound();
+    closeBarragemanager();
+    closeSDL();
+    SDL_Quit();
+    exit(1);
+}
+
 void startUp(void)
 {
     initDegutil();
     initSDL();
     initSound();
+    if (quitWhileLoading())
+        quitStartUp();
     loadPreference();
     removeStaleTemporaries(prefPath());
     gameSrand(sysTicks());
@@ -58,7 +71,7 @@ void startUp(void)
     barrageQuit = quitWhileLoading;
     initBarragemanager();
     if (barrageQuit())
-        shutDown();
+        quitStartUp();
     initAttractManager();
     loopRef = 0;
     initTitle();

@@ -56,10 +56,16 @@ wait_end() {  # wait_end PID N
 
 start link "$TMP/bin/vortuxe"
 start path env PATH="$TMP/bin:$PATH" vortuxe
-sleep 2
+# Up to the title, whose entry writes the preference file (a SIGTERM during
+# the start-up would end it before anything is written).
+for _ in $(seq 200); do
+    [ -f "$GAME/data/vortuxe.prf" ] && break
+    sleep 0.1
+done
+sleep 1
 for name in link path; do
     pid=$(eval echo "\$pid_$name")
-    check "$name: still running after 2 s (start-up found its data)" kill -0 "$pid" 2>/dev/null
+    check "$name: still running at the title (start-up found its data)" kill -0 "$pid" 2>/dev/null
     kill -TERM "$pid" 2>/dev/null
 done
 for name in link path; do

@@ -85,12 +85,12 @@ TEST_F(Menu, MovesBetweenCells)
     for (auto &m : moves)
         for (int c = 0; c < MENU_CELLS; c++) {
             slcStg = c;
-            mnp = 1;
+            allReleased = 1;
             hold({m.key});
             moveTitleMenu();
             EXPECT_EQ(slcStg, m.to[c]) << "key " << m.key << " from cell " << c;
             // A push against the edge still takes the press and restarts the pulse.
-            EXPECT_EQ(mnp, 0);
+            EXPECT_EQ(allReleased, 0);
             EXPECT_EQ(titleCnt, 17);
         }
     EXPECT_EQ(status, TITLE);

@@ -470,20 +470,20 @@ TEST_F(Stage, BossAndEmitters)
     setAllMaxRank(0.375);
     setBarrages(30.0f, 1, 0);
     ASSERT_EQ(barrageNum, 6); // the small pattern and five at 8.5 each (the last overdraws)
-    addBossBullet();
-    ASSERT_TRUE(bossBullet);
-    EXPECT_EQ(bossBullet->kind, KIND_ENEMY);
-    EXPECT_EQ(bossBullet->type, 3);
-    EXPECT_EQ(bossBullet->shield, 128);
-    EXPECT_EQ(bossBullet->pos.x, 20480);
-    EXPECT_EQ(bossBullet->pos.y, 12288);
-    EXPECT_EQ(bossBullet->script, barrage[1]->parser);
-    EXPECT_TRUE(bossBullet->runner);
+    addBoss();
+    ASSERT_TRUE(bossFoe);
+    EXPECT_EQ(bossFoe->kind, KIND_ENEMY);
+    EXPECT_EQ(bossFoe->type, 3);
+    EXPECT_EQ(bossFoe->shield, 128);
+    EXPECT_EQ(bossFoe->pos.x, 20480);
+    EXPECT_EQ(bossFoe->pos.y, 12288);
+    EXPECT_EQ(bossFoe->script, barrage[1]->parser);
+    EXPECT_TRUE(bossFoe->runner);
     EXPECT_EQ(liveFoes(KIND_BOSS_ACTIVE_BULLET, 3), 4);
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 1);
 
     // Normal stage: destroying the boss clears the field and the stage.
-    bossDestroied();
+    bossDestroyed();
     EXPECT_EQ(takePhaseRequest(), STAGE_CLEAR);
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
 
@@ -492,8 +492,8 @@ TEST_F(Stage, BossAndEmitters)
     Vector p = {100, 100};
     for (int i = 0; i < FOE_MAX; i++)
         addFoeNormalBullet(&p, 0.0, 0, 0, 1);
-    addBossBullet();
-    EXPECT_EQ(bossBullet, nullptr);
+    addBoss();
+    EXPECT_EQ(bossFoe, nullptr);
 }
 
 // Scenes 4 and 14 bring middle enemies back at once, 9 and 19 are boss
@@ -555,7 +555,7 @@ TEST_F(Stage, BossSceneClock)
     sceneCnt = 0;
     addBullets();
     ASSERT_EQ(bossMode, 1);
-    ASSERT_TRUE(bossBullet);
+    ASSERT_TRUE(bossFoe);
     for (int i = 1; i < 1500; i++)
         addBullets();
     EXPECT_EQ(zakoAppCnt, 0);
@@ -565,7 +565,7 @@ TEST_F(Stage, BossSceneClock)
         addBullets();
     EXPECT_EQ(liveFoes(KIND_ENEMY, 0), 0);
 
-    bossDestroied();
+    bossDestroyed();
     EXPECT_EQ(status, IN_GAME);
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
     for (int i = 0; i < 180; i++) {
