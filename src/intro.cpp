@@ -36,10 +36,16 @@ static void introWait(void)
         sysDelay(INTRO_DELAY);
 }
 
+// The shadow index nearest a grey. SDL_MapRGB searches the whole palette,
+// and the start-up screen asks for the same few greys at every frame; the
+// palette is set before the first.
 static Uint32 shadowGrey(int grey)
 {
+    static int known[256];
     Uint8 g = (Uint8)grey;
-    return SDL_MapRGB(video->format, g, g, g);
+    if (!known[g])
+        known[g] = 1 + (int)SDL_MapRGB(video->format, g, g, g);
+    return (Uint32)(known[g] - 1);
 }
 
 // SDL_FillRect on the 8-bit shadow surface as plain row fills: the same

@@ -65,14 +65,26 @@ static inline int bytesEqual(const unsigned char *a, const unsigned char *b, int
 // from the first word boundary after p, so a run costs a store per word
 // (overlapping ones at the ends) and no tail loop. Runs shorter than a word
 // are two overlapping stores of four or two bytes.
+// n >= WORD_BYTES bytes of a word's pattern, whose period divides the
+// distance from p to the next word boundary (a byte, or a 16-bit pixel at
+// an even address).
+static inline void fillPattern(unsigned char *p, Word w, int n)
+{
+    int i = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES), end = n - WORD_BYTES;
+    storeWord(p, w);
+    for (; i + WORD_BYTES < end; i += 2 * WORD_BYTES) {
+        storeAligned(p + i, w);
+        storeAligned(p + i + WORD_BYTES, w);
+    }
+    if (i < end)
+        storeAligned(p + i, w);
+    storeWord(p + end, w);
+}
+
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
     if (n >= WORD_BYTES) {
-        Word w = ONES * c;
-        storeWord(p, w);
-        for (int i = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES); i < n - WORD_BYTES; i += WORD_BYTES)
-            storeAligned(p + i, w);
-        storeWord(p + n - WORD_BYTES, w);
+        fillPattern(p, ONES * c, n);
     } else if (n >= 4) {
         uint32_t w = 0x01010101u * c;
         memcpy(p, &w, 4);

@@ -420,11 +420,13 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
         Uint16 *d = (Uint16 *)(pixels + y * displayPitch) + x0;
         int x = 0;
         if (full) {
-            memcpy(was, s, w);
-            for (; x + WORD_BYTES <= w; x += WORD_BYTES)
+            for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
+                Word now = loadAligned(s + x);
+                storeAligned(was + x, now);
                 mapWord(d + x, s + x, table);
+            }
             for (; x < w; x++)
-                d[x] = table[s[x]];
+                d[x] = table[was[x] = s[x]];
             continue;
         }
         if (w >= WORD_BYTES && loadAligned(s) == loadAligned(was) && bytesEqual(s, was, w))
@@ -550,10 +552,11 @@ void fillDisplay(Uint32 c)
     int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
     for (int y = 0; y < h; y++) {
         unsigned char *row = pixels + y * rowPitch;
-        int x = 0;
-        for (; x + WORD_BYTES <= rowBytes; x += WORD_BYTES)
-            storeWord(row + x, w);
-        for (; x < rowBytes; x += 2) {
+        if (rowBytes >= WORD_BYTES && !((uintptr_t)row & 1)) {
+            fillPattern(row, w, rowBytes);
+            continue;
+        }
+        for (int x = 0; x < rowBytes; x += 2) {
             Uint16 v = (Uint16)c;
             memcpy(row + x, &v, 2);
         }
