@@ -1,15 +1,20 @@
 #!/bin/bash
-# Proves that the handheld build plays exactly like the desktop one: builds
-# the package (scripts/package-opk.sh: sysroot, cross-build, OPK), then runs
-# the cross-built vortuxe-sim and vortuxe-check under qemu-mipsel beside the
-# native ones on the same data folder and compares every printed line (frame
+# Proves that the console build plays exactly like the desktop one: builds
+# the package (scripts/package-opk.sh) and the console build's tools and
+# tests (scripts/console-build.sh: MIPS32 release 1, soft float, musl), then
+# runs its vortuxe-sim and vortuxe-check under qemu-mipsel, on a release 1
+# core without an FPU (-cpu 4Kc) and on a release 2 core with one (-cpu
+# 24Kf), beside the native ones on the same data folder and compares every
+# printed line (frame
 # hashes, --trace lines, the last line), the exit status and the written
 # preference file. Runs compared: the title, every menu cell played with a
 # scripted input, every shipped boss pattern placed as the boss at rank 1.0,
 # the shipped input scripts, the recorded replays (tests/replays, verified)
 # and the checker on every pattern folder. Then it
-# runs the cross-built tests under the emulator, and the unpacked package
-# without any sysroot from a read-only folder.
+# runs the cross-built tests under the emulator, disassembles the packaged
+# game (no FPU or release-2 instruction may be in it), starts the unpacked
+# package from a read-only folder under both cores, and sends its title
+# music through ALSA.
 #
 #   scripts/cross-check.sh           JOBS=N sets the parallel jobs
 #
@@ -20,15 +25,13 @@ SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
 
-JOBS="$jobs" ./scripts/package-opk.sh && JOBS="$jobs" ./scripts/cross-build.sh ||
+JOBS="$jobs" ./scripts/package-opk.sh && JOBS="$jobs" ./scripts/console-build.sh ||
     { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
     { echo "cross-check: 0 passed, 1 failed"; exit 1; }
 
-SYSROOT=$SRC/build-cross/sysroot
 NATIVE=$SRC/build
-CROSS=$SRC/build-cross/build
-EMU="qemu-mipsel -L $SYSROOT"
+CROSS=$SRC/build-cross/console
 DATA=$NATIVE/data
 TMP=$(mktemp -d /tmp/vortuxe-cross-XXXXXX)
 trap 'rm -rf "$TMP"' EXIT
@@ -52,7 +55,7 @@ run_one() {  # run_one HOW NAME TOOL ARGS...
     [ "$tool" = vortuxe-sim ] && pref=(--pref vortuxe.prf)
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
-    cross) cmd=($EMU "$CROSS/$tool") ;;
+    4Kc | 24Kf) cmd=(qemu-mipsel -cpu "$how" "$CROSS/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
     esac
     (cd "$TMP/$name.$how.d" && exec "${cmd[@]}" "$@" "${pref[@]}") >"$TMP/$name.$how" 2>&1
@@ -118,13 +121,16 @@ for d in zako middle boss; do
     add_case "check-$d" vortuxe-check "$DATA/$d"
 done
 
-echo "== ${#CASES[@]} runs, native and under qemu-mipsel"
+echo "== ${#CASES[@]} runs, native and under qemu-mipsel -cpu 4Kc and -cpu 24Kf"
 run_all native
-run_all cross
-for c in "${CASES[@]}"; do
-    compare "${c%% *}" cross
+for cpu in 4Kc 24Kf; do
+    run_all "$cpu"
+    before=$failed
+    for c in "${CASES[@]}"; do
+        compare "${c%% *}" "$cpu"
+    done
+    echo "runs compared ($cpu): $((${#CASES[@]} - failed + before)) of ${#CASES[@]} identical"
 done
-echo "runs compared: $passed passed, $failed failed"
 
 if diff -r -x '*.prf' "$NATIVE/data" "$CROSS/data" >/dev/null; then
     pass
@@ -155,7 +161,7 @@ fi
 
 # ---- the cross-built tests under the emulator -------------------------------
 
-echo "== the cross-built tests under qemu-mipsel"
+echo "== the console build's tests under qemu-mipsel -cpu 4Kc"
 (cd "$CROSS" && ctest -j"$jobs" --output-on-failure >"$TMP/ctest.log" 2>&1)
 summary=$(grep "tests passed, .* tests failed out of" "$TMP/ctest.log")
 echo "${summary:-no ctest summary}"
@@ -171,47 +177,135 @@ fi
 
 # ---- the package on its own -------------------------------------------------
 
-# The unpacked package, read-only as the device mounts it, run under the
-# emulator with no sysroot: start-up, the title, SIGTERM, exit status 1 and
-# the preference file saved in the player's folder. As root it runs as nobody,
-# for whom the folder really is read-only.
-echo "== the unpacked package, read-only, under qemu-mipsel without a sysroot"
-PKG=$TMP/pkg
-H=$TMP/home
-unsquashfs -q -n -no-xattrs -d "$PKG" build-cross/vortuxe.opk >/dev/null
-mkdir -p "$H"
-chmod -R a-w "$PKG"
-chmod 755 "$TMP"
-asuser=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody "$H"
-    asuser=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-(cd "$PKG" && exec env -i PATH=/usr/bin:/bin HOME="$H" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    "${asuser[@]}" qemu-mipsel ./vortuxe.dge) >"$TMP/opk.out" 2>&1 &
-pid=$!
-for _ in $(seq 1 600); do  # the title writes the preference file
-    [ -f "$H/.vortuxe/vortuxe.prf" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-sleep 1
-kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
 check() {  # check DESCRIPTION COMMAND...
     local what=$1
     shift
     if "$@"; then pass; else fail "package: $what"; fi
 }
-check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
-check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
-    [ -f "$H/.vortuxe/vortuxe.prf" ]
-check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
-check "the preference file holds 116 words" [ "$(stat -c %s "$H/.vortuxe/vortuxe.prf" 2>/dev/null)" = 464 ]
-check "nothing is written into the package" [ -z "$(find "$PKG" -name '*.prf')" ]
-[ "$rc" -eq 1 ] || cat "$TMP/opk.out"
-chmod -R u+w "$PKG"
+
+# As root the package runs as nobody, for whom its read-only folder really
+# is read-only.
+ASUSER=()
+if [ "$(id -u)" -eq 0 ]; then
+    ASUSER=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+
+# The unpacked package, read-only as the device mounts it, run under the
+# emulator: start-up, the title, SIGTERM, exit status 1 and the preference
+# file saved in the player's folder.
+check_opk() {  # check_opk CPU
+    echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
+    local pkg=$TMP/pkg pid
+    H=$TMP/home-$1
+    mkdir -p "$H"
+    chmod 755 "$TMP"
+    [ ${#ASUSER[@]} -eq 0 ] || chown nobody "$H"
+    [ ! -d "$pkg" ] || chmod -R u+w "$pkg"
+    rm -rf "$pkg"
+    unsquashfs -q -n -no-xattrs -d "$pkg" build-cross/vortuxe.opk >/dev/null
+    chmod -R a-w "$pkg"
+    (cd "$pkg" && exec env -i PATH=/usr/bin:/bin HOME="$H" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        "${ASUSER[@]}" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$TMP/opk.out" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do  # the title writes the preference file
+        [ -f "$H/.vortuxe/vortuxe.prf" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    sleep 1
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    rc=$?
+    check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
+    check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
+        [ -f "$H/.vortuxe/vortuxe.prf" ]
+    check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+    check "the preference file holds 116 words" [ "$(stat -c %s "$H/.vortuxe/vortuxe.prf" 2>/dev/null)" = 464 ]
+    check "nothing is written into the package" [ -z "$(find "$pkg" -name '*.prf')" ]
+    [ "$rc" -eq 1 ] || cat "$TMP/opk.out"
+    chmod -R u+w "$pkg"
+}
+
+# ---- the console's own checks ---------------------------------------------------
+
+# Every FPU instruction (a coprocessor 1 load, store, move or branch, a .s,
+# .d, .w, .l or .ps operation, an $f register) and every release-2 one in
+# objdump's listing, with its function. rdhwr of register 29, the thread
+# pointer read, stays: every MIPS Linux kernel emulates it on release 1.
+ISA_AWK='
+/^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+/^ *[0-9a-f]+:\t[0-9a-f]+ \t/ {
+    split($0, f, "\t"); op = f[3]; args = f[4]
+    fpu = op ~ /^[ls][wd]c1$|^[mc][ft]h?c1$|^bc1|\.(s|d|w|l|ps)$/ || args ~ /\$f[0-9]/
+    r2 = op ~ /^(ext|ins|wsbh|seb|seh|rotr|rotrv|di|ei|rdpgpr|wrpgpr|synci|jalr\.hb|jr\.hb|pause)$/ ||
+        (op == "rdhwr" && args !~ /,\$29$/)
+    if (fpu || r2) print (fpu ? "FPU " : "release 2 ") fn " " op " " args
+}'
+
+# The packaged game disassembled: MIPS32 release 1, soft float, nothing else.
+check_isa() {
+    local dir=$TMP/isa bad
+    unsquashfs -q -n -no-xattrs -d "$dir" build-cross/vortuxe.opk vortuxe.dge >/dev/null
+    bad=$(mipsel-linux-gnu-objdump -d -m mips:isa32r2 "$dir/vortuxe.dge" | awk "$ISA_AWK")
+    check "the game holds no FPU or release-2 instruction ($(echo -n "$bad" | grep -c .) found)" [ -z "$bad" ]
+    [ -z "$bad" ] || echo "$bad" | head -10
+    check "the game's ELF attributes say MIPS32 release 1, soft float" \
+        [ "$(mipsel-linux-gnu-readelf -A "$dir/vortuxe.dge" | grep -cx 'ISA: MIPS32\|FP ABI: Soft float')" = 2 ]
+}
+
+# The title music through ALSA: a configuration whose default PCM is the
+# file plugin over a null slave writes every sample into a FIFO (a null
+# slave never waits, so a plain file would grow without end); the reader
+# counts the loud samples. Without any ALSA device or /dev/dsp the game says
+# so in one line and plays on.
+check_sound() {  # check_sound CPU
+    local dir=$TMP/sound fifo=$TMP/sound/pcm.fifo pid reader
+    echo "== the package's sound through ALSA under qemu-mipsel -cpu $1"
+    mkdir -p "$dir"
+    mkfifo "$fifo"
+    printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format raw\n}\n' \
+        "$fifo" >"$dir/alsa.conf"
+    python3 - "$fifo" >"$dir/count" <<'PY' &
+import array, sys, time
+# Reads 16-bit samples until 22050 loud ones (a second's worth) or 120 s.
+start, loud, first = time.monotonic(), 0, -1.0
+with open(sys.argv[1], 'rb') as f:
+    while loud < 22050 and time.monotonic() - start < 120:
+        chunk = f.read(65536)
+        if not chunk:
+            break
+        if chunk.count(0) != len(chunk):
+            n = sum(1 for s in array.array('h', chunk[:len(chunk) // 2 * 2]) if abs(s) > 256)
+            if n and first < 0:
+                first = time.monotonic() - start
+            loud += n
+print(loud, "%.1f" % first)
+PY
+    reader=$!
+    (cd "$TMP/pkg" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/alsa.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$dir/game.out" 2>&1 &
+    pid=$!
+    wait "$reader"
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    read -r loud first <"$dir/count"
+    echo "title music through ALSA: ${loud:-0} loud samples, the first after ${first:-?} s"
+    check "the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
+        [ "${loud:-0}" -ge 22050 ]
+    [ ! -e /dev/dsp ] || return 0 # OSS would open here
+    : >"$dir/empty.conf"
+    (cd "$TMP/pkg" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/empty.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) \
+        >"$dir/silent.out" 2>&1
+    check "with no sound device, one line says so: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
+        [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out")" = 1 -a \
+        "$(grep -c '^Couldn.t open audio: ' "$dir/silent.out")" = 1 ]
+}
+
+check_isa
+check_opk 4Kc
+check_sound 4Kc
+check_opk 24Kf
 
 echo "cross-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
