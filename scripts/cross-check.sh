@@ -1,37 +1,35 @@
 #!/bin/bash
-# Proves that the console build plays exactly like the desktop one: builds
-# the package (scripts/package-opk.sh) and the console build's tools and
-# tests (scripts/console-build.sh: MIPS32 release 1, soft float, musl), then
-# runs its vortuxe-sim and vortuxe-check under qemu-mipsel, on a release 1
-# core without an FPU (-cpu 4Kc) and on a release 2 core with one (-cpu
-# 24Kf), beside the native ones on the same data folder and compares every
-# printed line (frame
-# hashes, --trace lines, the last line), the exit status and the written
-# preference file. Runs compared: the title, every menu cell played with a
-# scripted input, every shipped boss pattern placed as the boss at rank 1.0,
-# the shipped input scripts, the recorded replays (tests/replays, verified)
-# and the checker on every pattern folder. Then it
-# runs the cross-built tests under the emulator, disassembles the packaged
-# game (no FPU or release-2 instruction may be in it), starts the unpacked
-# package from a read-only folder under both cores, and sends its title
-# music through ALSA.
+# Proves that the handheld builds play exactly like the desktop one. For
+# each target (mipsel and mipsel-24kf, the MIPS console build under a
+# release 1 core without an FPU and under a release 2 core with one; armhf
+# and arm64, the ARM handhelds') it builds the package and the cross-build,
+# then runs the
+# cross-built vortuxe-sim and vortuxe-check under the target's qemu beside
+# the native ones on the same data folder and compares every printed line
+# (frame hashes, --trace lines, the last line), the exit status and the
+# written preference file. Runs compared: the title, every menu cell played
+# with a scripted input, every shipped boss pattern placed as the boss at
+# rank 1.0, the shipped input scripts, the recorded replays (tests/replays,
+# verified) and the checker on every pattern folder. Then it runs the
+# cross-built tests under the emulator, checks that no fused multiply-add is
+# in the game's code or the libbulletml it linked, and starts the unpacked
+# package without any sysroot from a read-only folder. The console's package
+# is also disassembled (no FPU or release-2 instruction may be in it) and
+# sends its title music through ALSA.
 #
-#   scripts/cross-check.sh           JOBS=N sets the parallel jobs
+#   scripts/cross-check.sh [TARGET ...]    (default: mipsel mipsel-24kf armhf arm64)
 #
-# Prints "cross-check: N passed, N failed"; exits non-zero on any failure.
+# JOBS=N sets the parallel jobs. Prints "cross-check: N passed, N failed";
+# exits non-zero on any failure.
 set -u
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
-
-JOBS="$jobs" ./scripts/package-opk.sh && JOBS="$jobs" ./scripts/console-build.sh ||
-    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
-cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
-    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
+TARGETS=("$@")
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mipsel mipsel-24kf armhf arm64)
 
 NATIVE=$SRC/build
-CROSS=$SRC/build-cross/console
 DATA=$NATIVE/data
 TMP=$(mktemp -d /tmp/vortuxe-cross-XXXXXX)
 trap 'rm -rf "$TMP"' EXIT
@@ -41,12 +39,57 @@ failed=0
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
+# ---- the targets ---------------------------------------------------------------
+
+# target_NAME sets where a target builds (TOP), its build folder (BUILD),
+# its emulator (QEMU, with its options: EMU), whether its tests run (TESTS)
+# and the functions that build it and check its package.
+# The console build (musl, soft float, MIPS32 release 1: console-build.sh)
+# runs under the 4Kc, a release 1 core without an FPU (JZ4740, JZ4725B),
+# then under the 24Kf, a release 2 core with one (JZ4760, JZ4770).
+target_mipsel() {
+    TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=1
+    EMU=(qemu-mipsel -cpu 4Kc)
+    build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
+    check_package() { check_isa; check_opk 4Kc; check_sound 4Kc; }
+}
+target_mipsel-24kf() {
+    TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=0
+    EMU=(qemu-mipsel -cpu 24Kf)
+    build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
+    check_package() { check_opk 24Kf; }
+}
+target_armhf() {
+    TOP=$SRC/build-armhf BUILD=$SRC/build-armhf/build QEMU=qemu-arm TESTS=1
+    EMU=(qemu-arm -L "$TOP/sysroot")
+    build_target() { build_arm armhf; }
+    check_package() { check_arm_package armhf; }
+}
+target_arm64() {
+    TOP=$SRC/build-arm64 BUILD=$SRC/build-arm64/build QEMU=qemu-aarch64 TESTS=1
+    EMU=(qemu-aarch64 -L "$TOP/sysroot")
+    build_target() { build_arm arm64; }
+    check_package() { check_arm_package arm64; }
+}
+
+build_arm() {  # build_arm ARCH
+    ./scripts/package-arm.sh "$1" && ./scripts/cross-build.sh --arch "$1"
+}
+
+for t in "${TARGETS[@]}"; do
+    if ! declare -F "target_$t" >/dev/null; then
+        echo "cross-check: unknown target '$t' (mipsel, mipsel-24kf, armhf or arm64)" >&2
+        exit 2
+    fi
+done
+
 # ---- native and emulated runs side by side -------------------------------------
 
 # Runs one tool of one build; output, status and preference file land in
-# $TMP/NAME.HOW[.rc] and $TMP/NAME.HOW.d/vortuxe.prf. Each run works in a
-# folder of its own, named the same in its messages in every build: the
-# game keeps its replays beside the preference file.
+# $TMP/NAME.HOW[.rc] and $TMP/NAME.HOW.d/vortuxe.prf; HOW is native, fma or
+# the target being checked. Each run works in a folder of its own, named the
+# same in its messages in every build: the game keeps its replays beside the
+# preference file.
 run_one() {  # run_one HOW NAME TOOL ARGS...
     local how=$1 name=$2 tool=$3
     shift 3
@@ -55,8 +98,8 @@ run_one() {  # run_one HOW NAME TOOL ARGS...
     [ "$tool" = vortuxe-sim ] && pref=(--pref vortuxe.prf)
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
-    4Kc | 24Kf) cmd=(qemu-mipsel -cpu "$how" "$CROSS/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
+    *) cmd=("${EMU[@]}" "$BUILD/$tool") ;;
     esac
     (cd "$TMP/$name.$how.d" && exec "${cmd[@]}" "$@" "${pref[@]}") >"$TMP/$name.$how" 2>&1
     echo $? >"$TMP/$name.$how.rc"
@@ -94,6 +137,19 @@ compare() {  # compare NAME HOW
     fi
 }
 
+compare_all() {  # compare_all HOW
+    local before=$failed c
+    for c in "${CASES[@]}"; do
+        compare "${c%% *}" "$1"
+    done
+    echo "runs compared ($1): $((${#CASES[@]} - failed + before)) of ${#CASES[@]} identical"
+}
+
+# The native build first: its data folder lists the runs.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target vortuxe-sim vortuxe-check ||
+    { echo "cross-check: 0 passed, 1 failed"; exit 1; }
+
 # Frame hashes every 250 steps of a run.
 HASHES=()
 for ((s = 0; s <= STEPS; s += 250)); do HASHES+=(--hash "$s"); done
@@ -121,61 +177,50 @@ for d in zako middle boss; do
     add_case "check-$d" vortuxe-check "$DATA/$d"
 done
 
-echo "== ${#CASES[@]} runs, native and under qemu-mipsel -cpu 4Kc and -cpu 24Kf"
-run_all native
-for cpu in 4Kc 24Kf; do
-    run_all "$cpu"
-    before=$failed
-    for c in "${CASES[@]}"; do
-        compare "${c%% *}" "$cpu"
-    done
-    echo "runs compared ($cpu): $((${#CASES[@]} - failed + before)) of ${#CASES[@]} identical"
-done
-
-if diff -r -x '*.prf' "$NATIVE/data" "$CROSS/data" >/dev/null; then
-    pass
-else
-    fail "the cross-build's data folder differs from the host's"
-fi
-
-# ---- a host build that may fuse multiply-adds -----------------------------------
-
-# Where the CPU has fused multiply-adds, a host build allowed to use them must
-# still compute every float as written: its inner-product test and its runs
-# must match the plain build's.
-if grep -qw fma /proc/cpuinfo; then
-    echo "== a host build with fused multiply-adds available (-mfma)"
-    FMA=$SRC/build-cross/fma
-    if cmake -S . -B "$FMA" -DCMAKE_CXX_FLAGS=-mfma -DVORTUXE_BENCH=OFF >"$TMP/fma.log" 2>&1 &&
-        cmake --build "$FMA" -j"$jobs" --target test_math vortuxe-sim vortuxe-check >>"$TMP/fma.log" 2>&1; then
-        if "$FMA/test_math" >>"$TMP/fma.log" 2>&1; then pass; else fail "fma: test_math"; fi
-        run_all fma
-        for c in "${CASES[@]}"; do
-            compare "${c%% *}" fma
-        done
-    else
-        tail -20 "$TMP/fma.log"
-        fail "fma: the build failed"
-    fi
-fi
-
 # ---- the cross-built tests under the emulator -------------------------------
 
-echo "== the console build's tests under qemu-mipsel -cpu 4Kc"
-(cd "$CROSS" && ctest -j"$jobs" --output-on-failure >"$TMP/ctest.log" 2>&1)
-summary=$(grep "tests passed, .* tests failed out of" "$TMP/ctest.log")
-echo "${summary:-no ctest summary}"
-total=$(echo "$summary" | sed -n 's/.* out of \([0-9]*\).*/\1/p')
-bad=$(echo "$summary" | sed -n 's/.*, \([0-9]*\) tests failed.*/\1/p')
-if [ -z "$total" ] || [ "$total" -eq 0 ]; then
-    fail "the cross-built tests did not run"
-else
-    passed=$((passed + total - bad))
-    failed=$((failed + bad))
-    [ "$bad" -eq 0 ] || sed -n '/The following tests FAILED/,$p' "$TMP/ctest.log"
-fi
+# Runs a cross-build's ctest under its emulator and counts its tests.
+run_ctest() {  # run_ctest NAME
+    local log=$TMP/ctest.$1.log summary total bad
+    (cd "$BUILD" && ctest -j"$jobs" --output-on-failure >"$log" 2>&1)
+    summary=$(grep "tests passed, .* tests failed out of" "$log")
+    echo "${summary:-no ctest summary}"
+    total=$(echo "$summary" | sed -n 's/.* out of \([0-9]*\).*/\1/p')
+    bad=$(echo "$summary" | sed -n 's/.*, \([0-9]*\) tests failed.*/\1/p')
+    if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+        fail "$1: the cross-built tests did not run"
+    else
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+        [ "$bad" -eq 0 ] || sed -n '/The following tests FAILED/,$p' "$log"
+    fi
+}
 
-# ---- the package on its own -------------------------------------------------
+# ---- no fused multiply-add ----------------------------------------------------
+
+# The game's own code, the dynamically linked tools and the libbulletml the
+# build linked hold no fused multiply-add. The static game is checked
+# through its code (the core library): on arm64 it also carries the C
+# library's libm, whose sin and cos (the start-up's angle tables) fuse, the
+# same code the tools load from the sysroot and the runs above agree with.
+check_fma_free() {  # check_fma_free NAME
+    local b=$BUILD lib
+    lib=$(sed -n 's/^BULLETML_ROOT:PATH=//p' "$b/CMakeCache.txt")
+    if [ -n "$lib" ]; then
+        lib=$lib/lib/libbulletml.a
+    else
+        lib=$(sed -n 's/^BULLETML_LIB:FILEPATH=//p' "$b/CMakeCache.txt")
+    fi
+    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
+        >"$TMP/fma.$1.log" 2>&1; then
+        pass
+    else
+        fail "$1: fused multiply-adds found"
+    fi
+    grep "^check-fma:" "$TMP/fma.$1.log"
+}
+
+# ---- the packages on their own ----------------------------------------------
 
 check() {  # check DESCRIPTION COMMAND...
     local what=$1
@@ -183,32 +228,24 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then pass; else fail "package: $what"; fi
 }
 
-# As root the package runs as nobody, for whom its read-only folder really
-# is read-only.
+# As root a package runs as nobody, for whom its read-only folder really is
+# read-only.
 ASUSER=()
 if [ "$(id -u)" -eq 0 ]; then
     ASUSER=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 
-# The unpacked package, read-only as the device mounts it, run under the
-# emulator: start-up, the title, SIGTERM, exit status 1 and the preference
-# file saved in the player's folder.
-check_opk() {  # check_opk CPU
-    echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
-    local pkg=$TMP/pkg pid
-    H=$TMP/home-$1
-    mkdir -p "$H"
-    chmod 755 "$TMP"
-    [ ${#ASUSER[@]} -eq 0 ] || chown nobody "$H"
-    [ ! -d "$pkg" ] || chmod -R u+w "$pkg"
-    rm -rf "$pkg"
-    unsquashfs -q -n -no-xattrs -d "$pkg" build-cross/vortuxe.opk >/dev/null
-    chmod -R a-w "$pkg"
-    (cd "$pkg" && exec env -i PATH=/usr/bin:/bin HOME="$H" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        "${ASUSER[@]}" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$TMP/opk.out" 2>&1 &
+# Starts a packaged game on the dummy drivers, waits until FILE appears (the
+# title writes the preference file) and ends it with SIGTERM; its output goes
+# to OUT and its exit status to $rc.
+run_package() {  # run_package DIR OUT FILE COMMAND...
+    local dir=$1 out=$2 file=$3 pid
+    shift 3
+    (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$H" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        "${ASUSER[@]}" "$@") >"$out" 2>&1 &
     pid=$!
-    for _ in $(seq 1 600); do  # the title writes the preference file
-        [ -f "$H/.vortuxe/vortuxe.prf" ] && break
+    for _ in $(seq 1 600); do
+        [ -f "$file" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -216,6 +253,28 @@ check_opk() {  # check_opk CPU
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     rc=$?
+}
+
+# A fresh player's folder, owned by whoever the package runs as.
+fresh_home() {
+    H=$TMP/home-$1
+    mkdir -p "$H"
+    chmod 755 "$TMP"
+    [ ${#ASUSER[@]} -eq 0 ] || chown nobody "$H"
+}
+
+# The unpacked OPK, read-only as the device mounts it, run under the
+# emulator with no sysroot: start-up, the title, SIGTERM, exit status 1 and
+# the preference file saved in the player's folder.
+check_opk() {  # check_opk CPU
+    echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
+    local pkg=$TMP/pkg
+    fresh_home "opk-$1"
+    [ ! -d "$pkg" ] || chmod -R u+w "$pkg"
+    rm -rf "$pkg"
+    unsquashfs -q -n -no-xattrs -d "$pkg" build-cross/vortuxe.opk >/dev/null
+    chmod -R a-w "$pkg"
+    run_package "$pkg" "$TMP/opk.out" "$H/.vortuxe/vortuxe.prf" qemu-mipsel -cpu "$1" ./vortuxe.dge
     check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
     check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
         [ -f "$H/.vortuxe/vortuxe.prf" ]
@@ -302,10 +361,89 @@ PY
         "$(grep -c '^Couldn.t open audio: ' "$dir/silent.out")" = 1 ]
 }
 
-check_isa
-check_opk 4Kc
-check_sound 4Kc
-check_opk 24Kf
+# The ARM package unpacked twice, its launcher started under the emulator
+# with no sysroot (its exec lines made to go through qemu): on a writable
+# card the saves and the log land in vortuxe/saves/ beside the game; from a
+# read-only copy in $HOME/.vortuxe/. Nothing is ever written into the data.
+check_arm_package() {  # check_arm_package ARCH
+    local arch=$1 how pkg saves
+    for how in writable read-only; do
+        echo "== the $arch package, $how, its launcher under $QEMU without a sysroot"
+        pkg=$TMP/$arch-$how
+        fresh_home "$arch-$how"
+        mkdir -p "$pkg"
+        unzip -q "$TOP/vortuxe-$arch.zip" -d "$pkg"
+        sed -i "s|exec \./bin/vortuxe|exec $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
+        if [ "$how" = writable ]; then
+            saves=$pkg/vortuxe/saves/.vortuxe
+            [ ${#ASUSER[@]} -eq 0 ] || chown -R nobody "$pkg"
+        else
+            saves=$H/.vortuxe
+            chmod -R a-w "$pkg"
+        fi
+        run_package "$pkg" "$TMP/$arch-$how.out" "$saves/vortuxe.prf" sh ./Vortuxe.sh
+        [ "$how" = read-only ] || cat "$pkg/vortuxe/saves/log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
+        check "$arch $how: the data folder is the package's" \
+            grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
+        check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
+            [ "$(stat -c %s "$saves/vortuxe.prf" 2>/dev/null)" = 464 ]
+        check "$arch $how: SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+        check "$arch $how: the button settings are installed beside the saves, read without complaint" \
+            sh -c "cmp -s '$pkg/vortuxe/vortuxe.cfg' '$saves/vortuxe.cfg' && ! grep -q 'vortuxe.cfg:' '$TMP/$arch-$how.out'"
+        check "$arch $how: nothing is written into the data folder" \
+            [ -z "$(find "$pkg/vortuxe/share" -newer "$pkg/Vortuxe.sh" -o -name '*.prf')" ]
+        [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
+        chmod -R u+w "$pkg"
+    done
+}
+
+# ---- every target -------------------------------------------------------------
+
+echo "== ${#CASES[@]} runs, native"
+run_all native
+
+for t in "${TARGETS[@]}"; do
+    "target_$t"
+    echo "== $t: building"
+    if ! JOBS="$jobs" build_target; then
+        fail "$t: the build failed"
+        continue
+    fi
+    echo "== $t: ${#CASES[@]} runs under $QEMU"
+    run_all "$t"
+    compare_all "$t"
+    if diff -r -x '*.prf' "$NATIVE/data" "$BUILD/data" >/dev/null; then
+        pass
+    else
+        fail "$t: the cross-build's data folder differs from the host's"
+    fi
+    if [ "$TESTS" = 1 ]; then
+        echo "== $t: the cross-built tests under $QEMU"
+        run_ctest "$t"
+    fi
+    echo "== $t: no fused multiply-add"
+    check_fma_free "$t"
+    check_package
+done
+
+# ---- a host build that may fuse multiply-adds -----------------------------------
+
+# Where the CPU has fused multiply-adds, a host build allowed to use them must
+# still compute every float as written: its inner-product test and its runs
+# must match the plain build's.
+if grep -qw fma /proc/cpuinfo; then
+    echo "== a host build with fused multiply-adds available (-mfma)"
+    FMA=$SRC/build-cross/fma
+    if cmake -S . -B "$FMA" -DCMAKE_CXX_FLAGS=-mfma -DVORTUXE_BENCH=OFF >"$TMP/fma.log" 2>&1 &&
+        cmake --build "$FMA" -j"$jobs" --target test_math vortuxe-sim vortuxe-check >>"$TMP/fma.log" 2>&1; then
+        if "$FMA/test_math" >>"$TMP/fma.log" 2>&1; then pass; else fail "fma: test_math"; fi
+        run_all fma
+        compare_all fma
+    else
+        tail -20 "$TMP/fma.log"
+        fail "fma: the build failed"
+    fi
+fi
 
 echo "cross-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,17 +1,33 @@
 #!/bin/sh
-# Makes the mipsel sysroot of the cross-build from Debian's own mipsel
-# packages: apt runs with a private state (its own lists, cache and an empty
-# dpkg status, mipsel as the only architecture, the host's sources), downloads
-# the closure of the libraries below, and each package is unpacked with
-# dpkg -x into one folder. Nothing is installed on the host.
+# Makes the sysroot of a cross-build from Debian's own packages of one
+# architecture (mipsel, the handheld's, unless --arch names another, such as
+# armhf or arm64): apt runs with a private state (its own lists, cache and an
+# empty dpkg status, that architecture as the only one, the host's sources),
+# downloads the closure of the libraries below, and each package is unpacked
+# with dpkg -x into one folder. Nothing is installed on the host.
 #
-#   scripts/make-sysroot.sh [DIR]     (default: build-cross/sysroot)
+#   scripts/make-sysroot.sh [--arch ARCH] [DIR]
+#       (default DIR: build-cross/sysroot for mipsel, build-ARCH/sysroot else)
 #
-# The result is cached: a second run with the same package list does nothing.
-# Needs root or write access to DIR only; apt-get and dpkg-deb come with Debian.
+# The result is cached: a second run with the same architecture and package
+# list does nothing. Needs root or write access to DIR only; apt-get and
+# dpkg-deb come with Debian.
 set -e
 cd "$(dirname "$0")/.."
-out="${1:-build-cross/sysroot}"
+arch=mipsel
+case "$1" in
+--arch) arch="$2"; shift 2 ;;
+--arch=*) arch="${1#--arch=}"; shift ;;
+esac
+case "$arch" in
+mipsel | armhf | arm64) ;;
+*) echo "make-sysroot: unknown architecture '$arch' (mipsel, armhf or arm64)" >&2; exit 2 ;;
+esac
+if [ "$arch" = mipsel ]; then
+    out="${1:-build-cross/sysroot}"
+else
+    out="${1:-build-$arch/sysroot}"
+fi
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 apt="$out.apt"
@@ -26,7 +42,7 @@ libgtest-dev libncurses-dev libstdc++6 libgcc-s1 libc6"
 SKIP="libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
 libnsl-dev libtirpc-dev rpcsvc-proto"
 
-want="$(echo $PKGS | tr ' ' '\n' | sort | tr '\n' ' ')"
+want="$arch: $(echo $PKGS | tr ' ' '\n' | sort | tr '\n' ' ')"
 if [ -f "$out/.packages" ] && [ "$(cat "$out/.packages")" = "$want" ]; then
     echo "sysroot: $out is up to date"
     exit 0
@@ -36,8 +52,8 @@ rm -rf "$apt"
 mkdir -p "$apt/lists/partial" "$apt/archives/partial"
 : > "$apt/status"
 cat > "$apt/apt.conf" <<EOF
-APT::Architecture "mipsel";
-APT::Architectures { "mipsel"; };
+APT::Architecture "$arch";
+APT::Architectures { "$arch"; };
 Dir::State "$apt";
 Dir::State::lists "$apt/lists";
 Dir::State::status "$apt/status";
@@ -49,7 +65,7 @@ APT::Install-Recommends "false";
 APT::Install-Suggests "false";
 EOF
 export APT_CONFIG="$apt/apt.conf"
-echo "sysroot: reading the mipsel package lists"
+echo "sysroot: reading the $arch package lists"
 apt-get -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log"; exit 1; }
 echo "sysroot: downloading the closure of: $want"
 apt-get -q -y --download-only install $PKGS >"$apt/install.log" 2>&1 ||

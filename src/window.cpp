@@ -2,7 +2,10 @@
 // picture into real_video; when the window is larger, real_video is a
 // surface of its own and each frame is enlarged from it by a whole factor,
 // nearest neighbour, centred on black. Unscaled and windowed, real_video
-// is the window itself and nothing changes from the handheld's path.
+// is the window itself and nothing changes from the handheld's path. On a
+// console framebuffer larger than the picture (SDL's fbcon driver on the
+// ARM handhelds' 640 x 480 and larger screens) the game takes the whole
+// screen as in fullscreen.
 #include "window.h"
 
 #include <stdio.h>
@@ -23,6 +26,7 @@ int windowScale = 1;
 static SDL_Rect pictureRect; // where the enlarged picture lies in the window
 
 static int desktopW, desktopH; // the desktop as SDL reported it before the first mode
+static int wholeScreen;        // 1: the display is a framebuffer, always filled whole
 static SDL_Surface *picture;   // the 320 x 240 surface used when scaled
 static Uint16 shown[SCREEN_WIDTH * SCREEN_HEIGHT]; // the picture as the window shows it
 static int shownValid;                             // 0: the window is to be drawn whole
@@ -48,6 +52,18 @@ static void readDesktopSize(void)
         desktopW = vi->current_w;
         desktopH = vi->current_h;
     }
+    char driver[16];
+    if (SDL_VideoDriverName(driver, sizeof(driver)) && !strcmp(driver, "fbcon"))
+        useWholeScreen(desktopW, desktopH);
+}
+
+void useWholeScreen(int w, int h)
+{
+    desktopW = w;
+    desktopH = h;
+    wholeScreen = w > SCREEN_WIDTH || h > SCREEN_HEIGHT;
+    if (wholeScreen)
+        fullScreen = 1;
 }
 
 // The factor for the current mode: in a window what was asked, else the
@@ -153,6 +169,8 @@ void showFrame(void)
 // be the picture itself) and shown again at once in the new mode.
 void toggleFullscreen(void)
 {
+    if (wholeScreen)
+        return;
     makePicture(real_video->format);
     if (!picture)
         return;

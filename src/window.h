@@ -19,6 +19,14 @@ int fitScale(int w, int h, int percent);
 void showFrame(void);
 
 // Switches between window and fullscreen; keeps the old mode on failure.
+// A whole screen (below) stays as it is.
 void toggleFullscreen(void);
+
+// Makes the display a screen of w x h that the game always fills, as a
+// console framebuffer: when it is larger than 320 x 240 the picture is
+// enlarged by the largest whole factor that fits (at most --scale's) and
+// centred, and fullscreen cannot be left. The first openWindow calls it on
+// SDL's fbcon driver with the framebuffer's size.
+void useWholeScreen(int w, int h);
 
 #endif

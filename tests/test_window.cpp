@@ -170,3 +170,41 @@ TEST(Window, FullscreenToggleKeepsThePicture)
     drawBusyFrame();
     EXPECT_EQ(pictureOf(real_video), plain);
 }
+
+// A console framebuffer larger than the picture is filled whole: the
+// largest factor that fits, centred on black; F11 leaves it as it is.
+TEST(Window, FramebufferShowsTheLargestFactorCentred)
+{
+    bootDisplay();
+    drawBusyFrame();
+    std::vector<Uint16> plain = pictureOf(real_video);
+    videoScale = 0;
+    struct {
+        int w, h, k;
+    } cases[] = {{640, 480, 2}, {854, 480, 2}, {720, 720, 2}, {1280, 720, 3}, {480, 320, 1}};
+    for (auto &c : cases) {
+        useWholeScreen(c.w, c.h);
+        real_video = openWindow();
+        ASSERT_NE(real_video, nullptr);
+        EXPECT_EQ(window->w, c.w);
+        EXPECT_EQ(window->h, c.h);
+        EXPECT_EQ(windowScale, c.k) << c.w << "x" << c.h;
+        drawBusyFrame();
+        int ox = (c.w - 320 * c.k) / 2, oy = (c.h - 240 * c.k) / 2, wrong = 0;
+        for (int y = 0; y < c.h; y++)
+            for (int x = 0; x < c.w; x++) {
+                int px = x - ox, py = y - oy;
+                bool in = px >= 0 && py >= 0 && px < 320 * c.k && py < 240 * c.k;
+                wrong += pixelAt(window, x, y) != (in ? plain[(py / c.k) * 320 + px / c.k] : 0);
+            }
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+    }
+    SDL_Surface *was = window;
+    toggleFullscreen();
+    EXPECT_EQ(fullScreen, 1);
+    EXPECT_EQ(window, was);
+    useWholeScreen(320, 240); // the MIPS console's own screen: today's window
+    fullScreen = 0;
+    real_video = openWindow();
+    EXPECT_EQ(window, real_video);
+}
