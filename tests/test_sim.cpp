@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -121,4 +122,24 @@ TEST(Sim, WritesAPreferenceFileOnlyWhenAsked)
     EXPECT_NE(system(("test -e " + data + "/vortuxe.prf").c_str()), 0);
     setenv("HOME", oldHome.c_str(), 1);
     system(("rm -rf " + dir).c_str());
+}
+
+// The measured scenes: the empty stage stays empty, the crowded one fills
+// up, and --count-from counts the passes it wraps in the marks.
+TEST(Sim, MeasuredScenesAndCountedPasses)
+{
+    std::string out = runSim("--empty --steps 40 --count-from 30");
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("counted passes 10 live 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status IN_GAME score 0 left 2 scene 0 foes 0"), std::string::npos) << out;
+
+    out = runSim("--crowd --steps 200 --count-from 100");
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+    size_t at = out.find("counted passes 100 live ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_GT(atoi(out.c_str() + at + strlen("counted passes 100 live ")), 100) << out;
+
+    out = runSim("--crowd --empty");
+    EXPECT_NE(out.find("run alone"), std::string::npos) << out;
+    EXPECT_EQ(out.find("exit 0"), std::string::npos) << out;
 }
