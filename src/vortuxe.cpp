@@ -73,7 +73,7 @@ void startUp(void)
         quitStartUp();
     initAttractManager();
     loopRef = 0;
-    initTitle();
+    enterPhase(TITLE, 0);
 }
 
 void closeAll(void)
