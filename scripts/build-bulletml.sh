@@ -44,6 +44,7 @@
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
 shims="$here/bulletml"
+. "$here/common.sh"
 
 host=""
 prefix=""
@@ -96,8 +97,7 @@ aptcache() {
 }
 fetch_lists() {
     rm -rf "$apt"
-    mkdir -p "$apt/lists/partial" "$apt/archives/partial"
-    : > "$apt/status"
+    private_apt "$apt" "Dir::Etc::sourcelist \"$apt/sources.list\";" 'Dir::Etc::sourceparts "-";'
     # The host's suites, as deb-src entries.
     apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null |
         awk 'NF == 3 { print "deb-src " $1 " " $2 " " $3 }' | sort -u > "$apt/sources.list"
@@ -105,17 +105,6 @@ fetch_lists() {
         say "no Debian suite found in the host's apt sources"
         exit 1
     fi
-    cat > "$apt/apt.conf" <<EOF
-Dir::State "$apt";
-Dir::State::lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt";
-Dir::Cache::archives "$apt/archives";
-Dir::Cache::pkgcache "";
-Dir::Cache::srcpkgcache "";
-Dir::Etc::sourcelist "$apt/sources.list";
-Dir::Etc::sourceparts "-";
-EOF
     say "reading the source package lists"
     aptget update >"$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; exit 1; }
 }

@@ -60,26 +60,8 @@ version=$(dpkg-query -W -f='${source:Version}' qemu-user)
 hdir="$cache/qemu-plugin/$(echo "$version" | tr ':' '_')"
 if [ ! -f "$hdir/qemu-plugin.h" ]; then
     apt="$cache/qemu-plugin/apt"
-    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$apt/fetch"
-    cat >"$apt/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-LIST
-    : >"$apt/status"
-    cat >"$apt/apt.conf" <<CONF
-Dir::Etc::sourcelist "$apt/sources.list";
-Dir::Etc::sourceparts "/nonexistent";
-Dir::State "$apt";
-Dir::State::lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt";
-Dir::Cache::archives "$apt/archives";
-Dir::Cache::pkgcache "";
-Dir::Cache::srcpkgcache "";
-APT::Sandbox::User "root";
-CONF
+    . "$SRC/scripts/common.sh"
+    private_apt_debian_src "$apt"
     echo "console-instructions: fetching the source of qemu $version for its plugin header" >&2
     APT_CONFIG="$apt/apt.conf" apt-get -q update >"$apt/update.log" 2>&1 ||
         { cat "$apt/update.log" >&2; exit 1; }

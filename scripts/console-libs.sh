@@ -14,6 +14,7 @@
 # about two minutes after the toolchain. JOBS=N sets the parallel jobs.
 set -e
 cd "$(dirname "$0")/.."
+. ./scripts/common.sh
 src="$(pwd)"
 cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
 jobs="${JOBS:-8}"
@@ -68,17 +69,6 @@ bulletml() {
             ./scripts/build-bulletml.sh --host "$TARGET" --prefix "$prefix" >/dev/null
     else
         log "no scripts/build-bulletml.sh: libbulletml left out"
-    fi
-}
-
-step() { # step NAME COMMAND...: runs a step, its output in the work folder's NAME.log
-    name=$1
-    shift
-    log "$name"
-    if ! "$@" >"$work/$name.log" 2>&1; then
-        tail -40 "$work/$name.log" >&2
-        log "$name failed (log: $work/$name.log)"
-        exit 1
     fi
 }
 

@@ -24,6 +24,7 @@
 # cores (TOOLCHAIN_JOBS, default 14, sets the parallel jobs).
 set -e
 cd "$(dirname "$0")/.."
+. ./scripts/common.sh
 cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
 jobs="${TOOLCHAIN_JOBS:-14}"
 TARGET=mipsel-linux-musl
@@ -79,17 +80,6 @@ for tool in $BINUTILS; do
 done
 PATH="$prefix/bin:$PATH"
 export PATH
-
-step() { # step NAME COMMAND...: runs a step, its output in the work folder's NAME.log
-    name=$1
-    shift
-    log "$name"
-    if ! "$@" >"$work/$name.log" 2>&1; then
-        tail -40 "$work/$name.log" >&2
-        log "$name failed (log: $work/$name.log)"
-        exit 1
-    fi
-}
 
 # musl's headers first: GCC's libgcc is compiled against them.
 cp -a "$muslsrc" "$work/musl"

@@ -13,16 +13,13 @@
 # JOBS=N sets the parallel jobs.
 set -e
 cd "$(dirname "$0")/.."
-arch=mipsel
-case "$1" in
---arch) arch="$2"; shift 2 ;;
---arch=*) arch="${1#--arch=}"; shift ;;
-esac
+. ./scripts/common.sh
+arch_option cross-build "$@"
+shift "$arch_args"
 case "$arch" in
 mipsel) top=build-cross toolchain=cmake/mipsel-linux-gnu.cmake triplet="" ;;
 armhf) top=build-armhf toolchain=cmake/arm-linux-gnueabihf.cmake triplet=arm-linux-gnueabihf ;;
 arm64) top=build-arm64 toolchain=cmake/aarch64-linux-gnu.cmake triplet=aarch64-linux-gnu ;;
-*) echo "cross-build: unknown architecture '$arch' (mipsel, armhf or arm64)" >&2; exit 2 ;;
 esac
 ./scripts/install-deps.sh --cross
 jobs="${JOBS:-$(nproc)}"

@@ -14,27 +14,9 @@
 set -e
 cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
 apt="$cache/apt-src"
-suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$cache/src"
-cat > "$apt/sources.list.new" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-LIST
-mv "$apt/sources.list.new" "$apt/sources.list"
-: > "$apt/status"
-cat > "$apt/apt.conf" <<CONF
-Dir::Etc::sourcelist "$apt/sources.list";
-Dir::Etc::sourceparts "/nonexistent";
-Dir::State "$apt";
-Dir::State::lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt";
-Dir::Cache::archives "$apt/archives";
-Dir::Cache::pkgcache "";
-Dir::Cache::srcpkgcache "";
-APT::Sandbox::User "root";
-CONF
+. "$(dirname "$0")/common.sh"
+mkdir -p "$cache/src"
+private_apt_debian_src "$apt"
 export APT_CONFIG="$apt/apt.conf"
 # The lists are read again once a day at most.
 if [ -z "$(find "$apt/lists" -name '*Sources*' -mtime -1 2>/dev/null)" ]; then

@@ -14,15 +14,9 @@
 # dpkg-deb come with Debian.
 set -e
 cd "$(dirname "$0")/.."
-arch=mipsel
-case "$1" in
---arch) arch="$2"; shift 2 ;;
---arch=*) arch="${1#--arch=}"; shift ;;
-esac
-case "$arch" in
-mipsel | armhf | arm64) ;;
-*) echo "make-sysroot: unknown architecture '$arch' (mipsel, armhf or arm64)" >&2; exit 2 ;;
-esac
+. ./scripts/common.sh
+arch_option make-sysroot "$@"
+shift "$arch_args"
 if [ "$arch" = mipsel ]; then
     out="${1:-build-cross/sysroot}"
 else
@@ -49,21 +43,8 @@ if [ -f "$out/.packages" ] && [ "$(cat "$out/.packages")" = "$want" ]; then
 fi
 
 rm -rf "$apt"
-mkdir -p "$apt/lists/partial" "$apt/archives/partial"
-: > "$apt/status"
-cat > "$apt/apt.conf" <<EOF
-APT::Architecture "$arch";
-APT::Architectures { "$arch"; };
-Dir::State "$apt";
-Dir::State::lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt";
-Dir::Cache::archives "$apt/archives";
-Dir::Cache::pkgcache "";
-Dir::Cache::srcpkgcache "";
-APT::Install-Recommends "false";
-APT::Install-Suggests "false";
-EOF
+private_apt "$apt" "APT::Architecture \"$arch\";" "APT::Architectures { \"$arch\"; };" \
+    'APT::Install-Recommends "false";' 'APT::Install-Suggests "false";'
 export APT_CONFIG="$apt/apt.conf"
 echo "sysroot: reading the $arch package lists"
 apt-get -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log"; exit 1; }

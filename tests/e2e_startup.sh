@@ -8,19 +8,13 @@
 set -u
 RUN=$(cd "$1" && pwd)
 TMP=$(mktemp -d /tmp/vortuxe-startup-XXXXXX)
+. "$2/tests/e2elib.sh"
 PIDS=
 cleanup() {
     for p in $PIDS; do kill "$p" 2>/dev/null; done
     rm -rf "$TMP"
 }
 trap cleanup EXIT
-
-fails=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
 
 # A game folder of its own (a copy of the program, data linked from the
 # run directory) so the preference file it writes stays here.
@@ -39,19 +33,6 @@ start() {
         >"$TMP/$name.out" 2>"$TMP/$name.err" &
     PIDS="$PIDS $!"
     eval "pid_$name=$!"
-}
-# Waits for a process to end, at most N tenths of a second; sets rc to its
-# exit status, or to "running".
-wait_end() {  # wait_end PID N
-    rc=running
-    for _ in $(seq "$2"); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            rc=$?
-            return
-        fi
-        sleep 0.1
-    done
 }
 
 start link "$TMP/bin/vortuxe"

@@ -11,15 +11,9 @@ set -u
 RUN=$(cd "$1" && pwd)
 GAMES=${3:-2}
 
-for tool in Xvfb xdotool taskset; do
-    if ! command -v $tool >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-TMP=$(mktemp -d /tmp/vortuxe-starved-XXXXXX)
 . "$2/tests/e2elib.sh"
+need_tools Xvfb xdotool taskset
+TMP=$(mktemp -d /tmp/vortuxe-starved-XXXXXX)
 BUSY=
 stop_busy() {
     for p in $BUSY; do kill "$p" 2>/dev/null; done
@@ -44,10 +38,7 @@ CPUS=$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".joi
 taskset -pc "$CPUS" $$ >/dev/null
 renice -n 19 $$ >/dev/null
 
-if ! start_xvfb 640x480; then
-    echo "SKIP: Xvfb could not start an X server"
-    exit 77
-fi
+need_xvfb 640x480
 
 GAME=$TMP/game
 mkdir -p "$GAME" "$TMP/home"

@@ -35,18 +35,8 @@ fi
 unset SDL_VIDEODRIVER
 
 # ---- under Xvfb ----------------------------------------------------------------
-for tool in Xvfb xdotool import convert python3; do
-    if ! command -v $tool >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        [ "$fails" -eq 0 ] && exit 77
-        exit 1
-    fi
-done
-if ! start_xvfb 1920x1080; then
-    echo "SKIP: Xvfb could not start an X server"
-    [ "$fails" -eq 0 ] && exit 77
-    exit 1
-fi
+need_tools Xvfb xdotool import convert python3
+need_xvfb 1920x1080
 
 # A copy of the run directory, so what the game writes stays out of the build.
 GAME=$TMP/game

@@ -11,23 +11,14 @@
 set -u
 RUN=$(cd "$1" && pwd)
 
-for tool in Xvfb xdotool import convert python3; do
-    if ! command -v $tool >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-TMP=$(mktemp -d /tmp/vortuxe-xvfb-XXXXXX)
 . "$2/tests/e2elib.sh"
+need_tools Xvfb xdotool import convert python3
+TMP=$(mktemp -d /tmp/vortuxe-xvfb-XXXXXX)
 trap cleanup EXIT
 SHOTS=${VORTUXE_E2E_KEEP:-$TMP}
 mkdir -p "$SHOTS"
 
-if ! start_xvfb 640x480; then
-    echo "SKIP: Xvfb could not start an X server"
-    exit 77
-fi
+need_xvfb 640x480
 echo "X server on $DISPLAY"
 
 # The game runs from a copy of the run directory, without any old

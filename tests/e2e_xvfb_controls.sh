@@ -11,20 +11,11 @@
 set -u
 RUN=$(cd "$1" && pwd)
 
-for tool in Xvfb xdotool; do
-    if ! command -v $tool >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-TMP=$(mktemp -d /tmp/vortuxe-xvfbctl-XXXXXX)
 . "$2/tests/e2elib.sh"
+need_tools Xvfb xdotool
+TMP=$(mktemp -d /tmp/vortuxe-xvfbctl-XXXXXX)
 trap cleanup EXIT
-if ! start_xvfb 640x480; then
-    echo "SKIP: Xvfb could not start an X server"
-    exit 77
-fi
+need_xvfb 640x480
 
 GAME=$TMP/game
 export HOME=$TMP/home
@@ -67,17 +58,9 @@ title() {
 # quit: Escape on the title; the game ends with status 1.
 quit() {
     press Escape 0.2
-    local rc=
-    for _ in $(seq 100); do
-        if ! kill -0 "$GPID" 2>/dev/null; then
-            wait "$GPID"
-            rc=$?
-            break
-        fi
-        sleep 0.1
-    done
+    wait_end "$GPID" 100
     GPID=
-    [ "${rc:-0}" = 1 ]
+    [ "$rc" = 1 ]
 }
 waitlog() { # waitlog LOG PATTERN: up to 20 s for a line
     for _ in $(seq 200); do

@@ -9,6 +9,23 @@ check() {  # check DESCRIPTION COMMAND...: one ok/FAIL line, counted in fails
     if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
 }
 
+# skip REASON: ends the script as skipped (status 77), or as failed when a
+# check has failed already.
+skip() {
+    echo "SKIP: $1"
+    [ "$fails" -eq 0 ] && exit 77
+    exit 1
+}
+
+# need_tools TOOL...: skip unless every TOOL is installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            skip "$tool is not installed (scripts/install-deps.sh installs it)"
+    done
+}
+
 XPID=
 GPID=
 cleanup() {
@@ -44,4 +61,23 @@ start_xvfb() {
         return 1
     fi
     export DISPLAY=:$(head -n1 "$TMP/display")
+}
+
+# need_xvfb WxH: start_xvfb, or skip when no X server starts.
+need_xvfb() {
+    start_xvfb "$1" || skip "Xvfb could not start an X server"
+}
+
+# wait_end PID N: waits at most N tenths of a second for PID to end; sets rc
+# to its exit status, or to "running".
+wait_end() {
+    rc=running
+    for _ in $(seq "$2"); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            rc=$?
+            return
+        fi
+        sleep 0.1
+    done
 }
