@@ -7,7 +7,7 @@
 
 void buildCrowdScene(void)
 {
-    initGame(0);
+    enterPhase(IN_GAME, 0);
     initBarrages(0, -1.0f, 0.0f);
     addBullets();
     barrage[0] = &barragePattern[BARRAGE_ZAKO][0];
@@ -29,7 +29,7 @@ void buildCrowdScene(void)
 
 void buildEmptyScene(void)
 {
-    initGame(0);
+    enterPhase(IN_GAME, 0);
     initBarrages(0, -1.0f, 0.0f);
     addBullets();      // composes the empty first scene
     sceneCnt = 999999; // and keeps it going

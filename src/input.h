@@ -15,8 +15,8 @@
 // The default keys (KEY_...) are in config.h, with the bindings.
 extern unsigned char *keys; // key state of this pass, indexed by SDL key code
 
-// OR of PAD_* bits. While a replay plays, replayPad holds its pad and button
-// bits of the step, returned instead of the controls; else -1.
+// OR of PAD_* bits. While a replay plays or records, replayPad holds the pad
+// and button bits of the step, returned instead of the controls; else -1.
 extern int replayPad;
 // The keys and pad buttons are those of the options file (config.h); the
 // pad's stick and its first hat both steer.

@@ -37,7 +37,10 @@
 //   trailer                32-bit FNV-1a of every byte before it
 //
 // The passes are kept so that a playback draws the same pictures: the trail
-// layers fade once per picture, not once per step.
+// layers fade once per picture, not once per step. Play itself depends on
+// the steps alone: a step reads its input once, from the controls when
+// recording (and is then fed that very value) or from the file when
+// playing, and nothing drawn or timed feeds back into it.
 #include "replay.h"
 
 #include <errno.h>
@@ -77,6 +80,7 @@ static unsigned int stepsDone; // logic steps of the game completed
 static int inStep;             // between replayBeforeStep and replayAfterStep
 static int starting;           // initGame is running
 static int pendingPause;
+static int feeding; // replayPad holds the recorded input of the step under way
 
 // Recording: the open runs.
 static int runBits = -1;
@@ -656,9 +660,15 @@ int replayBeforeStep(void)
         resetStreams();
     }
     if (replayMode == REPLAY_RECORDING) {
-        pushInput(getPadState() | getButtonState() | (pendingPause ? REPLAY_PAUSE : 0));
+        // The input is read once and the step is then fed what was kept, as
+        // a playback feeds it: whatever the devices do meanwhile, the step
+        // recorded is the step played.
+        int bits = getPadState() | getButtonState();
+        pushInput(bits | (pendingPause ? REPLAY_PAUSE : 0));
         pendingPause = 0;
         passLen++;
+        replayPad = bits;
+        feeding = 1;
     } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
         int bits = nextInput();
         replayPad = bits & REPLAY_INPUT_MASK;
@@ -681,6 +691,10 @@ int replayAfterStep(int score, unsigned int checksum)
 {
     inStep = 0;
     starting = 0;
+    if (feeding) {
+        replayPad = -1;
+        feeding = 0;
+    }
     if (replayMode == REPLAY_RECORDING) {
         stepsDone++;
         if (stepsDone % REPLAY_CHECK_STEPS == 0) {

@@ -35,7 +35,9 @@
 extern int replayMode;
 extern int replayResult;
 // While a replay plays it sets replayPad (input.h), the recorded pad and
-// button bits of the step.
+// button bits of the step; while one records, it reads the controls once
+// at the step's start and sets replayPad to what it keeps, so the step runs
+// on exactly the recorded input.
 // Compare the checksums during playback (the game always does).
 extern int replayVerify;
 // Compare the last picture too (off while a caption covers the pictures).

@@ -74,7 +74,7 @@ void startUp(void)
         quitStartUp();
     initAttractManager();
     loopRef = 0;
-    initTitle();
+    enterPhase(TITLE, 0);
 }
 
 void closeAll(void)
