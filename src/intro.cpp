@@ -77,8 +77,18 @@ void showIntro_RGB(int n, int max, int grey)
     if (max > 0 && n > 0)
         bar = (n > max ? max : n) * (video->w - 32) / max;
     Uint32 back = shadowGrey(grey);
-    if (lastStamp == displayStamp() && lastGrey == back && lastBar == bar) {
-        showDisplayAgain();
+    int barY = sprite[0]->h + teskLogo->h + 144;
+    if (lastStamp == displayStamp() && lastGrey == back && lastBar <= bar) {
+        // The loading bar grew, or nothing changed: only its new part is
+        // drawn and converted.
+        if (lastBar < bar) {
+            fillShadow(16 + lastBar, barY, bar - lastBar, 16, shadowGrey(200));
+            presentScreenRows(barY, barY + 16);
+        } else {
+            showDisplayAgain();
+        }
+        lastBar = bar;
+        lastStamp = displayStamp();
         introWait();
         return;
     }
@@ -98,7 +108,7 @@ void showIntro_RGB(int n, int max, int grey)
     fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
     // The bar stays inside its frame whatever the caller passes.
     if (bar > 0)
-        fillShadow(16, h0 + lh + 144, bar, 16, shadowGrey(200));
+        fillShadow(16, barY, bar, 16, shadowGrey(200));
     presentScreen();
     lastGrey = back;
     lastBar = bar;

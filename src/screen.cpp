@@ -433,24 +433,24 @@ static inline int mapFlatWord(Uint16 *d, Word w, const Uint16 *table)
 }
 
 // Converts the changed pixels of a w x h picture whose top-left corner is
-// at screen column x0, or all of them when full is set. A row whose first
+// at screen column x0 and row y0, or all of them when full is set. A row whose first
 // word changed is not compared as a whole: in play most rows of the field
 // change, most rows of the panels do not. FLAT converts a changed word of
 // one index with one lookup: the start-up screen and the title change wide
 // areas of one colour; the play field has few such words, where the test
 // costs more than it saves. Kept out of GCC's interprocedural passes: with the shadow's
 // constant sizes, GCC warns about its tail loops that never run.
-template <int FLAT> __attribute__((noipa)) static void convertChanged(const unsigned char *src,
-                                                                      int srcPitch, int w, int h, int x0,
-                                                                      const Uint16 *table, int full)
+template <int FLAT>
+__attribute__((noipa)) static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
+                                                  int x0, int y0, const Uint16 *table, int full)
 {
     // Locals: the stores could alias the surface record.
     unsigned char *pixels = (unsigned char *)real_video->pixels;
     int displayPitch = real_video->pitch;
     for (int y = 0; y < h; y++) {
         const unsigned char *s = src + y * srcPitch;
-        unsigned char *was = shown + y * SCREEN_WIDTH + x0;
-        Uint16 *d = (Uint16 *)(pixels + y * displayPitch) + x0;
+        unsigned char *was = shown + (y0 + y) * SCREEN_WIDTH + x0;
+        Uint16 *d = (Uint16 *)(pixels + (y0 + y) * displayPitch) + x0;
         int x = 0;
         if (full) {
             for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
@@ -493,13 +493,17 @@ static void showDisplay(void)
     showFrame();
 }
 
-// Converts the shadow surface into the display and shows it.
-static void presentVideo(void)
+// Converts rows y0 to y1 - 1 of the shadow surface into the display and
+// shows it; the other rows must be as last presented, unless the display
+// holds something else, when every row is converted.
+static void presentVideo(int y0, int y1)
 {
     if (!lockDisplay())
         return;
-    convertChanged<1>((const unsigned char *)video->pixels, video->pitch, SCREEN_WIDTH, SCREEN_HEIGHT, 0,
-                      pal16, shownFrom != SHOWN_SHADOW);
+    if (shownFrom != SHOWN_SHADOW)
+        y0 = 0, y1 = SCREEN_HEIGHT;
+    convertChanged<1>((const unsigned char *)video->pixels + y0 * video->pitch, video->pitch,
+                      SCREEN_WIDTH, y1 - y0, 0, y0, pal16, shownFrom != SHOWN_SHADOW);
     shownFrom = SHOWN_SHADOW;
     stamp++;
     showDisplay();
@@ -512,7 +516,7 @@ static void presentParts(void)
         return;
     for (int k = 0; k < 3; k++) {
         SDL_Surface *s = part[k].surface;
-        convertChanged<0>((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x,
+        convertChanged<0>((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x, 0,
                           part[k].toDisplay, shownFrom != SHOWN_PARTS);
     }
     shownFrom = SHOWN_PARTS;
@@ -530,7 +534,12 @@ void copyScreen(void)
 
 void presentScreen(void)
 {
-    presentVideo();
+    presentVideo(0, SCREEN_HEIGHT);
+}
+
+void presentScreenRows(int y0, int y1)
+{
+    presentVideo(y0 < 0 ? 0 : y0, y1 > SCREEN_HEIGHT ? SCREEN_HEIGHT : y1 < y0 ? y0 : y1);
 }
 
 // Shows the play field and the panels as they are.
