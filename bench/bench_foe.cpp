@@ -51,7 +51,6 @@ static void setUpField(void)
         sysTicks = fakeTicks;
         sysDelay = fakeDelay;
         setDataDir(VORTUXE_RUN_DATA);
-        initDegutil();
         initSDL();
         hover = pattern("hover.xml");
         mines = pattern("mines.xml");

@@ -20,7 +20,6 @@ int bootBenchDisplay(void)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sysDelay = noDelay;
     setDataDir(VORTUXE_RUN_DATA);
-    initDegutil();
     initSDL();
     status = IN_GAME;
     return 1;

@@ -17,7 +17,7 @@ jobs="${JOBS:-$(nproc)}"
 
 # The generators run on the host, so the assets are the host's byte for byte.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon gen_clrtbl
+cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon gen_clrtbl gen_degtbl
 
 libs="$(JOBS="$jobs" ./scripts/console-libs.sh)"
 cmake -S . -B build-cross/console -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux-musl.cmake \

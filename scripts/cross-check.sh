@@ -1,7 +1,9 @@
 #!/bin/bash
 # Proves that the handheld builds play exactly like the desktop one. For
-# each target (mipsel, the MIPS console's; armhf and arm64, the ARM
-# handhelds') it builds the package and the cross-build, then runs the
+# each target (mipsel and mipsel-24kf, the MIPS console build under a
+# release 1 core without an FPU and under a release 2 core with one; armhf
+# and arm64, the ARM handhelds') it builds the package and the cross-build,
+# then runs the
 # cross-built vortuxe-sim and vortuxe-check under the target's qemu beside
 # the native ones on the same data folder and compares every printed line
 # (frame hashes, --trace lines, the last line), the exit status and the
@@ -11,9 +13,11 @@
 # verified) and the checker on every pattern folder. Then it runs the
 # cross-built tests under the emulator, checks that no fused multiply-add is
 # in the game's code or the libbulletml it linked, and starts the unpacked
-# package without any sysroot from a read-only folder.
+# package without any sysroot from a read-only folder. The console's package
+# is also disassembled (no FPU or release-2 instruction may be in it) and
+# sends its title music through ALSA.
 #
-#   scripts/cross-check.sh [TARGET ...]    (default: mipsel armhf arm64)
+#   scripts/cross-check.sh [TARGET ...]    (default: mipsel mipsel-24kf armhf arm64)
 #
 # JOBS=N sets the parallel jobs. Prints "cross-check: N passed, N failed";
 # exits non-zero on any failure.
@@ -23,7 +27,7 @@ SRC=$(pwd)
 jobs="${JOBS:-$(nproc)}"
 STEPS=3000
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mipsel armhf arm64)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mipsel mipsel-24kf armhf arm64)
 
 NATIVE=$SRC/build
 DATA=$NATIVE/data
@@ -37,20 +41,33 @@ fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 # ---- the targets ---------------------------------------------------------------
 
-# target_NAME sets where a target builds (TOP), its emulator (QEMU) and the
-# functions that build it and check its package.
+# target_NAME sets where a target builds (TOP), its build folder (BUILD),
+# its emulator (QEMU, with its options: EMU), whether its tests run (TESTS)
+# and the functions that build it and check its package.
+# The console build (musl, soft float, MIPS32 release 1: console-build.sh)
+# runs under the 4Kc, a release 1 core without an FPU (JZ4740, JZ4725B),
+# then under the 24Kf, a release 2 core with one (JZ4760, JZ4770).
 target_mipsel() {
-    TOP=$SRC/build-cross QEMU=qemu-mipsel
-    build_target() { ./scripts/package-opk.sh && ./scripts/cross-build.sh; }
-    check_package() { check_opk; }
+    TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=1
+    EMU=(qemu-mipsel -cpu 4Kc)
+    build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
+    check_package() { check_isa; check_opk 4Kc; check_sound 4Kc; }
+}
+target_mipsel-24kf() {
+    TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=0
+    EMU=(qemu-mipsel -cpu 24Kf)
+    build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
+    check_package() { check_opk 24Kf; }
 }
 target_armhf() {
-    TOP=$SRC/build-armhf QEMU=qemu-arm
+    TOP=$SRC/build-armhf BUILD=$SRC/build-armhf/build QEMU=qemu-arm TESTS=1
+    EMU=(qemu-arm -L "$TOP/sysroot")
     build_target() { build_arm armhf; }
     check_package() { check_arm_package armhf; }
 }
 target_arm64() {
-    TOP=$SRC/build-arm64 QEMU=qemu-aarch64
+    TOP=$SRC/build-arm64 BUILD=$SRC/build-arm64/build QEMU=qemu-aarch64 TESTS=1
+    EMU=(qemu-aarch64 -L "$TOP/sysroot")
     build_target() { build_arm arm64; }
     check_package() { check_arm_package arm64; }
 }
@@ -61,7 +78,7 @@ build_arm() {  # build_arm ARCH
 
 for t in "${TARGETS[@]}"; do
     if ! declare -F "target_$t" >/dev/null; then
-        echo "cross-check: unknown target '$t' (mipsel, armhf or arm64)" >&2
+        echo "cross-check: unknown target '$t' (mipsel, mipsel-24kf, armhf or arm64)" >&2
         exit 2
     fi
 done
@@ -82,7 +99,7 @@ run_one() {  # run_one HOW NAME TOOL ARGS...
     case $how in
     native) cmd=("$NATIVE/$tool") ;;
     fma) cmd=("$FMA/$tool") ;;
-    *) cmd=("$QEMU" -L "$TOP/sysroot" "$TOP/build/$tool") ;;
+    *) cmd=("${EMU[@]}" "$BUILD/$tool") ;;
     esac
     (cd "$TMP/$name.$how.d" && exec "${cmd[@]}" "$@" "${pref[@]}") >"$TMP/$name.$how" 2>&1
     echo $? >"$TMP/$name.$how.rc"
@@ -165,7 +182,7 @@ done
 # Runs a cross-build's ctest under its emulator and counts its tests.
 run_ctest() {  # run_ctest NAME
     local log=$TMP/ctest.$1.log summary total bad
-    (cd "$TOP/build" && ctest -j"$jobs" --output-on-failure >"$log" 2>&1)
+    (cd "$BUILD" && ctest -j"$jobs" --output-on-failure >"$log" 2>&1)
     summary=$(grep "tests passed, .* tests failed out of" "$log")
     echo "${summary:-no ctest summary}"
     total=$(echo "$summary" | sed -n 's/.* out of \([0-9]*\).*/\1/p')
@@ -187,7 +204,7 @@ run_ctest() {  # run_ctest NAME
 # library's libm, whose sin and cos (the start-up's angle tables) fuse, the
 # same code the tools load from the sysroot and the runs above agree with.
 check_fma_free() {  # check_fma_free NAME
-    local b=$TOP/build lib
+    local b=$BUILD lib
     lib=$(sed -n 's/^BULLETML_ROOT:PATH=//p' "$b/CMakeCache.txt")
     if [ -n "$lib" ]; then
         lib=$lib/lib/libbulletml.a
@@ -249,13 +266,15 @@ fresh_home() {
 # The unpacked OPK, read-only as the device mounts it, run under the
 # emulator with no sysroot: start-up, the title, SIGTERM, exit status 1 and
 # the preference file saved in the player's folder.
-check_opk() {
-    echo "== the unpacked package, read-only, under qemu-mipsel without a sysroot"
+check_opk() {  # check_opk CPU
+    echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
     local pkg=$TMP/pkg
-    fresh_home opk
+    fresh_home "opk-$1"
+    [ ! -d "$pkg" ] || chmod -R u+w "$pkg"
+    rm -rf "$pkg"
     unsquashfs -q -n -no-xattrs -d "$pkg" build-cross/vortuxe.opk >/dev/null
     chmod -R a-w "$pkg"
-    run_package "$pkg" "$TMP/opk.out" "$H/.vortuxe/vortuxe.prf" qemu-mipsel ./vortuxe.dge
+    run_package "$pkg" "$TMP/opk.out" "$H/.vortuxe/vortuxe.prf" qemu-mipsel -cpu "$1" ./vortuxe.dge
     check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
     check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
         [ -f "$H/.vortuxe/vortuxe.prf" ]
@@ -264,6 +283,82 @@ check_opk() {
     check "nothing is written into the package" [ -z "$(find "$pkg" -name '*.prf')" ]
     [ "$rc" -eq 1 ] || cat "$TMP/opk.out"
     chmod -R u+w "$pkg"
+}
+
+# ---- the console's own checks ---------------------------------------------------
+
+# Every FPU instruction (a coprocessor 1 load, store, move or branch, a .s,
+# .d, .w, .l or .ps operation, an $f register) and every release-2 one in
+# objdump's listing, with its function. rdhwr of register 29, the thread
+# pointer read, stays: every MIPS Linux kernel emulates it on release 1.
+ISA_AWK='
+/^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+/^ *[0-9a-f]+:\t[0-9a-f]+ \t/ {
+    split($0, f, "\t"); op = f[3]; args = f[4]
+    fpu = op ~ /^[ls][wd]c1$|^[mc][ft]h?c1$|^bc1|\.(s|d|w|l|ps)$/ || args ~ /\$f[0-9]/
+    r2 = op ~ /^(ext|ins|wsbh|seb|seh|rotr|rotrv|di|ei|rdpgpr|wrpgpr|synci|jalr\.hb|jr\.hb|pause)$/ ||
+        (op == "rdhwr" && args !~ /,\$29$/)
+    if (fpu || r2) print (fpu ? "FPU " : "release 2 ") fn " " op " " args
+}'
+
+# The packaged game disassembled: MIPS32 release 1, soft float, nothing else.
+check_isa() {
+    local dir=$TMP/isa bad
+    unsquashfs -q -n -no-xattrs -d "$dir" build-cross/vortuxe.opk vortuxe.dge >/dev/null
+    bad=$(mipsel-linux-gnu-objdump -d -m mips:isa32r2 "$dir/vortuxe.dge" | awk "$ISA_AWK")
+    check "the game holds no FPU or release-2 instruction ($(echo -n "$bad" | grep -c .) found)" [ -z "$bad" ]
+    [ -z "$bad" ] || echo "$bad" | head -10
+    check "the game's ELF attributes say MIPS32 release 1, soft float" \
+        [ "$(mipsel-linux-gnu-readelf -A "$dir/vortuxe.dge" | grep -cx 'ISA: MIPS32\|FP ABI: Soft float')" = 2 ]
+}
+
+# The title music through ALSA: a configuration whose default PCM is the
+# file plugin over a null slave writes every sample into a FIFO (a null
+# slave never waits, so a plain file would grow without end); the reader
+# counts the loud samples. Without any ALSA device or /dev/dsp the game says
+# so in one line and plays on.
+check_sound() {  # check_sound CPU
+    local dir=$TMP/sound fifo=$TMP/sound/pcm.fifo pid reader
+    echo "== the package's sound through ALSA under qemu-mipsel -cpu $1"
+    mkdir -p "$dir"
+    mkfifo "$fifo"
+    printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format raw\n}\n' \
+        "$fifo" >"$dir/alsa.conf"
+    python3 - "$fifo" >"$dir/count" <<'PY' &
+import array, sys, time
+# Reads 16-bit samples until 22050 loud ones (a second's worth) or 120 s.
+start, loud, first = time.monotonic(), 0, -1.0
+with open(sys.argv[1], 'rb') as f:
+    while loud < 22050 and time.monotonic() - start < 120:
+        chunk = f.read(65536)
+        if not chunk:
+            break
+        if chunk.count(0) != len(chunk):
+            n = sum(1 for s in array.array('h', chunk[:len(chunk) // 2 * 2]) if abs(s) > 256)
+            if n and first < 0:
+                first = time.monotonic() - start
+            loud += n
+print(loud, "%.1f" % first)
+PY
+    reader=$!
+    (cd "$TMP/pkg" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/alsa.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$dir/game.out" 2>&1 &
+    pid=$!
+    wait "$reader"
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    read -r loud first <"$dir/count"
+    echo "title music through ALSA: ${loud:-0} loud samples, the first after ${first:-?} s"
+    check "the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
+        [ "${loud:-0}" -ge 22050 ]
+    [ ! -e /dev/dsp ] || return 0 # OSS would open here
+    : >"$dir/empty.conf"
+    (cd "$TMP/pkg" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/empty.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) \
+        >"$dir/silent.out" 2>&1
+    check "with no sound device, one line says so: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
+        [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out")" = 1 -a \
+        "$(grep -c '^Couldn.t open audio: ' "$dir/silent.out")" = 1 ]
 }
 
 # The ARM package unpacked twice, its launcher started under the emulator
@@ -317,13 +412,15 @@ for t in "${TARGETS[@]}"; do
     echo "== $t: ${#CASES[@]} runs under $QEMU"
     run_all "$t"
     compare_all "$t"
-    if diff -r -x '*.prf' "$NATIVE/data" "$TOP/build/data" >/dev/null; then
+    if diff -r -x '*.prf' "$NATIVE/data" "$BUILD/data" >/dev/null; then
         pass
     else
         fail "$t: the cross-build's data folder differs from the host's"
     fi
-    echo "== $t: the cross-built tests under $QEMU"
-    run_ctest "$t"
+    if [ "$TESTS" = 1 ]; then
+        echo "== $t: the cross-built tests under $QEMU"
+        run_ctest "$t"
+    fi
     echo "== $t: no fused multiply-add"
     check_fma_free "$t"
     check_package

@@ -1,35 +1,12 @@
 // Angle tables. A circle is 1024 steps, 0 up the screen, growing clockwise.
-// The step angle uses 3.14 for pi, so the tables are slightly off a true
-// circle; the game's motion is defined by them.
+// The tables are made at build time by tools/gen_degtbl.cpp.
 #include "degutil.h"
 
-#include <math.h>
 #include <stdlib.h>
 
-int sctbl[SC_TABLE_SIZE];
-int tantbl[TAN_TABLE_SIZE];
-
-static const double STEP_ANGLE = 3.14 / 512;
-
-void initDegutil(void)
-{
-    int i = 0, j = 0;
-    for (;;) {
-        double a = i * STEP_ANGLE;
-        int t = (int)((sin(a) / cos(a)) * 1024.0);
-        if (t < j) {
-            i++;
-            continue;
-        }
-        tantbl[j] = i;
-        if (j >= 1023)
-            break;
-        j++;
-    }
-    tantbl[1024] = tantbl[1025] = 128;
-    for (i = 0; i < SC_TABLE_SIZE; i++)
-        sctbl[i] = (int)(sin(i * STEP_ANGLE) * 256.0);
-}
+// sctbl: sine in 1/256 for steps 0 to 1279 (the cosine is 256 steps on);
+// tantbl: the step of each tangent in 1/1024, for the first octant.
+#include "degtbl_data.inc"
 
 // Direction of (x, y): octant by signs and magnitudes, then one table read.
 int getDeg(int x, int y)

@@ -8,10 +8,9 @@
 // Headings on the 1024-step circle, 0 up the screen, growing clockwise.
 #define HEADING_DOWN 512
 
-extern int sctbl[SC_TABLE_SIZE];
-extern int tantbl[TAN_TABLE_SIZE];
+extern const int sctbl[SC_TABLE_SIZE];
+extern const int tantbl[TAN_TABLE_SIZE];
 
-void initDegutil(void);
 int getDeg(int x, int y);
 int getDistance(int x, int y);
 

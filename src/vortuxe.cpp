@@ -59,7 +59,6 @@ static void quitStartUp(void)
 
 void startUp(void)
 {
-    initDegutil();
     initSDL();
     initSound();
     if (quitWhileLoading())

@@ -187,7 +187,6 @@ TEST(Bonus, NewItemTakesTheLowestFreeSlotAndAFullPoolDropsIt)
 
 TEST(Bonus, DrawsFourTurningDots)
 {
-    initDegutil();
     l1buf = layer1;
     // Pixel (80, 120); at cnt 0 the dots sit 7 pixels up, down, left and
     // right (the table's quarter-turn sine is 255, and 255 >> 5 is 7).

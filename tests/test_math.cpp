@@ -104,10 +104,8 @@ TEST(Vector, CheckSide)
             << c.b.y;
 }
 
-class Tables : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { initDegutil(); }
-};
+// The tables are generated at build time; these rows pin what the game's motion rests on.
+class Tables : public ::testing::Test {};
 
 TEST_F(Tables, SineRows)
 {

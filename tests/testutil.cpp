@@ -70,7 +70,6 @@ void bootDisplay(void)
     clearVirtualKeys();
     keys = virtualKeys;
     useRunData();
-    initDegutil();
     initSDL();
 }
 

@@ -342,7 +342,6 @@ int main(int argc, char **argv)
         fputs(USAGE, stderr);
         return 2;
     }
-    initDegutil();
     statsOptions(rules, likeMax, seed);
     for (const std::string &p : paths)
         checkPath(p, forced);

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int ready;
     if (!ready) {
-        initDegutil();
         status = TITLE; // the ship takes no hits
         ready = 1;
     }
