@@ -67,13 +67,36 @@ static void fillShadow(int x, int y, int w, int h, Uint32 c)
 // logo under them and a progress bar filled to n / max.
 void showIntro_RGB(int n, int max, int grey)
 {
+    // The frame as last presented: a frame with the same background index
+    // and bar, nothing presented since, is the display as it is.
+    static Uint32 lastGrey;
+    static int lastBar;
+    static unsigned lastStamp = ~0u;
     SDL_Rect r;
-    int x, total = 0;
+    int x, total = 0, bar = 0;
+    if (max > 0 && n > 0)
+        bar = (n > max ? max : n) * (video->w - 32) / max;
+    Uint32 back = shadowGrey(grey);
+    int barY = sprite[0]->h + teskLogo->h + 144;
+    if (lastStamp == displayStamp() && lastGrey == back && lastBar <= bar) {
+        // The loading bar grew, or nothing changed: only its new part is
+        // drawn and converted.
+        if (lastBar < bar) {
+            fillShadow(16 + lastBar, barY, bar - lastBar, 16, shadowGrey(200));
+            presentScreenRows(barY, barY + 16);
+        } else {
+            showDisplayAgain();
+        }
+        lastBar = bar;
+        lastStamp = displayStamp();
+        introWait();
+        return;
+    }
     for (int i = 0; i < SPRITE_NUM; i++)
         total += sprite[i]->w + INTRO_LETTER_GAP;
     x = (video->w - total) / 2;
 
-    fillShadow(0, 0, video->w, video->h, shadowGrey(grey));
+    fillShadow(0, 0, video->w, video->h, back);
     for (int i = 0; i < SPRITE_NUM; i++) {
         drawSprite(i, x, INTRO_LETTER_Y);
         x += sprite[i]->w + INTRO_LETTER_GAP;
@@ -84,13 +107,12 @@ void showIntro_RGB(int n, int max, int grey)
 
     fillShadow(14, h0 + lh + 142, video->w - 28, 20, shadowGrey(130));
     // The bar stays inside its frame whatever the caller passes.
-    if (max > 0) {
-        if (n > max)
-            n = max;
-        if (n > 0)
-            fillShadow(16, h0 + lh + 144, n * (video->w - 32) / max, 16, shadowGrey(200));
-    }
+    if (bar > 0)
+        fillShadow(16, barY, bar, 16, shadowGrey(200));
     presentScreen();
+    lastGrey = back;
+    lastBar = bar;
+    lastStamp = displayStamp();
     introWait();
 }
 

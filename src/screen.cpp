@@ -339,9 +339,19 @@ enum { SHOWN_NONE, SHOWN_SHADOW, SHOWN_PARTS };
 static int shownFrom = SHOWN_NONE;
 alignas(Word) static unsigned char shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 
+// Changes whenever the display's picture may change: each present, fill or
+// new display.
+static unsigned stamp;
+
 void forgetShownPicture(void)
 {
     shownFrom = SHOWN_NONE;
+    stamp++;
+}
+
+unsigned displayStamp(void)
+{
+    return stamp;
 }
 
 // For the play field and each panel: the shadow index each of its indices
@@ -360,11 +370,17 @@ static int partZero = -1;
 
 static void makePart(ScreenPart *p, SDL_Surface *s, int x)
 {
+    const SDL_Color *first = p == &part[0] ? NULL : part[0].surface->format->palette->colors;
     p->surface = s;
     p->x = x;
     for (int i = 0; i < 256; i++) {
+        // SDL_MapRGB searches the whole palette: an entry the field's
+        // palette has too maps as it did there.
         SDL_Color c = s->format->palette->colors[i];
-        p->toShadow[i] = (unsigned char)SDL_MapRGB(video->format, c.r, c.g, c.b);
+        if (first && c.r == first[i].r && c.g == first[i].g && c.b == first[i].b)
+            p->toShadow[i] = part[0].toShadow[i];
+        else
+            p->toShadow[i] = (unsigned char)SDL_MapRGB(video->format, c.r, c.g, c.b);
         p->toDisplay[i] = pal16[p->toShadow[i]];
     }
 }
@@ -404,20 +420,37 @@ static void composePart(const ScreenPart *p)
     }
 }
 
+// The four or eight display pixels of a changed word whose bytes are all
+// one index: a lookup and two word stores instead of a lookup a pixel.
+static inline int mapFlatWord(Uint16 *d, Word w, const Uint16 *table)
+{
+    if (w != (w & 0xFF) * ONES)
+        return 0;
+    Word pair = (Word)table[w & 0xFF] * (~(Word)0 / 0xFFFF);
+    storeWord((unsigned char *)d, pair);
+    storeWord((unsigned char *)d + WORD_BYTES, pair);
+    return 1;
+}
+
 // Converts the changed pixels of a w x h picture whose top-left corner is
-// at screen column x0, or all of them when full is set. A row whose first
+// at screen column x0 and row y0, or all of them when full is set. A row whose first
 // word changed is not compared as a whole: in play most rows of the field
-// change, most rows of the panels do not.
-static void convertChanged(const unsigned char *src, int srcPitch, int w, int h, int x0,
-                           const Uint16 *table, int full)
+// change, most rows of the panels do not. FLAT converts a changed word of
+// one index with one lookup: the start-up screen and the title change wide
+// areas of one colour; the play field has few such words, where the test
+// costs more than it saves. Kept out of GCC's interprocedural passes: with the shadow's
+// constant sizes, GCC warns about its tail loops that never run.
+template <int FLAT>
+__attribute__((noipa)) static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
+                                                  int x0, int y0, const Uint16 *table, int full)
 {
     // Locals: the stores could alias the surface record.
     unsigned char *pixels = (unsigned char *)real_video->pixels;
     int displayPitch = real_video->pitch;
     for (int y = 0; y < h; y++) {
         const unsigned char *s = src + y * srcPitch;
-        unsigned char *was = shown + y * SCREEN_WIDTH + x0;
-        Uint16 *d = (Uint16 *)(pixels + y * displayPitch) + x0;
+        unsigned char *was = shown + (y0 + y) * SCREEN_WIDTH + x0;
+        Uint16 *d = (Uint16 *)(pixels + (y0 + y) * displayPitch) + x0;
         int x = 0;
         if (full) {
             for (; x + WORD_BYTES <= w; x += WORD_BYTES) {
@@ -436,7 +469,7 @@ static void convertChanged(const unsigned char *src, int srcPitch, int w, int h,
             // branch's delay slot on MIPS instead of a no-op.
             Word now = loadAligned(s + x), old = loadAligned(was + x);
             storeAligned(was + x, now);
-            if (now != old)
+            if (now != old && !(FLAT && mapFlatWord(d + x, now, table)))
                 mapWord(d + x, s + x, table);
         }
         for (; x < w; x++) {
@@ -460,14 +493,19 @@ static void showDisplay(void)
     showFrame();
 }
 
-// Converts the shadow surface into the display and shows it.
-static void presentVideo(void)
+// Converts rows y0 to y1 - 1 of the shadow surface into the display and
+// shows it; the other rows must be as last presented, unless the display
+// holds something else, when every row is converted.
+static void presentVideo(int y0, int y1)
 {
     if (!lockDisplay())
         return;
-    convertChanged((const unsigned char *)video->pixels, video->pitch, SCREEN_WIDTH, SCREEN_HEIGHT, 0,
-                   pal16, shownFrom != SHOWN_SHADOW);
+    if (shownFrom != SHOWN_SHADOW)
+        y0 = 0, y1 = SCREEN_HEIGHT;
+    convertChanged<1>((const unsigned char *)video->pixels + y0 * video->pitch, video->pitch,
+                      SCREEN_WIDTH, y1 - y0, 0, y0, pal16, shownFrom != SHOWN_SHADOW);
     shownFrom = SHOWN_SHADOW;
+    stamp++;
     showDisplay();
 }
 
@@ -478,10 +516,11 @@ static void presentParts(void)
         return;
     for (int k = 0; k < 3; k++) {
         SDL_Surface *s = part[k].surface;
-        convertChanged((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x,
-                       part[k].toDisplay, shownFrom != SHOWN_PARTS);
+        convertChanged<0>((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x, 0,
+                          part[k].toDisplay, shownFrom != SHOWN_PARTS);
     }
     shownFrom = SHOWN_PARTS;
+    stamp++;
     showDisplay();
 }
 
@@ -495,7 +534,12 @@ void copyScreen(void)
 
 void presentScreen(void)
 {
-    presentVideo();
+    presentVideo(0, SCREEN_HEIGHT);
+}
+
+void presentScreenRows(int y0, int y1)
+{
+    presentVideo(y0 < 0 ? 0 : y0, y1 > SCREEN_HEIGHT ? SCREEN_HEIGHT : y1 < y0 ? y0 : y1);
 }
 
 // Shows the play field and the panels as they are.
@@ -539,9 +583,24 @@ void closeSDL(void)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-// The whole display in one 16-bit colour, a machine word at a time.
+// Shows the display again, unchanged.
+void showDisplayAgain(void)
+{
+    if (lockDisplay())
+        showDisplay();
+}
+
+// The whole display in one 16-bit colour, a machine word at a time. A fill
+// with the colour the display already holds (the fade's 16-bit greys come
+// in pairs) only shows it again.
 void fillDisplay(Uint32 c)
 {
+    static Uint32 filled;
+    static unsigned filledAt = ~0u;
+    if (filledAt == stamp && filled == c) {
+        showDisplayAgain();
+        return;
+    }
     if (!lockDisplay())
         return;
     Word w = 0;
@@ -562,6 +621,8 @@ void fillDisplay(Uint32 c)
         }
     }
     forgetShownPicture();
+    filled = c;
+    filledAt = stamp;
     showDisplay();
 }
 

@@ -42,6 +42,8 @@ extern const char *teskLogo_filename;
 void openScreen(void);
 void copyScreen(void);
 void presentScreen(void);
+// presentScreen when only rows y0 to y1 - 1 changed since the last one.
+void presentScreenRows(int y0, int y1);
 void flipScreen(void);
 void clearLPanel(void);
 void clearRPanel(void);

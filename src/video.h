@@ -26,6 +26,10 @@ extern Uint8 (*joyHat)(SDL_Joystick *stick, int hat); // SDL_HAT_CENTERED withou
 // The display no longer holds the last presented picture (a new window or
 // surface): the next present converts every pixel.
 void forgetShownPicture(void);
+// A number that changes whenever the display's picture may change.
+unsigned displayStamp(void);
+// Shows the display again as it is.
+void showDisplayAgain(void);
 // Fills the whole display with one 16-bit colour and shows it.
 void fillDisplay(Uint32 c);
 
