@@ -609,6 +609,17 @@ void fillDisplay(Uint32 c)
     // Locals: byte stores could alias the surface record.
     unsigned char *pixels = (unsigned char *)real_video->pixels;
     int rowBytes = real_video->w * 2, h = real_video->h, rowPitch = real_video->pitch;
+    if (rowPitch == rowBytes && !((uintptr_t)pixels % WORD_BYTES) &&
+        !(rowBytes * h % (4 * WORD_BYTES))) {
+        // One run of whole words, four stores a turn.
+        for (unsigned char *q = pixels, *end = pixels + rowBytes * h; q < end; q += 4 * WORD_BYTES) {
+            storeAligned(q, w);
+            storeAligned(q + WORD_BYTES, w);
+            storeAligned(q + 2 * WORD_BYTES, w);
+            storeAligned(q + 3 * WORD_BYTES, w);
+        }
+        h = 0;
+    }
     for (int y = 0; y < h; y++) {
         unsigned char *row = pixels + y * rowPitch;
         if (rowBytes >= WORD_BYTES && !((uintptr_t)row & 1)) {
