@@ -308,14 +308,15 @@ static void stepShip(int *x, int *y, int move)
     *y = *y < SHIP_MIN ? SHIP_MIN : *y > SHIP_MAX_Y ? SHIP_MAX_Y : *y;
 }
 
-// The x the bot wants to stand at: under the boss, else under the enemy
-// nearest to it sideways that is still above it, else the middle.
-static int targetX(void)
+// The x of the enemy to stand under: the boss, else the enemy nearest
+// sideways among those at least `above` higher than the ship; `none` if no
+// enemy is that high.
+static int enemyAboveX(int above, int none)
 {
-    int best = -1, bx = 20480;
+    int best = -1, bx = none;
     for (int i = 0; i < FOE_MAX; i++) {
         struct foe *f = &foe[i];
-        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - 4096)
+        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - above)
             continue;
         if (f->type == 3)
             return f->pos.x;
@@ -326,6 +327,12 @@ static int targetX(void)
         }
     }
     return bx;
+}
+
+// The x the search pilot wants to stand at: under an enemy above it, else the middle.
+static int targetX(void)
+{
+    return enemyAboveX(4096, 20480);
 }
 
 // The bullets of sight s (age steps old) whose motion over the next
@@ -415,24 +422,10 @@ static double wallPush(int v, int lo, int hi)
     return d < FIELD_WALL ? 2.0 * (FIELD_WALL - d) / 256.0 : 0;
 }
 
-// The enemy the field pilot is drawn to: the boss, else the enemy above
-// nearest sideways; -1 for none.
+// The enemy the field pilot is drawn to, further above it; -1 for none.
 static int fieldTarget(void)
 {
-    int best = -1, bx = -1;
-    for (int i = 0; i < FOE_MAX; i++) {
-        struct foe *f = &foe[i];
-        if (f->kind != KIND_ENEMY || f->pos.y > ship.pos.y - 8192)
-            continue;
-        if (f->type == 3)
-            return f->pos.x;
-        int d = abs(f->pos.x - ship.pos.x);
-        if (best < 0 || d < best) {
-            best = d;
-            bx = f->pos.x;
-        }
-    }
-    return bx;
+    return enemyAboveX(8192, -1);
 }
 
 static int fieldMove(int t, int *fire)
