@@ -291,13 +291,10 @@ int loadConfig(const char *path)
 const char *configPath(void)
 {
     static char path[1024];
-    const char *home = getenv("HOME");
-    if (!home || home[0] != '/')
+    const char *dir = userDirName();
+    if (!dir)
         return NULL;
-    size_t len = strlen(home);
-    while (len > 1 && home[len - 1] == '/')
-        len--;
-    int n = snprintf(path, sizeof(path), "%.*s/.vortuxe/%s", (int)len, home, CONFIG_FILE_NAME);
+    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
     if (n < 0 || (size_t)n >= sizeof(path))
         return NULL;
     return path;

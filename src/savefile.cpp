@@ -30,7 +30,7 @@ static char userDirBuf[PATH_MAX];
 static char prefBuf[PATH_MAX];
 static char dataPrefBuf[PATH_MAX];
 
-const char *userDir(void)
+const char *userDirName(void)
 {
     const char *home = getenv("HOME");
     if (!home || home[0] != '/')
@@ -40,6 +40,13 @@ const char *userDir(void)
         len--;
     int n = snprintf(userDirBuf, sizeof(userDirBuf), "%.*s/%s", (int)len, home, USER_DIR_NAME);
     if (n < 0 || (size_t)n >= sizeof(userDirBuf))
+        return NULL;
+    return userDirBuf;
+}
+
+const char *userDir(void)
+{
+    if (!userDirName())
         return NULL;
     if (mkdir(userDirBuf, 0755) != 0 && errno != EEXIST)
         return NULL;

@@ -11,6 +11,9 @@
 // be made).
 const char *userDir(void);
 
+// The same folder's name, without making it (for files only ever read there).
+const char *userDirName(void);
+
 // The preference file in use: data/vortuxe.prf when the data folder is
 // writable, else $HOME/.vortuxe/vortuxe.prf.
 // NULL when the preference file is switched off (see setPrefFile).
