@@ -2,6 +2,7 @@
 // and outlined bands, clipped to the buffer.
 #include "draw.h"
 
+#include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,7 @@ static_assert(LAYER_WIDTH % sizeof(Word) == 0 && PANEL_WIDTH % sizeof(Word) == 0
 static void drawBoxIn(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
                       unsigned char *buffer, int bw)
 {
+    assert(buffer != buf || (color1 != FIELD_CLEAR && color2 != FIELD_CLEAR));
     int left = x - (width >> 1), top = y - (height >> 1);
     int w = width, h = height;
     if (left < 0) {
@@ -103,6 +105,7 @@ void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned
 void drawBoxPanel(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
                   unsigned char *buffer)
 {
+    markPanelDrawn(buffer);
     drawBoxIn(x, y, width, height, color1, color2, buffer, PANEL_WIDTH);
 }
 
@@ -370,6 +373,7 @@ static __attribute__((noinline)) void drawBandLine(LineWalk lw, int last, unsign
 void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
 {
     LineWalk lw;
+    assert(color1 != FIELD_CLEAR && color2 != FIELD_CLEAR);
     // A band needs its two border lines; narrower widths would write
     // outside the layer.
     if (width < 2)

@@ -368,6 +368,27 @@ typedef struct {
 static ScreenPart part[3];
 static int partZero = -1;
 
+// The field's picture over the trail layers (see fieldOverLayers): each
+// first-layer index mixed with an empty second layer, as a shadow index
+// and as a display pixel.
+static unsigned char layerShadow[256];
+static Uint16 layerDisplay[256];
+
+// Whether buf holds the drawings over the layers (fieldOverLayers) rather
+// than a whole picture; whether it is all FIELD_CLEAR, as the last present
+// left it; whether the field's part of shown is out of date, the
+// display's field having been converted from the layers.
+static int overLayers, fieldIsClear, fieldShownStale;
+
+// Whether each panel may have been drawn into since its last present.
+static int panelDrawn[2] = {1, 1};
+
+void markPanelDrawn(const unsigned char *panel)
+{
+    panelDrawn[0] |= panel != rpbuf;
+    panelDrawn[1] |= panel != lpbuf;
+}
+
 static void makePart(ScreenPart *p, SDL_Surface *s, int x)
 {
     const SDL_Color *first = p == &part[0] ? NULL : part[0].surface->format->palette->colors;
@@ -395,6 +416,10 @@ static void makeParts(void)
         for (int i = 0; i < 256; i++)
             if (part[k].toShadow[i] != (i ? i : partZero))
                 partZero = -1;
+    for (int i = 0; i < 256; i++) {
+        layerShadow[i] = part[0].toShadow[colorAlp[i][0]];
+        layerDisplay[i] = part[0].toDisplay[colorAlp[i][0]];
+    }
 }
 
 static inline Word zeroBytesTo(Word w, Word z)
@@ -404,10 +429,40 @@ static inline Word zeroBytesTo(Word w, Word z)
     return w | (zero >> 7) * z;
 }
 
+// The field's pixel from buf over the layers: a drawn index, or where buf is
+// clear the mixture of the two layers.
+static inline unsigned char fieldIndex(int i)
+{
+    return buf[i] != FIELD_CLEAR ? buf[i] : colorAlp[l1buf[i]][l2buf[i]];
+}
+
+// The field over the layers onto the shadow surface: where buf is clear and
+// the second layer empty, a word of first-layer pixels through one table.
+static void composeFieldOverLayers(void)
+{
+    const Word clear = ONES * FIELD_CLEAR;
+    for (int y = 0; y < LAYER_HEIGHT; y++) {
+        int row = y * pitch;
+        unsigned char *dst = (unsigned char *)video->pixels + y * video->pitch + part[0].x;
+        for (int x = 0; x < LAYER_WIDTH; x += WORD_BYTES) {
+            if (!((loadAligned(buf + row + x) ^ clear) | loadAligned(l2buf + row + x))) {
+                mapWord(dst + x, l1buf + row + x, layerShadow);
+                continue;
+            }
+            for (int j = x; j < x + WORD_BYTES; j++)
+                dst[j] = part[0].toShadow[fieldIndex(row + j)];
+        }
+    }
+}
+
 // Copies a part onto the shadow surface the way SDL's blit maps it.
 static void composePart(const ScreenPart *p)
 {
     SDL_Surface *s = p->surface;
+    if (p == &part[0] && overLayers) {
+        composeFieldOverLayers();
+        return;
+    }
     for (int y = 0; y < s->h; y++) {
         const unsigned char *src = (const unsigned char *)s->pixels + y * s->pitch;
         unsigned char *dst = (unsigned char *)video->pixels + y * video->pitch + p->x;
@@ -509,15 +564,89 @@ static void presentVideo(int y0, int y1)
     showDisplay();
 }
 
-// The play field and the panels straight into the display.
+// The display pixels of a field word with drawn pixels over an empty
+// second layer: each pixel the drawn index or the first layer's, through
+// its table. Every byte is read before the first store.
+static inline void drawnWord(Uint16 *d, const unsigned char *o, const unsigned char *a)
+{
+    const Uint16 *table = part[0].toDisplay;
+#define DRAWN_PIXEL(j) d[j] = v##j != FIELD_CLEAR ? table[v##j] : layerDisplay[a[j]]
+    unsigned char v0 = o[0], v1 = o[1], v2 = o[2], v3 = o[3];
+    if (WORD_BYTES > 4) {
+        unsigned char v4 = o[4], v5 = o[5], v6 = o[6], v7 = o[7];
+        DRAWN_PIXEL(4);
+        DRAWN_PIXEL(5);
+        DRAWN_PIXEL(6);
+        DRAWN_PIXEL(7);
+    }
+    DRAWN_PIXEL(0);
+    DRAWN_PIXEL(1);
+    DRAWN_PIXEL(2);
+    DRAWN_PIXEL(3);
+#undef DRAWN_PIXEL
+}
+
+// The same where the second layer is not empty: few words, the frags' smoke.
+static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *o, const unsigned char *a,
+                                                const unsigned char *b)
+{
+    for (int j = 0; j < WORD_BYTES; j++)
+        d[j] = part[0].toDisplay[o[j] != FIELD_CLEAR ? o[j] : colorAlp[a[j]][b[j]]];
+}
+
+// The field over the layers into the display, every pixel: the blend and
+// the present in one pass, each layer word read once. Most field words
+// change from frame to frame, so nothing is compared. buf is left clear
+// for the next frame's drawings: only its drawn words need a store.
+static void convertFieldOverLayers(void)
+{
+    const Word clear = ONES * FIELD_CLEAR;
+    // Locals: the stores could alias the buffer pointers.
+    unsigned char *o = buf;
+    const unsigned char *a = l1buf, *b = l2buf;
+    unsigned char *pixels = (unsigned char *)real_video->pixels + part[0].x * 2;
+    int displayPitch = real_video->pitch;
+    for (int y = 0; y < LAYER_HEIGHT; y++, o += pitch, a += pitch, b += pitch) {
+        Uint16 *d = (Uint16 *)(pixels + y * displayPitch);
+        for (int x = 0; x < LAYER_WIDTH; x += WORD_BYTES) {
+            Word wo = loadAligned(o + x), wb = loadAligned(b + x);
+            if (!((wo ^ clear) | wb)) {
+                mapWord(d + x, a + x, layerDisplay);
+                continue;
+            }
+            if (wb)
+                mixedWord(d + x, o + x, a + x, b + x);
+            else
+                drawnWord(d + x, o + x, a + x);
+            storeAligned(o + x, clear);
+        }
+    }
+    fieldIsClear = 1;
+    fieldShownStale = 1;
+}
+
+// The play field and the panels straight into the display. A panel that
+// nothing drew into since it was last converted is left as it is shown.
 static void presentParts(void)
 {
     if (!lockDisplay())
         return;
-    for (int k = 0; k < 3; k++) {
+    int again = shownFrom == SHOWN_PARTS;
+    if (overLayers) {
+        convertFieldOverLayers();
+    } else {
+        SDL_Surface *s = part[0].surface;
+        convertChanged<0>((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[0].x, 0,
+                          part[0].toDisplay, !again || fieldShownStale);
+        fieldShownStale = 0;
+    }
+    for (int k = 1; k < 3; k++) {
         SDL_Surface *s = part[k].surface;
+        if (again && !panelDrawn[k - 1])
+            continue;
         convertChanged<0>((const unsigned char *)s->pixels, s->pitch, s->w, s->h, part[k].x, 0,
-                          part[k].toDisplay, shownFrom != SHOWN_PARTS);
+                          part[k].toDisplay, !again);
+        panelDrawn[k - 1] = 0;
     }
     shownFrom = SHOWN_PARTS;
     stamp++;
@@ -571,11 +700,33 @@ unsigned int frameHash(void)
 void clearLPanel(void)
 {
     SDL_FillRect(lpanel, &panelClearRect, 0);
+    markPanelDrawn(lpbuf);
 }
 
 void clearRPanel(void)
 {
     SDL_FillRect(rpanel, &panelClearRect, 0);
+    markPanelDrawn(rpbuf);
+}
+
+// buf becomes the drawings over the layers, all clear so far: whole word
+// stores, four a turn, unless the last present left it clear.
+void fieldOverLayers(void)
+{
+    overLayers = 1;
+    if (fieldIsClear) {
+        fieldIsClear = 0;
+        return;
+    }
+    const Word clear = ONES * FIELD_CLEAR;
+    int i = 0;
+    for (; i + 4 * WORD_BYTES <= lyrSize; i += 4 * WORD_BYTES) {
+        storeAligned(buf + i, clear);
+        storeAligned(buf + i + WORD_BYTES, clear);
+        storeAligned(buf + i + 2 * WORD_BYTES, clear);
+        storeAligned(buf + i + 3 * WORD_BYTES, clear);
+    }
+    memset(buf + i, FIELD_CLEAR, lyrSize - i);
 }
 
 void closeSDL(void)

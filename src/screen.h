@@ -47,6 +47,17 @@ void presentScreenRows(int y0, int y1);
 void flipScreen(void);
 void clearLPanel(void);
 void clearRPanel(void);
+
+// The play field is made at the present: blendScreen calls fieldOverLayers,
+// which clears buf to FIELD_CLEAR; the field's drawings then go into buf,
+// and flipScreen and copyScreen show the mixture of the two trail layers
+// wherever buf is still clear. Nothing draws FIELD_CLEAR into buf, and the
+// layers are not drawn into between the blend and the present.
+#define FIELD_CLEAR 127
+void fieldOverLayers(void);
+// A panel (lpbuf or rpbuf; another buffer counts as both) changed: the
+// next present converts it. A present leaves an untouched panel as shown.
+void markPanelDrawn(const unsigned char *panel);
 void closeSDL(void);
 // Hash of the presented 16-bit picture.
 unsigned int frameHash(void);

@@ -157,51 +157,9 @@ void smokeScreen(void)
     nextEmptyOf = last;
 }
 
-// One word of both layers through the mixing table, every byte read first.
-static inline void mixWord(unsigned char *d, const unsigned char *a, const unsigned char *b)
-{
-    unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-    unsigned char b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
-    if (WORD_BYTES > 4) {
-        unsigned char a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
-        unsigned char b4 = b[4], b5 = b[5], b6 = b[6], b7 = b[7];
-        d[4] = colorAlp[a4][b4];
-        d[5] = colorAlp[a5][b5];
-        d[6] = colorAlp[a6][b6];
-        d[7] = colorAlp[a7][b7];
-    }
-    d[0] = colorAlp[a0][b0];
-    d[1] = colorAlp[a1][b1];
-    d[2] = colorAlp[a2][b2];
-    d[3] = colorAlp[a3][b3];
-}
-
-// Where the second layer is empty and the first holds one index across a
-// word (the inside of a background board, the empty field), the word is
-// one mixture; elsewhere every pixel is looked up.
+// The layers are mixed at the present (fieldOverLayers in screen.h): the
+// blend only starts the field's drawings over them.
 void blendScreen(void)
 {
-    // The mixtures with an empty second layer, as one short table.
-    static unsigned char withEmpty[256];
-    static int withEmptyMade;
-    if (!withEmptyMade) {
-        for (int v = 0; v < 256; v++)
-            withEmpty[v] = colorAlp[v][0];
-        withEmptyMade = 1;
-    }
-    // Locals: the byte stores could alias the buffer pointers and the size.
-    const unsigned char *a = l1buf, *b = l2buf, *t = withEmpty;
-    unsigned char *d = buf;
-    int n = lyrSize, i = 0;
-    for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
-        Word wa = loadAligned(a + i);
-        if (loadAligned(b + i) != 0)
-            mixWord(d + i, a + i, b + i);
-        else if (!((wa ^ (wa >> 8)) << 8)) // every byte the same
-            storeAligned(d + i, ONES * t[wa & 0xff]);
-        else
-            mapWord(d + i, a + i, t);
-    }
-    for (; i < n; i++)
-        d[i] = colorAlp[a[i]][b[i]];
+    fieldOverLayers();
 }

@@ -128,6 +128,8 @@ TEST(Present, EveryFrameShowsItsWholePicture)
         buf[i] ^= 0x5a;
     lpbuf[3] = 200;
     rpbuf[PANEL_WIDTH * PANEL_HEIGHT - 1] = 17;
+    markPanelDrawn(lpbuf);
+    markPanelDrawn(rpbuf);
     flipScreen();
     expectScreen("a few pixels changed");
     status = TITLE;
@@ -318,31 +320,59 @@ TEST(Smoke, WholeLayersFollowTheTables)
     EXPECT_EQ(l2buf[lyrSize], 0);
 }
 
-TEST(Smoke, BlendMixesLayersIntoThePicture)
+// The field is made at the present: what is drawn after the blend over the
+// mixture of the two layers, the same in a game and on the title.
+TEST(Smoke, BlendMixesLayersUnderTheDrawings)
 {
     bootDisplay();
+    const Uint16 background = displayColor(223, 223, 217);
+    std::vector<unsigned char> drawn(lyrSize);
+    auto expectField = [&](const char *when) {
+        for (int i = 0; i < lyrSize; i++) {
+            int v = drawn[i] != FIELD_CLEAR ? drawn[i] : colorAlp[l1buf[i]][l2buf[i]];
+            ASSERT_EQ(displayPixel(PANEL_WIDTH + i % pitch, i / pitch), v ? pal16[v] : background)
+                << when << " " << i % pitch << "," << i / pitch;
+        }
+    };
+    auto frame = [&](const char *when, bool title) {
+        blendScreen();
+        for (int i = 0; i < lyrSize; i++)
+            if (drawn[i] != FIELD_CLEAR)
+                buf[i] = drawn[i];
+        if (title) {
+            copyScreen();
+            presentScreen();
+        } else {
+            flipScreen();
+        }
+        expectField(when);
+    };
+    status = IN_GAME;
     clearLayers();
-    memset(buf, 99, lyrSize);
-    blendScreen();
-    for (int i = 0; i < lyrSize; i++)
-        ASSERT_EQ(buf[i], 0) << i;
+    memset(drawn.data(), FIELD_CLEAR, lyrSize);
+    frame("empty layers", false);
     l1buf[0] = 31;
     l1buf[lyrSize - 1] = 31;
     l1buf[1234] = 31;
     l2buf[1234] = 63;
-    blendScreen();
-    EXPECT_EQ(buf[0], 220);
-    EXPECT_EQ(buf[lyrSize - 1], 220);
-    EXPECT_EQ(buf[1234], 5);
+    frame("a few pixels", false);
+    EXPECT_EQ(displayPixel(PANEL_WIDTH, 0), pal16[220]);
+    EXPECT_EQ(displayPixel(PANEL_WIDTH + 1234 % pitch, 1234 / pitch), pal16[5]);
 
-    // Empty stretches among busy ones, every index in every byte position.
+    // Empty stretches among busy ones, every index in every byte position,
+    // drawn pixels alone, in pairs and in whole words, over both layers.
     for (int i = 0; i < lyrSize; i++) {
         l1buf[i] = (i / 16) % 3 ? (unsigned char)(i * 7 + 3) : 0;
         l2buf[i] = (i / 24) % 2 ? (unsigned char)(i * 13 + 5) : 0;
+        drawn[i] = i % 11 == 0 || (i / 40) % 9 == 0 ? (unsigned char)(i * 5 + 1) : FIELD_CLEAR;
+        if (drawn[i] == FIELD_CLEAR && (i / 40) % 9 == 0)
+            drawn[i] = 0;
     }
-    blendScreen();
-    for (int i = 0; i < lyrSize; i++)
-        ASSERT_EQ(buf[i], colorAlp[l1buf[i]][l2buf[i]]) << i;
+    frame("busy", false);
+    frame("busy again", false);
+    frame("busy, on the title", true);
+    memset(drawn.data(), FIELD_CLEAR, lyrSize);
+    frame("nothing drawn after the title", false);
 }
 
 // ---- input ------------------------------------------------------------------
