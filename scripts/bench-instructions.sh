@@ -23,8 +23,9 @@
 #     ones; the figure is the kernel's high-water mark (getrusage maxrss,
 #     VmHWM) after the last pass, shared libraries included;
 #   - the per-frame pixel passes (smoke; blend and present, one pass since
-#     the layers are mixed at the present) of the crowded scene against a plain 32-bit word copy of as many bytes as each pass
-#     writes, counted in the same run.
+#     the layers are mixed at the present) of the crowded scene against a
+#     plain 32-bit word copy of as many bytes as each pass writes, counted
+#     in the same run.
 #
 # usage: scripts/bench-instructions.sh [BUILD_DIR]   (default build/)
 # The build must have the benchmarks (Google Benchmark installed).

@@ -64,13 +64,19 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
                 storeWord(p + w - WORD_BYTES, last);
             }
         }
-        // The inside words from the first word boundary after p: every row
-        // starts as far before one.
+        // The inside words from the first word boundary after p, as many
+        // in every row: every row starts as far before one. Two a turn.
         int firstMid = WORD_BYTES - (int)((uintptr_t)p % WORD_BYTES);
+        int mids = (w - WORD_BYTES - firstMid + WORD_BYTES - 1) / WORD_BYTES;
         for (; rows > 0; rows--, p += bw) {
+            unsigned char *q = p + firstMid;
             storeWord(p, first);
-            for (int i = firstMid; i < w - WORD_BYTES; i += WORD_BYTES)
-                storeAligned(p + i, mid);
+            for (int k = mids >> 1; k > 0; k--, q += 2 * WORD_BYTES) {
+                storeAligned(q, mid);
+                storeAligned(q + WORD_BYTES, mid);
+            }
+            if (mids & 1)
+                storeAligned(q, mid);
             storeWord(p + w - WORD_BYTES, last);
         }
     } else if (w >= 4) {
