@@ -492,72 +492,47 @@ void drawFoes(void)
 
 // Wakes and bullets are segments drawn in pool order, later over earlier.
 // Bullets fired together often draw the very same segment: the same ends
-// and the same colour. Of each such set only the last in pool order is
-// drawn; it writes the same pixels in the same colour after anything drawn
-// between them, so the picture is the one drawing them all would give. The
-// pool is read last record first, each segment kept unless a later one
-// already kept is the same, and the kept ones are drawn from the end.
-#define SEGMENT_BITS 11 // slots: a power of two, twice the pool
-#define SEGMENT_SLOTS (1 << SEGMENT_BITS)
-
+// and the same colour, in records next to each other. Of each such run
+// only the last in pool order is drawn; it writes the same pixels in the
+// same colour after the others, so the picture is the one drawing them all
+// would give. The pool is read last record first, each segment kept
+// unless it is the one kept just before, and the kept ones are drawn from
+// the end.
 typedef struct {
-    int x, y, ex, ey; // the bullet's position and the other end, in 1/256 pixel
+    int x, y, ex, ey; // the bullet's pixel and the other end's
     int color;
 } Segment;
 
 static Segment segment[FOE_MAX];
-// Per slot: the kept segment in it, valid while its stamp is this frame's.
-static short slotSegment[SEGMENT_SLOTS];
-static unsigned int slotStamp[SEGMENT_SLOTS], stamp;
 
-static void startSegments(void)
-{
-    if (++stamp == 0) {
-        memset(slotStamp, 0, sizeof(slotStamp));
-        stamp = 1;
-    }
-}
-
-// Keeps segment n unless a kept one is the same; returns the new count.
+// Keeps segment n unless it is the same as the one kept before; returns the
+// new count.
 static inline int keepSegment(int n)
 {
-    const Segment *s = &segment[n];
-    // The bullet's position alone tells most segments apart; the rest is
-    // compared.
-    unsigned int h =
-        ((unsigned)s->x * 0x9E3779B1u + (unsigned)s->y) * 0x85EBCA77u >> (32 - SEGMENT_BITS);
-    for (;; h = (h + 1) & (SEGMENT_SLOTS - 1)) {
-        if (slotStamp[h] != stamp) {
-            slotStamp[h] = stamp;
-            slotSegment[h] = (short)n;
-            return n + 1;
-        }
-        const Segment *o = &segment[slotSegment[h]];
-        if (o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color)
-            return n;
-    }
+    const Segment *s = &segment[n], *o = s - 1;
+    if (n > 0 && o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color)
+        return n;
+    return n + 1;
 }
 
 // A fading line from each young bullet back to where it was fired.
 void drawBulletsWake(void)
 {
     int n = 0;
-    startSegments();
     for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
             continue;
         Segment *s = &segment[n];
-        s->x = f->pos.x;
-        s->y = f->pos.y;
-        s->ex = f->origin.x;
-        s->ey = f->origin.y;
+        s->x = pixelX(f->pos.x);
+        s->y = pixelY(f->pos.y);
+        s->ex = pixelX(f->origin.x);
+        s->ey = pixelY(f->origin.y);
         s->color = 13 - f->cnt / 5;
         n = keepSegment(n);
     }
     while (n-- > 0) {
         const Segment *s = &segment[n];
-        drawLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), (unsigned char)s->color, 1,
-                 l1buf);
+        drawLine(s->x, s->y, s->ex, s->ey, (unsigned char)s->color, 1, l1buf);
     }
 }
 
@@ -565,21 +540,19 @@ void drawBulletsWake(void)
 void drawBullets(void)
 {
     int n = 0;
-    startSegments();
     for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
         Segment *s = &segment[n];
-        s->x = f->pos.x;
-        s->y = f->pos.y;
-        s->ex = f->tail.x;
-        s->ey = f->tail.y;
+        s->x = pixelX(f->pos.x);
+        s->y = pixelY(f->pos.y);
+        s->ex = pixelX(f->tail.x);
+        s->ey = pixelY(f->tail.y);
         s->color = f->generation % 3;
         n = keepSegment(n);
     }
     while (n-- > 0) {
         const Segment *s = &segment[n];
-        drawThickLine(pixelX(s->x), pixelY(s->y), pixelX(s->ex), pixelY(s->ey), bulletColor[s->color][0],
-                      bulletColor[s->color][1], 3);
+        drawThickLine(s->x, s->y, s->ex, s->ey, bulletColor[s->color][0], bulletColor[s->color][1], 3);
     }
 }
