@@ -9,6 +9,7 @@
 
 #include "pixelword.h"
 #include "screen.h"
+#include "trail.h"
 
 static_assert(LAYER_WIDTH % sizeof(Word) == 0 && PANEL_WIDTH % sizeof(Word) == 0,
               "rows of the layers and panels are whole words");
@@ -105,6 +106,8 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
 void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
              unsigned char *buffer)
 {
+    if (buffer == l2buf)
+        markTrailDrawn(y - (height >> 1), y - (height >> 1) + height);
     drawBoxIn(x, y, width, height, color1, color2, buffer, LAYER_WIDTH);
 }
 

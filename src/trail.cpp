@@ -104,45 +104,54 @@ static int bytesAreZero(const unsigned char *p, int n)
     return 1;
 }
 
+// What is known of each row of the drifting layer's two buffers: 1 empty,
+// 0 not, -1 not known. A row the drift cleared is known empty until
+// something draws into it (markTrailDrawn); a row of the last picture,
+// once looked at, stays known, as nothing draws into pbuf.
+static signed char rowsKnown[2][LAYER_HEIGHT];
+static signed char *lastKnown = rowsKnown[0], *nextKnown = rowsKnown[1];
+static const unsigned char *lastKnownOf, *nextKnownOf; // the buffers they tell of
+
+void markTrailDrawn(int y0, int y1)
+{
+    if (lastKnownOf != l2buf)
+        return; // nothing known of it yet
+    for (int y = y0 < 0 ? 0 : y0; y < y1 && y < LAYER_HEIGHT; y++)
+        lastKnown[y] = -1;
+}
+
 // The first layer fades in place. The second is rebuilt faded from its last
 // picture, row by row and run by run of the drift, into the other buffer,
 // and the two change places: pbuf then holds the last picture, as a copy of
 // it would. Empty rows stay empty: an empty row of the first layer is left
 // as it is, and a row of the second whose source row is empty is cleared,
-// unless it is known to be empty already: the destination was the source
-// of the pass before, whose rows were looked at then, and nothing draws
-// into pbuf.
+// unless it is known to be empty already.
 void smokeScreen(void)
 {
-    // Per source row: -1 not looked at yet, else whether it is empty; and
-    // the same of the destination, from the pass before.
-    static signed char emptyRows[2][LAYER_HEIGHT];
-    static signed char *lastEmpty = emptyRows[0], *nextEmpty = emptyRows[1];
-    static const unsigned char *nextEmptyOf;
     static const unsigned char zeroRow[LAYER_WIDTH] = {0};
     unsigned char *last = l2buf, *next = pbuf;
-    signed char *swap = lastEmpty;
-    lastEmpty = nextEmpty;
-    nextEmpty = swap;
-    if (nextEmptyOf != next)
-        memset(nextEmpty, -1, LAYER_HEIGHT);
+    if (lastKnownOf != last)
+        memset(lastKnown, -1, LAYER_HEIGHT);
+    if (nextKnownOf != next)
+        memset(nextKnown, -1, LAYER_HEIGHT);
 
     for (int y = 0; y < LAYER_HEIGHT; y++) {
         unsigned char *row = l1buf + y * pitch;
         if (!bytesAreZero(row, pitch))
             fadeRun(row, row, pitch);
     }
-    memset(lastEmpty, -1, LAYER_HEIGHT);
     for (int y = 0; y < LAYER_HEIGHT; y++) {
         int sy = smokeSrcY[y];
         unsigned char *dst = next + y * pitch;
-        if (sy >= 0 && lastEmpty[sy] < 0)
-            lastEmpty[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
-        if (colorDfs[0] == 0 && (sy < 0 || lastEmpty[sy])) {
-            if (nextEmpty[y] != 1)
+        if (sy >= 0 && lastKnown[sy] < 0)
+            lastKnown[sy] = (signed char)bytesAreZero(last + sy * pitch, LAYER_WIDTH);
+        if (colorDfs[0] == 0 && (sy < 0 || lastKnown[sy])) {
+            if (nextKnown[y] != 1)
                 memset(dst, 0, LAYER_WIDTH);
+            nextKnown[y] = 1;
             continue;
         }
+        nextKnown[y] = -1;
         const unsigned char *src = sy < 0 ? zeroRow : last + sy * pitch;
         for (int k = 0; k < smokeRunNum; k++) {
             const SmokeRun *r = &smokeRun[k];
@@ -154,7 +163,11 @@ void smokeScreen(void)
     }
     pbuf = last;
     l2buf = next;
-    nextEmptyOf = last;
+    signed char *swap = lastKnown;
+    lastKnown = nextKnown;
+    nextKnown = swap;
+    lastKnownOf = next;
+    nextKnownOf = last;
 }
 
 // The layers are mixed at the present (fieldOverLayers in screen.h): the

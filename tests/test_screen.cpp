@@ -56,6 +56,7 @@ void clearLayers(void)
     memset(l1buf, 0, lyrSize);
     memset(l2buf, 0, lyrSize);
     memset(buf, 0, lyrSize);
+    markTrailDrawn(0, LAYER_HEIGHT);
 }
 
 } // namespace
@@ -277,6 +278,12 @@ TEST(Smoke, DriftAndFade)
         EXPECT_EQ(lit, 1);
     }
 
+    // A box drawn into rows the drift left known empty drifts too.
+    smokeScreen();
+    drawBox(20, 200, 4, 4, 37, 37, l2buf);
+    smokeScreen();
+    EXPECT_EQ(std::count(l2buf + 190 * pitch, l2buf + 210 * pitch, 36), 16);
+
     clearLayers();
     for (int y = 0; y < LAYER_HEIGHT; y++)
         l2buf[y * pitch + 159] = 200;
@@ -307,6 +314,7 @@ TEST(Smoke, WholeLayersFollowTheTables)
         l1buf[i] = before1[i] = (unsigned char)(i * 7 + 3);
         l2buf[i] = before2[i] = (unsigned char)(i * 13 + 5);
     }
+    markTrailDrawn(0, LAYER_HEIGHT);
     smokeScreen();
     for (int y = 0; y < LAYER_HEIGHT; y++)
         for (int x = 0; x < LAYER_WIDTH; x++) {
