@@ -12,6 +12,7 @@
 #include "clrtbl.h"
 #include "defs.h"
 #include "pixelword.h"
+#include "trail.h"
 #include "video.h"
 #include "window.h"
 
@@ -598,6 +599,8 @@ static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *
 // the present in one pass, each layer word read once. Most field words
 // change from frame to frame, so nothing is compared. buf is left clear
 // for the next frame's drawings: only its drawn words need a store.
+static_assert(LAYER_WIDTH % (2 * sizeof(Word)) == 0, "rows of the field are whole pairs of words");
+
 static void convertFieldOverLayers(void)
 {
     const Word clear = ONES * FIELD_CLEAR;
@@ -608,6 +611,25 @@ static void convertFieldOverLayers(void)
     int displayPitch = real_video->pitch;
     for (int y = 0; y < LAYER_HEIGHT; y++, o += pitch, a += pitch, b += pitch) {
         Uint16 *d = (Uint16 *)(pixels + y * displayPitch);
+        if (trailRowEmpty(y)) {
+            // Most rows: the second layer is known empty, two words a turn.
+            for (int x = 0; x < LAYER_WIDTH; x += 2 * WORD_BYTES) {
+                Word w0 = loadAligned(o + x), w1 = loadAligned(o + x + WORD_BYTES);
+                if (w0 == clear) {
+                    mapWord(d + x, a + x, layerDisplay);
+                } else {
+                    drawnWord(d + x, o + x, a + x);
+                    storeAligned(o + x, clear);
+                }
+                if (w1 == clear) {
+                    mapWord(d + x + WORD_BYTES, a + x + WORD_BYTES, layerDisplay);
+                } else {
+                    drawnWord(d + x + WORD_BYTES, o + x + WORD_BYTES, a + x + WORD_BYTES);
+                    storeAligned(o + x + WORD_BYTES, clear);
+                }
+            }
+            continue;
+        }
         for (int x = 0; x < LAYER_WIDTH; x += WORD_BYTES) {
             Word wo = loadAligned(o + x), wb = loadAligned(b + x);
             if (!((wo ^ clear) | wb)) {

@@ -120,6 +120,11 @@ void markTrailDrawn(int y0, int y1)
         lastKnown[y] = -1;
 }
 
+int trailRowEmpty(int y)
+{
+    return lastKnownOf == l2buf && lastKnown[y] == 1;
+}
+
 // The first layer fades in place. The second is rebuilt faded from its last
 // picture, row by row and run by run of the drift, into the other buffer,
 // and the two change places: pbuf then holds the last picture, as a copy of
