@@ -221,7 +221,8 @@ static inline int setupLine(int x1, int y1, int x2, int y2, int w, int maxX, int
 // (offset * 256 + minor, the pixel at >> 8). The pixels of a line are all
 // distinct, so a line along x is walked left to right whichever way it
 // runs, from its last pixel when it runs to the left.
-static void drawThinLine(const LineWalk *lw, unsigned char color, unsigned char *buffer)
+static inline __attribute__((always_inline)) void drawThinLine(const LineWalk *lw, unsigned char color,
+                                                               unsigned char *buffer)
 {
     long n = lw->count, pt = pitch, k = 0;
     if (lw->xMajor) {
@@ -309,6 +310,15 @@ void drawLine(int x1, int y1, int x2, int y2, unsigned char color, int width, un
         drawWideLine(lw, color, width, buffer);
 }
 
+void drawLines(const Segment *s, int n, unsigned char *buffer)
+{
+    while (n-- > 0) {
+        LineWalk lw;
+        if (setupLine(s[n].x1, s[n].y1, s[n].x2, s[n].y2, 1, LAYER_WIDTH - 2, LAYER_HEIGHT - 2, &lw))
+            drawThinLine(&lw, (unsigned char)s[n].color, buffer);
+    }
+}
+
 // One run across a thick line: a cap of border colour without its two end
 // pixels, or border, interior, border.
 static void thickRun(unsigned char *p, int stride, int width, int cap, unsigned char color1,
@@ -394,4 +404,16 @@ void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigne
         drawBulletLine(&lw, last, color1, color2);
     else
         drawBandLine(lw, last, color1, color2, width);
+}
+
+void drawBands(const Segment *s, int n, const unsigned char (*colors)[2])
+{
+    while (n-- > 0) {
+        LineWalk lw;
+        const unsigned char *c = colors[s[n].color];
+        assert(c[0] != FIELD_CLEAR && c[1] != FIELD_CLEAR);
+        if (!setupLine(s[n].x1, s[n].y1, s[n].x2, s[n].y2, 3, LAYER_WIDTH - 3, LAYER_HEIGHT - 3, &lw))
+            continue;
+        drawBulletLine(&lw, lw.count >= 2 ? lw.count - 1 : 1, c[0], c[1]);
+    }
 }

@@ -498,11 +498,7 @@ void drawFoes(void)
 // would give. The pool is read last record first, each segment kept
 // unless it is the one kept just before, and the kept ones are drawn from
 // the end.
-typedef struct {
-    int x, y, ex, ey; // the bullet's pixel and the other end's
-    int color;
-} Segment;
-
+// The segments from the bullet's pixel (x1, y1) to the other end's.
 static Segment segment[FOE_MAX];
 
 // Keeps segment n unless it is the same as the one kept before; returns the
@@ -510,7 +506,7 @@ static Segment segment[FOE_MAX];
 static inline int keepSegment(int n)
 {
     const Segment *s = &segment[n], *o = s - 1;
-    if (n > 0 && o->x == s->x && o->y == s->y && o->ex == s->ex && o->ey == s->ey && o->color == s->color)
+    if (n > 0 && o->x1 == s->x1 && o->y1 == s->y1 && o->x2 == s->x2 && o->y2 == s->y2 && o->color == s->color)
         return n;
     return n + 1;
 }
@@ -523,17 +519,14 @@ void drawBulletsWake(void)
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
             continue;
         Segment *s = &segment[n];
-        s->x = pixelX(f->pos.x);
-        s->y = pixelY(f->pos.y);
-        s->ex = pixelX(f->origin.x);
-        s->ey = pixelY(f->origin.y);
+        s->x1 = pixelX(f->pos.x);
+        s->y1 = pixelY(f->pos.y);
+        s->x2 = pixelX(f->origin.x);
+        s->y2 = pixelY(f->origin.y);
         s->color = 13 - f->cnt / 5;
         n = keepSegment(n);
     }
-    while (n-- > 0) {
-        const Segment *s = &segment[n];
-        drawLine(s->x, s->y, s->ex, s->ey, (unsigned char)s->color, 1, l1buf);
-    }
+    drawLines(segment, n, l1buf);
 }
 
 // Each bullet as a band along its streak, coloured by its generation.
@@ -544,15 +537,12 @@ void drawBullets(void)
         if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
         Segment *s = &segment[n];
-        s->x = pixelX(f->pos.x);
-        s->y = pixelY(f->pos.y);
-        s->ex = pixelX(f->tail.x);
-        s->ey = pixelY(f->tail.y);
+        s->x1 = pixelX(f->pos.x);
+        s->y1 = pixelY(f->pos.y);
+        s->x2 = pixelX(f->tail.x);
+        s->y2 = pixelY(f->tail.y);
         s->color = f->generation % 3;
         n = keepSegment(n);
     }
-    while (n-- > 0) {
-        const Segment *s = &segment[n];
-        drawThickLine(s->x, s->y, s->ex, s->ey, bulletColor[s->color][0], bulletColor[s->color][1], 3);
-    }
+    drawBands(segment, n, bulletColor);
 }
