@@ -15,6 +15,22 @@ typedef unsigned long Word;
 static_assert(sizeof(Word) == 4 || sizeof(Word) == 8, "pixel words are four or eight bytes");
 static const Word ONES = ~(Word)0 / 255;
 
+#if defined(__GNUC__)
+// A word at any address: GCC makes its pair of unaligned loads or stores
+// (lwl/lwr, swl/swr on MIPS) straight from the register, where its memcpy
+// may also store the word on the stack.
+typedef struct __attribute__((packed, may_alias)) {
+    Word w;
+} UnalignedWord;
+static inline Word loadWord(const unsigned char *p)
+{
+    return ((const UnalignedWord *)p)->w;
+}
+static inline void storeWord(unsigned char *p, Word w)
+{
+    ((UnalignedWord *)p)->w = w;
+}
+#else
 static inline Word loadWord(const unsigned char *p)
 {
     Word w;
@@ -26,6 +42,7 @@ static inline void storeWord(unsigned char *p, Word w)
 {
     memcpy(p, &w, sizeof(w));
 }
+#endif
 
 // The same where the address is a multiple of the word size (the rows of
 // the layers, the panels, the shadow surface and the shown copy all start
