@@ -103,11 +103,21 @@ static void drawBoxIn(int x, int y, int width, int height, unsigned char color1,
     fillBytes(p, color2, w);
 }
 
+// A box into the drifting layer tells it which rows it drew into.
+static __attribute__((noinline)) void drawTrailBox(int x, int y, int width, int height, unsigned char color1,
+                                                   unsigned char color2)
+{
+    markTrailDrawn(y - (height >> 1), y - (height >> 1) + height);
+    drawBoxIn(x, y, width, height, color1, color2, l2buf, LAYER_WIDTH);
+}
+
 void drawBox(int x, int y, int width, int height, unsigned char color1, unsigned char color2,
              unsigned char *buffer)
 {
-    if (buffer == l2buf)
-        markTrailDrawn(y - (height >> 1), y - (height >> 1) + height);
+    if (buffer == l2buf) {
+        drawTrailBox(x, y, width, height, color1, color2);
+        return;
+    }
     drawBoxIn(x, y, width, height, color1, color2, buffer, LAYER_WIDTH);
 }
 

@@ -609,9 +609,10 @@ static void convertFieldOverLayers(void)
     const unsigned char *a = l1buf, *b = l2buf;
     unsigned char *pixels = (unsigned char *)real_video->pixels + part[0].x * 2;
     int displayPitch = real_video->pitch;
+    const signed char *known = trailRowsKnown();
     for (int y = 0; y < LAYER_HEIGHT; y++, o += pitch, a += pitch, b += pitch) {
         Uint16 *d = (Uint16 *)(pixels + y * displayPitch);
-        if (trailRowEmpty(y)) {
+        if (known && known[y] == 1) {
             // Most rows: the second layer is known empty, two words a turn.
             for (int x = 0; x < LAYER_WIDTH; x += 2 * WORD_BYTES) {
                 Word w0 = loadAligned(o + x), w1 = loadAligned(o + x + WORD_BYTES);

@@ -120,9 +120,9 @@ void markTrailDrawn(int y0, int y1)
         lastKnown[y] = -1;
 }
 
-int trailRowEmpty(int y)
+const signed char *trailRowsKnown(void)
 {
-    return lastKnownOf == l2buf && lastKnown[y] == 1;
+    return lastKnownOf == l2buf ? lastKnown : NULL;
 }
 
 // The first layer fades in place. The second is rebuilt faded from its last
