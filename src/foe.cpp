@@ -118,6 +118,7 @@ static struct foe *takeFoe(void)
 
 static void placeFoe(struct foe *f, Vector *p, double rank, int dir, int speed, int kind)
 {
+    foePoolChanged();
     f->pos = *p;
     f->tail = *p;
     f->origin = *p;
@@ -133,6 +134,7 @@ static void placeFoe(struct foe *f, Vector *p, double rank, int dir, int speed, 
 
 static void releaseFoe(struct foe *f)
 {
+    foePoolChanged();
     if (f->kind == KIND_ENEMY)
         enNum[f->type]--;
     f->kind = NOT_EXIST;
@@ -225,6 +227,7 @@ void addFoeNormalBullet(Vector *pos, double rank, int dir, int speed, int genera
 // moveFoes once run returns. The boss and its emitters never vanish.
 void removeFoe(struct foe *f)
 {
+    foePoolChanged();
     if (f->type == BOSS_TYPE)
         return;
     if (f->kind == KIND_ENEMY)
@@ -403,6 +406,7 @@ static void setSlowdown(int count)
 void moveFoes(void)
 {
     int i, count = 0;
+    foePoolChanged();
     for (i = 0; i < FOE_MAX; i++) {
         struct foe *f = &foe[i];
         if (f->kind == NOT_EXIST)
@@ -498,51 +502,72 @@ void drawFoes(void)
 // would give. The pool is read last record first, each segment kept
 // unless it is the one kept just before, and the kept ones are drawn from
 // the end.
-// The segments from the bullet's pixel (x1, y1) to the other end's.
-static Segment segment[FOE_MAX];
+//
+// The segments go from the bullet's pixel (x1, y1) to the other end's. The
+// wakes are drawn first in a frame: reading the pool for them also lays
+// out the bands, which drawBullets takes while the pool is unchanged.
+static Segment wake[FOE_MAX], band[FOE_MAX];
+static int bandNum = -1; // -1: not laid out since the pool last changed
 
-// Keeps segment n unless it is the same as the one kept before; returns the
-// new count.
-static inline int keepSegment(int n)
+void foePoolChanged(void)
 {
-    const Segment *s = &segment[n], *o = s - 1;
+    bandNum = -1;
+}
+
+// Keeps segment n of a list unless it is the same as the one kept before;
+// returns the new count.
+static inline int keepSegment(const Segment *list, int n)
+{
+    const Segment *s = &list[n], *o = s - 1;
     if (n > 0 && o->x1 == s->x1 && o->y1 == s->y1 && o->x2 == s->x2 && o->y2 == s->y2 && o->color == s->color)
         return n;
     return n + 1;
 }
 
+static inline int addBand(int n, const struct foe *f, int x, int y)
+{
+    Segment *s = &band[n];
+    s->x1 = x;
+    s->y1 = y;
+    s->x2 = pixelX(f->tail.x);
+    s->y2 = pixelY(f->tail.y);
+    s->color = f->generation % 3;
+    return keepSegment(band, n);
+}
+
 // A fading line from each young bullet back to where it was fired.
 void drawBulletsWake(void)
 {
-    int n = 0;
+    int n = 0, nb = 0;
     for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
-        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY || f->cnt >= 64)
+        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
             continue;
-        Segment *s = &segment[n];
-        s->x1 = pixelX(f->pos.x);
-        s->y1 = pixelY(f->pos.y);
+        int x = pixelX(f->pos.x), y = pixelY(f->pos.y);
+        nb = addBand(nb, f, x, y);
+        if (f->cnt >= 64)
+            continue;
+        Segment *s = &wake[n];
+        s->x1 = x;
+        s->y1 = y;
         s->x2 = pixelX(f->origin.x);
         s->y2 = pixelY(f->origin.y);
         s->color = 13 - f->cnt / 5;
-        n = keepSegment(n);
+        n = keepSegment(wake, n);
     }
-    drawLines(segment, n, l1buf);
+    drawLines(wake, n, l1buf);
+    bandNum = nb;
 }
 
 // Each bullet as a band along its streak, coloured by its generation.
 void drawBullets(void)
 {
-    int n = 0;
-    for (const struct foe *f = foe + FOE_MAX; f-- > foe;) {
-        if (f->kind == NOT_EXIST || f->kind == KIND_ENEMY)
-            continue;
-        Segment *s = &segment[n];
-        s->x1 = pixelX(f->pos.x);
-        s->y1 = pixelY(f->pos.y);
-        s->x2 = pixelX(f->tail.x);
-        s->y2 = pixelY(f->tail.y);
-        s->color = f->generation % 3;
-        n = keepSegment(n);
+    int n = bandNum;
+    if (n < 0) {
+        n = 0;
+        for (const struct foe *f = foe + FOE_MAX; f-- > foe;)
+            if (f->kind != NOT_EXIST && f->kind != KIND_ENEMY)
+                n = addBand(n, f, pixelX(f->pos.x), pixelY(f->pos.y));
     }
-    drawBands(segment, n, bulletColor);
+    drawBands(band, n, bulletColor);
+    bandNum = -1;
 }

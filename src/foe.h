@@ -57,7 +57,12 @@ void clearFoesZako(void);
 int liveFoes(void);
 
 void drawFoes(void);
+// The wakes, then the bullets: drawBulletsWake lays the bullets' bands out
+// as it reads the pool, and drawBullets draws them if the pool did not
+// change in between. Code that changes records by hand calls
+// foePoolChanged.
 void drawBulletsWake(void);
 void drawBullets(void);
+void foePoolChanged(void);
 
 #endif

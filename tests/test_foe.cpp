@@ -903,6 +903,7 @@ static void drawEachAlone(void (*draw)(void))
         if (kinds[i] == NOT_EXIST)
             continue;
         foe[i].kind = kinds[i];
+        foePoolChanged();
         draw();
         foe[i].kind = NOT_EXIST;
     }
