@@ -22,6 +22,7 @@
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 #include "trail.h"
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
@@ -235,12 +236,21 @@ static void enterPause(int)
     status = PAUSE;
 }
 
-// The loaded replay, from the title or from its game's start.
-static void enterPlayback(int)
+// The replay of a menu cell, watched from the title: its best, else the
+// newest kept game of the cell; nothing when it has none. A refused file is
+// one line and a caption, and the title stays.
+static void enterPlayback(int cell)
 {
-    char why[160];
-    if (!startReplay(why, sizeof(why)))
-        fprintf(stderr, "Cannot play replay: %s\n", why);
+    char path[1024], why[160];
+    if (!findCellReplay(cell, path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
 }
 
 // ---- what a screen's outcome does -----------------------------------------
@@ -344,7 +354,8 @@ static const Phase phases[PHASE_NUM] = {
       drawStageClear},
      flipScreen},
     {"pause", enterPause, NULL, NULL, {movePause}, {GAME_DRAW, drawPause}, flipScreen},
-    // Entered only: the replay then plays in the title and game phases.
+    // Entered only, between two passes: the replay then plays in the title
+    // and game phases.
     {"replay", enterPlayback, NULL, NULL, {NULL}, {NULL}, flipScreen},
 };
 static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 && PAUSE == 4 &&
@@ -381,6 +392,17 @@ int moveFlow(void)
     if (asked >= 0)
         enterPhase(asked, 0);
     return 0;
+}
+
+int endPassFlow(void)
+{
+    if (status != TITLE || replayMode != REPLAY_IDLE)
+        return 0;
+    int cell = takeTitleReplay();
+    if (cell < 0)
+        return 0;
+    enterPhase(PLAYBACK, cell);
+    return replayMode == REPLAY_PLAYING;
 }
 
 void drawFlow(void)
