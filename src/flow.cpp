@@ -49,8 +49,8 @@ unsigned int stateChecksum(void)
     unsigned int h = REPLAY_HASH_START;
     h = replayHashInt(h, score);
     h = replayHashInt(h, left);
-    h = replayHashInt(h, scene);
-    h = replayHashInt(h, (int)rnd);
+    h = replayHashInt(h, stageState.scene);
+    h = replayHashInt(h, (int)stageState.rnd);
     h = replayHashInt(h, status);
     h = replayHashInt(h, ship.pos.x);
     h = replayHashInt(h, ship.pos.y);
@@ -186,7 +186,7 @@ void initGame(int cell)
     if (cell < 10)
         b = cell % 5 + 1;
     else
-        b = insane ? 6 : 0;
+        b = stageState.insane ? 6 : 0;
     setStageBackground(b);
     playMusic(b);
 }
@@ -266,6 +266,26 @@ static int followEndScreen(int outcome)
     return 0;
 }
 
+// ---- the pace -----------------------------------------------------------------
+
+// A crowded field lengthens the step, up to half speed; the insane mode
+// never slows.
+int stepInterval(int load)
+{
+    int p = stageState.slowdownFrom;
+    if (stageState.insane || p <= 0 || load <= p)
+        return STEP_MS;
+    int ms = STEP_MS + (STEP_MS * (load - p)) / p;
+    return ms > STEP_MS_MAX ? STEP_MS_MAX : ms;
+}
+
+// Right after the pool moves, from its load: the loop reads the interval
+// when it next counts the steps due.
+static void setPace(void)
+{
+    interval = stepInterval(foeLoad);
+}
+
 // ---- the table --------------------------------------------------------------
 
 #define LIST_MAX 12
@@ -297,21 +317,21 @@ static const Phase phases[PHASE_NUM] = {
      enterTitle,
      moveTitleMenu,
      followMenu,
-     {moveBackground, addBullets, moveFoes},
+     {moveBackground, addBullets, moveFoes, setPace},
      {drawBackground, drawFoes, drawBulletsWake, blendScreen, drawBullets, drawScore, drawTitleMenu},
      presentTitle},
     {"game",
      enterGame,
      NULL,
      NULL,
-     {moveBackground, addBullets, moveShots, moveShip, moveFoes, moveFrags, moveBonuses},
+     {moveBackground, addBullets, moveShots, moveShip, moveFoes, setPace, moveFrags, moveBonuses},
      {GAME_DRAW},
      flipScreen},
     {"game over",
      enterGameover,
      moveGameover,
      followEndScreen,
-     {moveBackground, addBullets, moveShots, moveFoes, moveFrags},
+     {moveBackground, addBullets, moveShots, moveFoes, setPace, moveFrags},
      {drawBackground, drawFoes, drawBulletsWake, drawFrags, blendScreen, drawShots, drawBullets,
       drawScore, drawGameover},
      flipScreen},

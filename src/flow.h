@@ -32,6 +32,10 @@ int moveFlow(void);
 // drawn over it) its present.
 void drawFlow(void);
 void presentFlow(void);
+// The milliseconds of a logic step with load records on the field, by the
+// stage's slowdown threshold. The flow sets interval from the pool's load
+// right after the pool moves.
+int stepInterval(int load);
 // The pause key or a replay's recorded press: a game pauses, a pause ends.
 void togglePause(void);
 
