@@ -19,6 +19,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
+#include "flow.h"
 #include "rand.h"
 #include "screen.h"
 #include "ship.h"
@@ -65,11 +66,11 @@ class FoeTest : public ::testing::Test {
     {
         bootDisplay();
         status = IN_GAME;
-        scene = 0;
-        insane = 0;
-        endless = 0;
+        stageState.scene = 0;
+        stageState.insane = 0;
+        stageState.endless = 0;
         left = 3;
-        processSpeedDownBulletsNum = 100;
+        stageState.slowdownFrom = 100;
         initShip();
         ship.invCnt = 0;
         initShots();
@@ -180,23 +181,23 @@ TEST_F(FoeTest, StreakGrowsOverEightSteps)
     EXPECT_EQ(b->origin.y, 25600);
 }
 
-TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
+TEST_F(FoeTest, FieldBoundsAndTheLoad)
 {
-    // With a threshold of 1, two counted records give 32 ms, one gives 16.
+    // A record inside the field counts in the slowdown's load with the one
+    // at rest; one outside is gone.
     struct {
         int x, y, stays;
     } cases[] = {
         {-1, 100, 0}, {100, -1, 0},    {40960, 100, 0}, {100, 61440, 0},
         {0, 0, 1},    {40959, 100, 1}, {100, 61439, 1},
     };
-    processSpeedDownBulletsNum = 1;
     for (auto &c : cases) {
         initFoes();
         restingBullet(20000, 20000);
         struct foe *b = restingBullet(c.x, c.y);
         runStep();
         EXPECT_EQ(b->kind != NOT_EXIST, c.stays) << c.x << "," << c.y;
-        EXPECT_EQ(interval, c.stays ? 32 : 16) << c.x << "," << c.y;
+        EXPECT_EQ(foeLoad, c.stays ? 2 : 1) << c.x << "," << c.y;
     }
 }
 
@@ -235,14 +236,13 @@ TEST_F(FoeTest, SlowdownTable)
         initFoes();
         for (int i = 0; i < c.records; i++)
             restingBullet(1000 + (i % 150) * 256, 1000 + (i / 150) * 256);
-        processSpeedDownBulletsNum = c.threshold;
-        insane = c.insaneMode;
-        interval = 0;
+        stageState.slowdownFrom = c.threshold;
+        stageState.insane = c.insaneMode;
         runStep();
-        EXPECT_EQ(interval, c.want) << c.records << " records, threshold " << c.threshold << ", insane "
-                                    << c.insaneMode;
+        EXPECT_EQ(stepInterval(foeLoad), c.want)
+            << c.records << " records, threshold " << c.threshold << ", insane " << c.insaneMode;
     }
-    insane = 0;
+    stageState.insane = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,33 @@ TEST_F(MainLoop, TimingRule)
     EXPECT_EQ(loopRef, virtualNow);
 }
 
+// The pool's load sets the step interval the next pass counts with, and
+// it holds while the pool does not move.
+TEST_F(MainLoop, CrowdedFieldSlowsTheNextSteps)
+{
+    settle();
+    initGame(0);
+    pass(); // the first scene begins, clearing the field
+    for (int i = 0; i < 200; i++) {
+        Vector p = {1000 + (i % 100) * 256, 1000 + (i / 100) * 256};
+        addFoeNormalBullet(&p, 0.5, 0, 0, 1);
+    }
+    pass();
+    ASSERT_EQ(interval, 32);
+    Uint32 ref = loopRef;
+    virtualNow = ref + 64;
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(loopRef, ref + 64);
+    status = PAUSE;
+    initFoes();
+    pass();
+    EXPECT_EQ(interval, 32) << "the pool did not move";
+    status = IN_GAME;
+    pass();
+    EXPECT_EQ(interval, 16);
+    initTitle();
+}
+
 TEST_F(MainLoop, PauseTogglesOncePerPressAndOnlyInGame)
 {
     settle();
@@ -265,8 +292,8 @@ static std::vector<FightState> bossFight(MainLoop *t, int pauseSteps)
     std::vector<FightState> seen;
     gameSrand(7);
     initGame(0);
-    scene = 8; // the next scene is the boss scene
-    sceneCnt = 0;
+    stageState.scene = 8; // the next scene is the boss scene
+    stageState.sceneCnt = 0;
     virtualKeys[SDLK_LCTRL] = 1;
     for (int unpaused = 1; unpaused <= 2000; unpaused++) {
         ship.invCnt = 64;
