@@ -12,7 +12,6 @@
 #include "clrtbl.h"
 #include "defs.h"
 #include "pixelword.h"
-#include "trail.h"
 #include "video.h"
 #include "window.h"
 
@@ -381,6 +380,16 @@ static Uint16 layerDisplay[256];
 // display's field having been converted from the layers.
 static int overLayers, fieldIsClear, fieldShownStale;
 
+// What is known of the rows of the drifting layer, and of which buffer.
+static const signed char *trailRows;
+static const unsigned char *trailRowsOf;
+
+void knownTrailRows(const signed char *rows, const unsigned char *layer)
+{
+    trailRows = rows;
+    trailRowsOf = layer;
+}
+
 // Whether each panel may have been drawn into since its last present.
 static int panelDrawn[2] = {1, 1};
 
@@ -609,7 +618,7 @@ static void convertFieldOverLayers(void)
     const unsigned char *a = l1buf, *b = l2buf;
     unsigned char *pixels = (unsigned char *)real_video->pixels + part[0].x * 2;
     int displayPitch = real_video->pitch;
-    const signed char *known = trailRowsKnown();
+    const signed char *known = trailRowsOf == l2buf ? trailRows : NULL;
     for (int y = 0; y < LAYER_HEIGHT; y++, o += pitch, a += pitch, b += pitch) {
         Uint16 *d = (Uint16 *)(pixels + y * displayPitch);
         if (known && known[y] == 1) {

@@ -55,6 +55,10 @@ void clearRPanel(void);
 // layers are not drawn into between the blend and the present.
 #define FIELD_CLEAR 127
 void fieldOverLayers(void);
+// What smokeScreen knows of each row of the drifting layer (1 empty, 0
+// not, -1 not known), kept up to date as it is drawn into; used while
+// layer is l2buf.
+void knownTrailRows(const signed char *rows, const unsigned char *layer);
 // A panel (lpbuf or rpbuf; another buffer counts as both) changed: the
 // next present converts it. A present leaves an untouched panel as shown.
 void markPanelDrawn(const unsigned char *panel);

@@ -79,10 +79,13 @@ static void fadeRunApart(unsigned char *dst, const unsigned char *src, int n)
 static void fadeRun(unsigned char *dst, const unsigned char *src, int n)
 {
     int i = 0;
-    for (; i + 2 * WORD_BYTES <= n; i += 2 * WORD_BYTES) {
+    for (; i + 4 * WORD_BYTES <= n; i += 4 * WORD_BYTES) {
         Word w0 = loadAligned(src + i), w1 = loadAligned(src + i + WORD_BYTES);
+        Word w2 = loadAligned(src + i + 2 * WORD_BYTES), w3 = loadAligned(src + i + 3 * WORD_BYTES);
         storeAligned(dst + i, fadeWord(w0));
         storeAligned(dst + i + WORD_BYTES, fadeWord(w1));
+        storeAligned(dst + i + 2 * WORD_BYTES, fadeWord(w2));
+        storeAligned(dst + i + 3 * WORD_BYTES, fadeWord(w3));
     }
     for (; i + WORD_BYTES <= n; i += WORD_BYTES)
         storeAligned(dst + i, fadeWord(loadAligned(src + i)));
@@ -118,11 +121,6 @@ void markTrailDrawn(int y0, int y1)
         return; // nothing known of it yet
     for (int y = y0 < 0 ? 0 : y0; y < y1 && y < LAYER_HEIGHT; y++)
         lastKnown[y] = -1;
-}
-
-const signed char *trailRowsKnown(void)
-{
-    return lastKnownOf == l2buf ? lastKnown : NULL;
 }
 
 // The first layer fades in place. The second is rebuilt faded from its last
@@ -173,6 +171,7 @@ void smokeScreen(void)
     nextKnown = swap;
     lastKnownOf = next;
     nextKnownOf = last;
+    knownTrailRows(lastKnown, next);
 }
 
 // The layers are mixed at the present (fieldOverLayers in screen.h): the

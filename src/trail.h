@@ -13,9 +13,6 @@ void smokeScreen(void);
 // Rows y0 to y1 - 1 of l2buf were drawn into since the last smokeScreen
 // (drawBox does it for its boxes; anything else that writes l2buf must).
 void markTrailDrawn(int y0, int y1);
-// What is known of each row of l2buf: 1 empty, 0 not, -1 not known; NULL
-// when nothing is.
-const signed char *trailRowsKnown(void);
 void blendScreen(void);
 
 #endif
