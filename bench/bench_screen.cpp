@@ -1,7 +1,8 @@
 // One frame's pixel work of the display, each pass alone and all together,
 // beside a memcpy of the same number of bytes in the same run: the fade and
-// drift of both trail layers, the blend into the picture and the 8-to-16
-// bit presentation (on SDL's dummy video driver).
+// drift of both trail layers, the blend (it clears the field's drawings)
+// and the 8-to-16 bit presentation, which mixes the layers under the
+// drawings (on SDL's dummy video driver).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
