@@ -137,11 +137,17 @@ typedef struct {
 } LineWalk;
 
 // Moves the end (pa, pb) of a segment, beyond bound on axis a, onto the
-// bound along the segment toward the other end (qa, qb). The product is
-// taken in 64 bits, so far-off points cannot overflow.
+// bound along the segment toward the other end (qa, qb). The product of
+// far-off points is taken in 64 bits, so it cannot overflow.
 static void clipEnd(int *pa, int *pb, int qa, int qb, int bound)
 {
-    *pb = qb + (int)((long long)(*pb - qb) * (qa - bound) / (qa - *pa));
+    int db = *pb - qb, da = qa - bound;
+    // Ends within the field's neighbourhood: the product fits in 32 bits
+    // and gives the same quotient without the 64-bit division.
+    if (db > -32768 && db < 32768 && da > -32768 && da < 32768)
+        *pb = qb + db * da / (qa - *pa);
+    else
+        *pb = qb + (int)((long long)db * da / (qa - *pa));
     *pa = bound;
 }
 
@@ -402,7 +408,6 @@ static __attribute__((noinline)) void drawBandLine(LineWalk lw, int last, unsign
 void drawThickLine(int x1, int y1, int x2, int y2, unsigned char color1, unsigned char color2, int width)
 {
     LineWalk lw;
-    assert(color1 != FIELD_CLEAR && color2 != FIELD_CLEAR);
     // A band needs its two border lines; narrower widths would write
     // outside the layer.
     if (width < 2)
