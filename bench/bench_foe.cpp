@@ -57,7 +57,7 @@ static void setUpField(void)
         booted = 1;
     }
     status = TITLE; // the ship cannot be lost
-    insane = 0;
+    stageState.insane = 0;
     gameSrand(1);
     initShip();
     initShots();

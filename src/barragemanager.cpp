@@ -39,11 +39,6 @@ static void noProgress(int, int) {}
 void (*barrageProgress)(int n, int max) = noProgress;
 int loadUserPatterns = 1;
 
-static float levelInc; // the budget's growth per scene
-Barrage *barrage[SCENE_BARRAGE_MAX];
-int barrageNum;
-Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
-
 #define PROGRESS_MAX 48
 #define PROGRESS_PER_DIR 16
 
@@ -258,7 +253,7 @@ void closeBarragemanager(void)
 
 static unsigned int nextRnd(void)
 {
-    return nextRandInt(&rnd);
+    return nextRandInt(&stageState.rnd);
 }
 
 void initBarrages(int seed, float level0, float inc)
@@ -266,21 +261,21 @@ void initBarrages(int seed, float level0, float inc)
     int c, k;
     for (c = 0; c < BARRAGE_TYPE_NUM; c++)
         for (k = 0; k < barragePatternNum[c]; k++)
-            barrageQueue[c][k] = &barragePattern[c][k];
+            stageState.queue[c][k] = &barragePattern[c][k];
 
-    processSpeedDownBulletsNum = 100;
+    stageState.slowdownFrom = SLOWDOWN_FROM;
     if (seed >= 0) {
-        rnd = (unsigned int)seed;
-        endless = 0;
-        insane = 0;
+        stageState.rnd = (unsigned int)seed;
+        stageState.endless = 0;
+        stageState.insane = 0;
     } else {
-        rnd = replayEndlessSeed(); // the tick count, or a replay's
-        endless = 1;
-        insane = seed == -2;
+        stageState.rnd = replayEndlessSeed(); // the tick count, or a replay's
+        stageState.endless = 1;
+        stageState.insane = seed == -2;
         if (seed == -3)
-            processSpeedDownBulletsNum = 80;
+            stageState.slowdownFrom = 80;
         else if (seed == -4)
-            processSpeedDownBulletsNum = 120;
+            stageState.slowdownFrom = 120;
     }
 
     for (c = 0; c < BARRAGE_TYPE_NUM; c++) {
@@ -291,20 +286,20 @@ void initBarrages(int seed, float level0, float inc)
         for (k = 0; k < t; k++) {
             unsigned int a = nextRnd() % n;
             unsigned int b = nextRnd() % n;
-            Barrage *s = barrageQueue[c][a];
-            barrageQueue[c][a] = barrageQueue[c][b];
-            barrageQueue[c][b] = s;
+            Barrage *s = stageState.queue[c][a];
+            stageState.queue[c][a] = stageState.queue[c][b];
+            stageState.queue[c][b] = s;
         }
         for (k = 0; k < (int)n; k++) {
-            barrageQueue[c][k]->maxRank = (float)(nextRnd() % 70) * 0.01f + 0.3f;
-            barrageQueue[c][k]->frequency = 1;
+            stageState.queue[c][k]->maxRank = (float)(nextRnd() % 70) * 0.01f + 0.3f;
+            stageState.queue[c][k]->frequency = 1;
         }
     }
 
-    level = level0;
-    levelInc = inc;
-    sceneCnt = 0;
-    scene = -1;
+    stageState.level = level0;
+    stageState.levelInc = inc;
+    stageState.sceneCnt = 0;
+    stageState.scene = -1;
 }
 
 // The pattern at the head of the queue sinks back to a random depth
@@ -313,7 +308,7 @@ void initBarrages(int seed, float level0, float inc)
 static Barrage *choosePattern(int c)
 {
     int n = barragePatternNum[c];
-    Barrage **q = barrageQueue[c];
+    Barrage **q = stageState.queue[c];
     unsigned int r = nextRnd();
     int d = (int)((float)n / ((float)(r & 31) * 0.03125f + 1.0f) + 0.5f);
     if (n == 0)
@@ -336,11 +331,11 @@ void setBarrages(float budget, int boss, int quickMiddle)
     float b = budget;
     int limit, c, i = 0, repeat = 0;
 
-    barrageNum = 0;
+    stageState.barrageNum = 0;
     limit = 4 + nextRnd() % 3;
-    bossMode = boss;
-    quickAppType = quickMiddle ? BARRAGE_MIDDLE : BARRAGE_ZAKO;
-    c = quickAppType;
+    stageState.bossMode = boss;
+    stageState.quickType = quickMiddle ? BARRAGE_MIDDLE : BARRAGE_ZAKO;
+    c = stageState.quickType;
     for (;;) {
         if (i == 0 && b < 0)
             break;
@@ -357,7 +352,7 @@ void setBarrages(float budget, int boss, int quickMiddle)
             repeat = 1;
         }
         if (repeat) {
-            Barrage *p = barrage[i];
+            Barrage *p = stageState.barrage[i];
             p->frequency++;
             b = (float)((double)b - (p->rank + 1.0));
             if (b < 0)
@@ -368,8 +363,8 @@ void setBarrages(float budget, int boss, int quickMiddle)
         Barrage *p = choosePattern(c);
         if (!p)
             break;
-        barrage[i] = p;
-        barrageNum++;
+        stageState.barrage[i] = p;
+        stageState.barrageNum++;
         p->frequency = 1;
         double m = p->maxRank;
         if ((double)b < m) {
@@ -387,24 +382,24 @@ void setBarrages(float budget, int boss, int quickMiddle)
             else if (i >= 1)
                 b = (float)((double)b - (6 * m + 4.0));
         }
-        c = c + 1 == BARRAGE_TYPE_NUM ? quickAppType : c + 1;
+        c = c + 1 == BARRAGE_TYPE_NUM ? stageState.quickType : c + 1;
         i++;
     }
-    pax = APP_X + nextRnd() % APP_X_RANGE;
-    scene++;
-    pay = APP_Y + nextRnd() % APP_Y_RANGE;
+    stageState.quickX = APP_X + nextRnd() % APP_X_RANGE;
+    stageState.scene++;
+    stageState.quickY = APP_Y + nextRnd() % APP_Y_RANGE;
 }
 
 void addBoss(void)
 {
     int i;
-    bossFoe = NULL;
-    for (i = 0; i < barrageNum; i++) {
-        Barrage *b = barrage[i];
+    stageState.bossFoe = NULL;
+    for (i = 0; i < stageState.barrageNum; i++) {
+        Barrage *b = stageState.barrage[i];
         if (b->category != BARRAGE_BOSS)
             continue;
-        if (!bossFoe)
-            bossFoe =
+        if (!stageState.bossFoe)
+            stageState.bossFoe =
                 addFoe(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, BOSS_TYPE, BOSS_SHIELD, b->parser);
         else
             addFoeBossActiveBullet(BOSS_X, BOSS_Y, b->rank, HEADING_DOWN, 0, b->parser);
@@ -414,45 +409,46 @@ void addBoss(void)
 static void startScene(void)
 {
     int s;
-    if (!insane)
+    if (!stageState.insane)
         clearFoes();
-    if (scene >= 0 && !endless)
+    if (stageState.scene >= 0 && !stageState.endless)
         setClearScore();
-    s = scene % 10;
+    s = stageState.scene % 10;
     if (s == 8) {
-        zakoAppCnt = ZAKO_APP_STEPS;
-        sceneCnt = BOSS_SCENE_STEPS;
-        setBarrages(level, 1, 0);
+        stageState.zakoEntryCnt = ZAKO_APP_STEPS;
+        stageState.sceneCnt = BOSS_SCENE_STEPS;
+        setBarrages(stageState.level, 1, 0);
         addBoss();
     } else {
-        sceneCnt = SCENE_STEPS;
-        setBarrages(level, 0, s == 3);
+        stageState.sceneCnt = SCENE_STEPS;
+        setBarrages(stageState.level, 0, s == 3);
     }
-    level += levelInc;
+    stageState.level += stageState.levelInc;
     if (status == IN_GAME)
         askRPanel();
     else
-        sceneCnt = BOSS_SCENE_STEPS; // title and game over: the scene stays
+        stageState.sceneCnt = BOSS_SCENE_STEPS; // title and game over: the scene stays
 }
 
 void addBullets(void)
 {
     int i;
-    sceneCnt--;
-    if (sceneCnt < 0)
+    stageState.sceneCnt--;
+    if (stageState.sceneCnt < 0)
         startScene();
-    if (sceneCnt < QUIET_STEPS)
+    if (stageState.sceneCnt < QUIET_STEPS)
         return;
-    for (i = 0; i < barrageNum; i++) {
-        Barrage *b = barrage[i];
+    for (i = 0; i < stageState.barrageNum; i++) {
+        Barrage *b = stageState.barrage[i];
         int c = b->category, period, x, y;
-        if (bossMode) {
-            if (i >= 1 || zakoAppCnt <= 0)
+        if (stageState.bossMode) {
+            if (i >= 1 || stageState.zakoEntryCnt <= 0)
                 break;
-            zakoAppCnt--;
+            stageState.zakoEntryCnt--;
         }
-        if (c == quickAppType && enNum[c] == 0)
-            addFoe(pax, pay, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
+        if (c == stageState.quickType && enNum[c] == 0)
+            addFoe(stageState.quickX, stageState.quickY, b->rank, HEADING_DOWN, 0, c, shield[c],
+                   b->parser);
         period = appFreq[c] / b->frequency;
         if (period < 2)
             period = 2;
@@ -460,9 +456,9 @@ void addBullets(void)
             continue;
         x = APP_X + nextRnd() % APP_X_RANGE;
         y = APP_Y + nextRnd() % APP_Y_RANGE;
-        if (c == quickAppType) {
-            pax = x;
-            pay = y;
+        if (c == stageState.quickType) {
+            stageState.quickX = x;
+            stageState.quickY = y;
         }
         addFoe(x, y, b->rank, HEADING_DOWN, 0, c, shield[c], b->parser);
     }
@@ -470,14 +466,14 @@ void addBullets(void)
 
 void bossDestroyed(void)
 {
-    if (!endless) {
+    if (!stageState.endless) {
         setClearScore();
         addLeftBonus();
         requestPhase(STAGE_CLEAR);
     }
     clearFoes();
-    sceneCnt = AFTER_BOSS_STEPS;
-    zakoAppCnt = 0;
+    stageState.sceneCnt = AFTER_BOSS_STEPS;
+    stageState.zakoEntryCnt = 0;
 }
 
 const char *barrageName(BulletMLParser *p)

@@ -10,21 +10,19 @@
 class BulletMLParser;
 struct foe;
 
+// The categories (BARRAGE_TYPE_NUM, stage.h).
 #define BARRAGE_ZAKO 0
 #define BARRAGE_MIDDLE 1
 #define BARRAGE_BOSS 2
-#define BARRAGE_TYPE_NUM 3
-#define BARRAGE_PATTERN_MAX 32
 // Files read per folder at most, kept or refused.
 #define BARRAGE_CANDIDATE_MAX 64
-#define SCENE_BARRAGE_MAX 16
 
 // Where the boss stands (1/256 pixel) and the hits it takes.
 #define BOSS_X 20480
 #define BOSS_Y 12288
 #define BOSS_SHIELD 128
 
-typedef struct {
+typedef struct Barrage {
     BulletMLParser *parser;
     double maxRank, rank;
     int category, frequency;
@@ -39,10 +37,8 @@ extern char barrageFile[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX][BARRAGE_PATH_MAX]
 extern Barrage barragePattern[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
 extern int barragePatternNum[BARRAGE_TYPE_NUM];
 
-// The stage's composition state is stage.h's; the patterns of the scene:
-extern Barrage *barrage[SCENE_BARRAGE_MAX];
-extern int barrageNum;
-extern Barrage *barrageQueue[BARRAGE_TYPE_NUM][BARRAGE_PATTERN_MAX];
+// Hits an enemy of each category takes. The stage's composition state is
+// stage.h's stageState.
 extern const int shield[BARRAGE_TYPE_NUM];
 
 void initBarragemanager(void);

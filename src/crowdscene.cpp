@@ -10,20 +10,20 @@ void buildCrowdScene(void)
     enterPhase(IN_GAME, 0);
     initBarrages(0, -1.0f, 0.0f);
     addBullets();
-    barrage[0] = &barragePattern[BARRAGE_ZAKO][0];
-    barrage[0]->rank = 1.0;
-    barrage[0]->frequency = 1;
-    barrageNum = 1;
+    stageState.barrage[0] = &barragePattern[BARRAGE_ZAKO][0];
+    stageState.barrage[0]->rank = 1.0;
+    stageState.barrage[0]->frequency = 1;
+    stageState.barrageNum = 1;
     // A late endless scene's budget fills every slot, and the queue of a
     // small library comes round again, as here.
-    for (int i = 0; barrageNum < SCENE_BARRAGE_MAX; i++) {
+    for (int i = 0; stageState.barrageNum < SCENE_BARRAGE_MAX; i++) {
         Barrage *b = &barragePattern[BARRAGE_BOSS][i % barragePatternNum[BARRAGE_BOSS]];
         b->rank = 1.0;
-        barrage[barrageNum++] = b;
+        stageState.barrage[stageState.barrageNum++] = b;
     }
-    bossMode = 1;
-    zakoAppCnt = 1 << 30;
-    sceneCnt = 1 << 30;
+    stageState.bossMode = 1;
+    stageState.zakoEntryCnt = 1 << 30;
+    stageState.sceneCnt = 1 << 30;
     addBoss();
 }
 
@@ -31,13 +31,13 @@ void buildEmptyScene(void)
 {
     enterPhase(IN_GAME, 0);
     initBarrages(0, -1.0f, 0.0f);
-    addBullets();      // composes the empty first scene
-    sceneCnt = 999999; // and keeps it going
+    addBullets();                 // composes the empty first scene
+    stageState.sceneCnt = 999999; // and keeps it going
 }
 
 void holdCrowdScene(void)
 {
     ship.invCnt = 64;
-    if (bossMode && bossFoe && bossFoe->kind == KIND_ENEMY)
-        bossFoe->shield = BOSS_SHIELD;
+    if (stageState.bossMode && stageState.bossFoe && stageState.bossFoe->kind == KIND_ENEMY)
+        stageState.bossFoe->shield = BOSS_SHIELD;
 }

@@ -49,8 +49,8 @@ unsigned int stateChecksum(void)
     unsigned int h = REPLAY_HASH_START;
     h = replayHashInt(h, score);
     h = replayHashInt(h, left);
-    h = replayHashInt(h, scene);
-    h = replayHashInt(h, (int)rnd);
+    h = replayHashInt(h, stageState.scene);
+    h = replayHashInt(h, (int)stageState.rnd);
     h = replayHashInt(h, status);
     h = replayHashInt(h, ship.pos.x);
     h = replayHashInt(h, ship.pos.y);
@@ -186,7 +186,7 @@ void initGame(int cell)
     if (cell < 10)
         b = cell % 5 + 1;
     else
-        b = insane ? 6 : 0;
+        b = stageState.insane ? 6 : 0;
     setStageBackground(b);
     playMusic(b);
 }

@@ -38,7 +38,6 @@ const unsigned char foeColor[FOE_TYPE_NUM][2] = {{63, 153}, {31, 121}, {95, 185}
 static const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
 
 int enNum[FOE_TYPE_NUM];
-int processSpeedDownBulletsNum = 100;
 // The scripts' clock: steps the pool has moved. It stands still while the
 // foes do (pause, stage clear), so a pause never lets a wait elapse.
 int foeTurn;
@@ -391,9 +390,9 @@ static void holdInField(struct foe *f)
 // A crowded field lengthens the step, up to half speed.
 static void setSlowdown(int count)
 {
-    int p = processSpeedDownBulletsNum;
+    int p = stageState.slowdownFrom;
     interval = BASE_INTERVAL;
-    if (insane || p <= 0 || count <= p)
+    if (stageState.insane || p <= 0 || count <= p)
         return;
     interval = BASE_INTERVAL + (BASE_INTERVAL * (count - p)) / p;
     if (interval > MAX_INTERVAL)

@@ -38,7 +38,6 @@ struct foe {
 extern struct foe foe[FOE_MAX];
 extern const unsigned char foeColor[FOE_TYPE_NUM][2];
 extern int enNum[FOE_TYPE_NUM];
-extern int processSpeedDownBulletsNum;
 extern int foeTurn; // BulletML turn: moveFoes calls so far
 
 void initFoes(void);

@@ -52,8 +52,8 @@ void askRPanel(void)
     v->due = 1;
     v->left = left;
     v->stage = stage;
-    v->scene = scene;
-    v->endless = endless;
+    v->scene = stageState.scene;
+    v->endless = stageState.endless;
     v->summary = sceneSummary;
 }
 
@@ -136,12 +136,12 @@ static int clampScore(long long v)
 void setClearScore(void)
 {
     int points = score - ssSc;
-    if (stage < 0 || stage >= STAGE_NUM || scene < 0 || scene >= SCENE_NUM) {
+    if (stage < 0 || stage >= STAGE_NUM || stageState.scene < 0 || stageState.scene >= SCENE_NUM) {
         ssSc = score;
         return;
     }
-    int *best = &hiScore[SCENE_BEST + STAGE_NUM * stage + scene];
-    sceneSummary.scene = scene;
+    int *best = &hiScore[SCENE_BEST + STAGE_NUM * stage + stageState.scene];
+    sceneSummary.scene = stageState.scene;
     sceneSummary.offset = clampScore((long long)points - *best);
     sceneSummary.score = points;
     if (*best < points)

@@ -33,7 +33,7 @@ const int shipMv[8][2] = {
 // Invincibility shrinks as the scenes go on and vanishes from scene 100.
 static int invincibleTime(void)
 {
-    int t = ((100 - scene) * 240) / 100;
+    int t = ((100 - stageState.scene) * 240) / 100;
     return t > 0 ? t : 0;
 }
 

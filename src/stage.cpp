@@ -1,8 +1,6 @@
 // The stage's composition state (stage.h).
 #include "stage.h"
 
-unsigned int rnd;
-int endless, insane;
-float level;
-int scene, sceneCnt, zakoAppCnt, bossMode, quickAppType, pax, pay;
-struct foe *bossFoe;
+// Zero until initBarrages sets up the first stage; a slowdownFrom of 0
+// slows nothing.
+StageState stageState;

@@ -117,8 +117,8 @@ class Attract : public ::testing::Test {
     static void SetUpTestSuite() { bootDisplay(); }
     void SetUp() override
     {
-        endless = 0;
-        scene = 0;
+        stageState.endless = 0;
+        stageState.scene = 0;
         bonusScore = 10;
         initGameState(0);
         calls.clear();
@@ -232,7 +232,7 @@ TEST_F(Attract, SceneSummaryAgainstTheBest)
     };
     for (auto &c : cases) {
         initGameState(3);
-        scene = 2;
+        stageState.scene = 2;
         int &best = hiScore[14 + 10 * 3 + 2];
         best = c.best;
         ssSc = 5000;
@@ -274,7 +274,7 @@ TEST_F(Attract, ScenesWithoutARecordChangeNothing)
         sceneSummary.scene = 4;
         int saved[HISCORE_NUM];
         memcpy(saved, hiScore, sizeof(saved));
-        scene = c.scene;
+        stageState.scene = c.scene;
         score = 50000;
         calls.clear();
         setClearScore();
@@ -315,11 +315,11 @@ TEST_F(Attract, RightPanelStageAndScene)
     };
     for (auto &c : cases) {
         initGameState(c.stage);
-        endless = c.endless;
-        scene = c.scene;
+        stageState.endless = c.endless;
+        stageState.scene = c.scene;
         sceneSummary.scene = 1;
         askRPanel();
-        scene = 99; // drawn from the values the rule asked with
+        stageState.scene = 99; // drawn from the values the rule asked with
         calls.clear();
         drawRPanel();
         std::vector<int> nums, ys;
@@ -347,7 +347,7 @@ TEST_F(Attract, RightPanelStageAndScene)
             summary |= k.size == 4;
         EXPECT_EQ(summary, c.endless || c.scene <= 9) << "no summary after the letter E";
     }
-    endless = 0;
+    stageState.endless = 0;
 }
 
 TEST_F(Attract, LeftPanelRedrawsOnlyOnChange)

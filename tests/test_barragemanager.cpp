@@ -273,7 +273,7 @@ static int liveFoes(int kind, int type)
 // The limit of patterns the next normal scene draws first.
 static int nextLimit(void)
 {
-    unsigned int r = rnd;
+    unsigned int r = stageState.rnd;
     return 4 + nextRandInt(&r) % 3;
 }
 
@@ -311,18 +311,18 @@ TEST_F(Stage, SeedsChooseTheMode)
     };
     sysTicks = fixedTicks;
     initBarrages(777, 1.0f, 0.1f);
-    unsigned int fromTicks = rnd;
+    unsigned int fromTicks = stageState.rnd;
     for (auto &c : cases) {
         initBarrages(c.seed, 2.0f, 0.5f);
-        EXPECT_EQ(endless, c.endless) << c.seed;
-        EXPECT_EQ(insane, c.insane) << c.seed;
-        EXPECT_EQ(processSpeedDownBulletsNum, c.slowdown) << c.seed;
-        EXPECT_EQ(scene, -1);
-        EXPECT_EQ(sceneCnt, 0);
-        EXPECT_EQ(level, 2.0f);
+        EXPECT_EQ(stageState.endless, c.endless) << c.seed;
+        EXPECT_EQ(stageState.insane, c.insane) << c.seed;
+        EXPECT_EQ(stageState.slowdownFrom, c.slowdown) << c.seed;
+        EXPECT_EQ(stageState.scene, -1);
+        EXPECT_EQ(stageState.sceneCnt, 0);
+        EXPECT_EQ(stageState.level, 2.0f);
         // The endless modes start the generator from the tick count.
         if (c.seed < 0) {
-            EXPECT_EQ(rnd, fromTicks) << c.seed;
+            EXPECT_EQ(stageState.rnd, fromTicks) << c.seed;
         }
     }
 }
@@ -335,7 +335,7 @@ TEST_F(Stage, ShuffleAndCeilings)
     for (int c = 0; c < BARRAGE_TYPE_NUM; c++) {
         std::set<Barrage *> seen;
         for (int k = 0; k < barragePatternNum[c]; k++) {
-            Barrage *b = barrageQueue[c][k];
+            Barrage *b = stageState.queue[c][k];
             seen.insert(b);
             EXPECT_EQ(b->category, c);
             EXPECT_GE(b->maxRank, 0.3 - 1e-6);
@@ -352,14 +352,14 @@ TEST_F(Stage, ChoosingSinksAndMovesTheCeiling)
 {
     initBarrages(3, 0.0f, 0.0f);
     for (int round = 0; round < 20; round++) {
-        Barrage *head = barrageQueue[BARRAGE_ZAKO][0];
+        Barrage *head = stageState.queue[BARRAGE_ZAKO][0];
         setBarrages(0.0f, 0, 0);
         int k = 0;
-        while (barrageQueue[BARRAGE_ZAKO][k] != head)
+        while (stageState.queue[BARRAGE_ZAKO][k] != head)
             k++;
         EXPECT_GE(k, 3);
         EXPECT_LE(k, 7);
-        EXPECT_EQ(barrage[0], barrageQueue[BARRAGE_ZAKO][0]);
+        EXPECT_EQ(stageState.barrage[0], stageState.queue[BARRAGE_ZAKO][0]);
     }
 
     fakeLibrary(1, 1, 1);
@@ -367,9 +367,9 @@ TEST_F(Stage, ChoosingSinksAndMovesTheCeiling)
     barragePattern[BARRAGE_ZAKO][0].maxRank = 0.4;
     for (double want : {0.8, 0.9, 0.4, 0.8}) {
         setBarrages(0.0f, 0, 0);
-        EXPECT_NEAR(barrage[0]->maxRank, want, 1e-6);
-        EXPECT_EQ(barrageNum, 1);
-        EXPECT_EQ(barrage[0]->rank, 0.0);
+        EXPECT_NEAR(stageState.barrage[0]->maxRank, want, 1e-6);
+        EXPECT_EQ(stageState.barrageNum, 1);
+        EXPECT_EQ(stageState.barrage[0]->rank, 0.0);
     }
 }
 
@@ -393,21 +393,21 @@ TEST_F(Stage, SceneBudgets)
     for (auto &c : cases) {
         initBarrages(11, 0.0f, 0.0f);
         setAllMaxRank(0.375);
-        int before = scene;
+        int before = stageState.scene;
         setBarrages(c.budget, 0, c.quickMiddle);
-        ASSERT_EQ(barrageNum, (int)c.ranks.size()) << c.budget;
-        for (int i = 0; i < barrageNum; i++) {
-            EXPECT_FLOAT_EQ(barrage[i]->rank, c.ranks[i]) << c.budget << " #" << i;
-            EXPECT_EQ(barrage[i]->category, c.categories[i]) << c.budget << " #" << i;
-            EXPECT_EQ(barrage[i]->frequency, 1);
+        ASSERT_EQ(stageState.barrageNum, (int)c.ranks.size()) << c.budget;
+        for (int i = 0; i < stageState.barrageNum; i++) {
+            EXPECT_FLOAT_EQ(stageState.barrage[i]->rank, c.ranks[i]) << c.budget << " #" << i;
+            EXPECT_EQ(stageState.barrage[i]->category, c.categories[i]) << c.budget << " #" << i;
+            EXPECT_EQ(stageState.barrage[i]->frequency, 1);
         }
-        EXPECT_EQ(quickAppType, c.quickMiddle);
-        EXPECT_EQ(bossMode, 0);
-        EXPECT_EQ(scene, before + 1);
-        EXPECT_GE(pax, 6826);
-        EXPECT_LT(pax, 6826 + 27306);
-        EXPECT_GE(pay, 6144);
-        EXPECT_LT(pay, 6144 + 10240);
+        EXPECT_EQ(stageState.quickType, c.quickMiddle);
+        EXPECT_EQ(stageState.bossMode, 0);
+        EXPECT_EQ(stageState.scene, before + 1);
+        EXPECT_GE(stageState.quickX, 6826);
+        EXPECT_LT(stageState.quickX, 6826 + 27306);
+        EXPECT_GE(stageState.quickY, 6144);
+        EXPECT_LT(stageState.quickY, 6144 + 10240);
     }
 }
 
@@ -419,14 +419,14 @@ TEST_F(Stage, RepeatPhaseRaisesFrequencies)
     setAllMaxRank(0.375);
     int limit = nextLimit();
     setBarrages(100.0f, 0, 0);
-    ASSERT_EQ(barrageNum, limit);
+    ASSERT_EQ(stageState.barrageNum, limit);
     int total = 0;
-    for (int i = 0; i < barrageNum; i++) {
-        EXPECT_EQ(barrage[i]->rank, 0.75);
-        EXPECT_EQ(barrage[i]->category, i % 3);
-        EXPECT_LE(barrage[i]->frequency, barrage[0]->frequency);
-        EXPECT_GE(barrage[i]->frequency, barrage[0]->frequency - 1);
-        total += barrage[i]->frequency;
+    for (int i = 0; i < stageState.barrageNum; i++) {
+        EXPECT_EQ(stageState.barrage[i]->rank, 0.75);
+        EXPECT_EQ(stageState.barrage[i]->category, i % 3);
+        EXPECT_LE(stageState.barrage[i]->frequency, stageState.barrage[0]->frequency);
+        EXPECT_GE(stageState.barrage[i]->frequency, stageState.barrage[0]->frequency - 1);
+        total += stageState.barrage[i]->frequency;
     }
     // 1.75 * 57 = 99.75 still fits the budget of 100; the 58th step overdraws.
     EXPECT_EQ(total, 58);
@@ -439,27 +439,27 @@ TEST_F(Stage, BossSceneComposition)
     initBarrages(11, 0.0f, 0.0f);
     setAllMaxRank(0.375);
     setBarrages(1000.0f, 1, 0);
-    ASSERT_EQ(barrageNum, SCENE_BARRAGE_MAX);
-    EXPECT_EQ(bossMode, 1);
-    EXPECT_EQ(barrage[0]->category, BARRAGE_ZAKO);
-    for (int i = 1; i < barrageNum; i++)
-        EXPECT_EQ(barrage[i]->category, BARRAGE_BOSS);
+    ASSERT_EQ(stageState.barrageNum, SCENE_BARRAGE_MAX);
+    EXPECT_EQ(stageState.bossMode, 1);
+    EXPECT_EQ(stageState.barrage[0]->category, BARRAGE_ZAKO);
+    for (int i = 1; i < stageState.barrageNum; i++)
+        EXPECT_EQ(stageState.barrage[i]->category, BARRAGE_BOSS);
 
     initBarrages(11, 0.0f, 0.0f);
     setAllMaxRank(0.375);
     setBarrages(0.25f, 1, 0);
     // The small pattern takes its ceiling although the budget is below it.
-    ASSERT_EQ(barrageNum, 2);
-    EXPECT_EQ(barrage[0]->rank, 0.75);
-    EXPECT_EQ(barrage[1]->rank, 0.25);
+    ASSERT_EQ(stageState.barrageNum, 2);
+    EXPECT_EQ(stageState.barrage[0]->rank, 0.75);
+    EXPECT_EQ(stageState.barrage[1]->rank, 0.25);
 
     // A boss pattern at 0.75 costs 8.5: 9.0 leaves 0.5 for the next one.
     initBarrages(11, 0.0f, 0.0f);
     setAllMaxRank(0.375);
     setBarrages(9.0f, 1, 0);
-    ASSERT_EQ(barrageNum, 3);
-    EXPECT_EQ(barrage[1]->rank, 0.75);
-    EXPECT_EQ(barrage[2]->rank, 0.5);
+    ASSERT_EQ(stageState.barrageNum, 3);
+    EXPECT_EQ(stageState.barrage[1]->rank, 0.75);
+    EXPECT_EQ(stageState.barrage[2]->rank, 0.5);
 }
 
 // The boss at (80, 48) pixels with 128 hits, the other boss-category
@@ -469,16 +469,16 @@ TEST_F(Stage, BossAndEmitters)
     initBarrages(11, 0.0f, 0.0f);
     setAllMaxRank(0.375);
     setBarrages(30.0f, 1, 0);
-    ASSERT_EQ(barrageNum, 6); // the small pattern and five at 8.5 each (the last overdraws)
+    ASSERT_EQ(stageState.barrageNum, 6); // the small pattern and five at 8.5 each (the last overdraws)
     addBoss();
-    ASSERT_TRUE(bossFoe);
-    EXPECT_EQ(bossFoe->kind, KIND_ENEMY);
-    EXPECT_EQ(bossFoe->type, 3);
-    EXPECT_EQ(bossFoe->shield, 128);
-    EXPECT_EQ(bossFoe->pos.x, 20480);
-    EXPECT_EQ(bossFoe->pos.y, 12288);
-    EXPECT_EQ(bossFoe->script, barrage[1]->parser);
-    EXPECT_TRUE(bossFoe->runner);
+    ASSERT_TRUE(stageState.bossFoe);
+    EXPECT_EQ(stageState.bossFoe->kind, KIND_ENEMY);
+    EXPECT_EQ(stageState.bossFoe->type, 3);
+    EXPECT_EQ(stageState.bossFoe->shield, 128);
+    EXPECT_EQ(stageState.bossFoe->pos.x, 20480);
+    EXPECT_EQ(stageState.bossFoe->pos.y, 12288);
+    EXPECT_EQ(stageState.bossFoe->script, stageState.barrage[1]->parser);
+    EXPECT_TRUE(stageState.bossFoe->runner);
     EXPECT_EQ(liveFoes(KIND_BOSS_ACTIVE_BULLET, 3), 4);
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 1);
 
@@ -493,7 +493,7 @@ TEST_F(Stage, BossAndEmitters)
     for (int i = 0; i < FOE_MAX; i++)
         addFoeNormalBullet(&p, 0.0, 0, 0, 1);
     addBoss();
-    EXPECT_EQ(bossFoe, nullptr);
+    EXPECT_EQ(stageState.bossFoe, nullptr);
 }
 
 // Scenes 4 and 14 bring middle enemies back at once, 9 and 19 are boss
@@ -502,20 +502,20 @@ TEST_F(Stage, SceneSequence)
 {
     initBarrages(-1, 1.0f, 0.5f);
     for (int s = 0; s < 21; s++) {
-        sceneCnt = 0;
+        stageState.sceneCnt = 0;
         addBullets();
-        ASSERT_EQ(scene, s);
-        EXPECT_EQ(bossMode, s % 10 == 9) << s;
-        EXPECT_EQ(quickAppType, s % 10 == 4) << s;
-        EXPECT_EQ(sceneCnt, s % 10 == 9 ? 999999 : 1000);
-        EXPECT_FLOAT_EQ(level, 1.0f + 0.5f * (s + 1));
+        ASSERT_EQ(stageState.scene, s);
+        EXPECT_EQ(stageState.bossMode, s % 10 == 9) << s;
+        EXPECT_EQ(stageState.quickType, s % 10 == 4) << s;
+        EXPECT_EQ(stageState.sceneCnt, s % 10 == 9 ? 999999 : 1000);
+        EXPECT_FLOAT_EQ(stageState.level, 1.0f + 0.5f * (s + 1));
     }
     // Off the game the scene just begun goes on.
     status = TITLE;
     initBarrages(2, 1.0f, 0.5f);
     addBullets();
-    EXPECT_EQ(scene, 0);
-    EXPECT_EQ(sceneCnt, 999999);
+    EXPECT_EQ(stageState.scene, 0);
+    EXPECT_EQ(stageState.sceneCnt, 999999);
 }
 
 // The scene clock: a normal scene lasts 1001 steps and lets nobody in
@@ -524,9 +524,9 @@ TEST_F(Stage, NormalSceneClock)
 {
     initBarrages(7, 3.0f, 0.2f);
     addBullets();
-    ASSERT_EQ(scene, 0);
+    ASSERT_EQ(stageState.scene, 0);
     int steps = 1, entered = 0;
-    while (sceneCnt > 100) {
+    while (stageState.sceneCnt > 100) {
         addBullets();
         steps++;
     }
@@ -536,14 +536,14 @@ TEST_F(Stage, NormalSceneClock)
     for (int i = 0; i < 100; i++) {
         addBullets();
         steps++;
-        EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 0) << "sceneCnt " << sceneCnt;
+        EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 0) << "sceneCnt " << stageState.sceneCnt;
     }
-    EXPECT_EQ(scene, 0);
+    EXPECT_EQ(stageState.scene, 0);
     addBullets();
-    EXPECT_EQ(scene, 1);
+    EXPECT_EQ(stageState.scene, 1);
     EXPECT_EQ(steps, 1001);
     // The empty quick category is refilled at once in the new scene.
-    EXPECT_GE(enNum[quickAppType], 1);
+    EXPECT_GE(enNum[stageState.quickType], 1);
 }
 
 // Small enemies enter a boss scene for its first 1500 steps only; after an
@@ -551,14 +551,14 @@ TEST_F(Stage, NormalSceneClock)
 TEST_F(Stage, BossSceneClock)
 {
     initBarrages(-1, 3.0f, 0.2f);
-    scene = 8;
-    sceneCnt = 0;
+    stageState.scene = 8;
+    stageState.sceneCnt = 0;
     addBullets();
-    ASSERT_EQ(bossMode, 1);
-    ASSERT_TRUE(bossFoe);
+    ASSERT_EQ(stageState.bossMode, 1);
+    ASSERT_TRUE(stageState.bossFoe);
     for (int i = 1; i < 1500; i++)
         addBullets();
-    EXPECT_EQ(zakoAppCnt, 0);
+    EXPECT_EQ(stageState.zakoEntryCnt, 0);
     EXPECT_GT(liveFoes(KIND_ENEMY, 0), 0);
     clearFoesZako();
     for (int i = 0; i < 500; i++)
@@ -570,11 +570,11 @@ TEST_F(Stage, BossSceneClock)
     EXPECT_EQ(liveFoes(KIND_ENEMY, -1) + liveFoes(KIND_BOSS_ACTIVE_BULLET, -1), 0);
     for (int i = 0; i < 180; i++) {
         addBullets();
-        EXPECT_EQ(scene, 9);
+        EXPECT_EQ(stageState.scene, 9);
         EXPECT_EQ(liveFoes(KIND_ENEMY, -1), 0);
     }
     addBullets();
-    EXPECT_EQ(scene, 10);
+    EXPECT_EQ(stageState.scene, 10);
 }
 
 // The insane mode leaves the field as it is when a scene changes.
@@ -586,7 +586,7 @@ TEST_F(Stage, InsaneKeepsTheField)
         addBullets();
         addFoe(20000, 20000, 0.5, HEADING_DOWN, 0, 0, 3, zakoParser);
         int before = liveFoes(KIND_ENEMY, -1);
-        sceneCnt = 0;
+        stageState.sceneCnt = 0;
         addBullets();
         EXPECT_EQ(liveFoes(KIND_ENEMY, -1) >= before, seed == -2) << seed;
     }
@@ -601,10 +601,11 @@ TEST_F(Stage, SameSeedSameStage)
         initBarrages(seed, 2.0f, 0.8f);
         for (int step = 0; step < 3200; step++) {
             addBullets();
-            unsigned long long h = scene * 1000003ULL + barrageNum;
-            for (int i = 0; i < barrageNum; i++)
-                h = h * 31 + (barrage[i] - &barragePattern[0][0]) * 7 + barrage[i]->frequency +
-                    (unsigned long long)(barrage[i]->rank * 1e6);
+            unsigned long long h = stageState.scene * 1000003ULL + stageState.barrageNum;
+            for (int i = 0; i < stageState.barrageNum; i++)
+                h = h * 31 + (stageState.barrage[i] - &barragePattern[0][0]) * 7 +
+                    stageState.barrage[i]->frequency +
+                    (unsigned long long)(stageState.barrage[i]->rank * 1e6);
             for (int i = 0; i < FOE_MAX; i++)
                 if (foe[i].kind != NOT_EXIST)
                     h = h * 131 + i * 17 + foe[i].pos.x * 3 + foe[i].pos.y + foe[i].type;

@@ -65,11 +65,11 @@ class FoeTest : public ::testing::Test {
     {
         bootDisplay();
         status = IN_GAME;
-        scene = 0;
-        insane = 0;
-        endless = 0;
+        stageState.scene = 0;
+        stageState.insane = 0;
+        stageState.endless = 0;
         left = 3;
-        processSpeedDownBulletsNum = 100;
+        stageState.slowdownFrom = 100;
         initShip();
         ship.invCnt = 0;
         initShots();
@@ -189,7 +189,7 @@ TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
         {-1, 100, 0}, {100, -1, 0},    {40960, 100, 0}, {100, 61440, 0},
         {0, 0, 1},    {40959, 100, 1}, {100, 61439, 1},
     };
-    processSpeedDownBulletsNum = 1;
+    stageState.slowdownFrom = 1;
     for (auto &c : cases) {
         initFoes();
         restingBullet(20000, 20000);
@@ -235,14 +235,14 @@ TEST_F(FoeTest, SlowdownTable)
         initFoes();
         for (int i = 0; i < c.records; i++)
             restingBullet(1000 + (i % 150) * 256, 1000 + (i / 150) * 256);
-        processSpeedDownBulletsNum = c.threshold;
-        insane = c.insaneMode;
+        stageState.slowdownFrom = c.threshold;
+        stageState.insane = c.insaneMode;
         interval = 0;
         runStep();
         EXPECT_EQ(interval, c.want) << c.records << " records, threshold " << c.threshold << ", insane "
                                     << c.insaneMode;
     }
-    insane = 0;
+    stageState.insane = 0;
 }
 
 // ---------------------------------------------------------------------------

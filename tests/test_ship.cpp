@@ -21,7 +21,7 @@ class ShipTest : public ::testing::Test {
     void SetUp() override
     {
         bootDisplay();
-        scene = 0;
+        stageState.scene = 0;
         status = IN_GAME;
         left = 3;
         initShip();
@@ -166,11 +166,11 @@ TEST_F(ShipTest, InvincibilityTime)
         int scene, inv;
     } cases[] = {{0, 240}, {9, 218}, {99, 2}, {100, 0}, {150, 0}};
     for (auto &c : cases) {
-        scene = c.scene;
+        stageState.scene = c.scene;
         initShip();
         EXPECT_EQ(ship.invCnt, c.inv) << "scene " << c.scene;
     }
-    scene = 0;
+    stageState.scene = 0;
     initShip();
     hold({});
     for (int i = 0; i < 250; i++)

@@ -265,8 +265,8 @@ static std::vector<FightState> bossFight(MainLoop *t, int pauseSteps)
     std::vector<FightState> seen;
     gameSrand(7);
     initGame(0);
-    scene = 8; // the next scene is the boss scene
-    sceneCnt = 0;
+    stageState.scene = 8; // the next scene is the boss scene
+    stageState.sceneCnt = 0;
     virtualKeys[SDLK_LCTRL] = 1;
     for (int unpaused = 1; unpaused <= 2000; unpaused++) {
         ship.invCnt = 64;

@@ -496,10 +496,10 @@ static int fieldMove(int t, int *fire)
 
 static void printScene(void)
 {
-    printf("scene %d", scene);
-    for (int i = 0; i < barrageNum; i++)
-        printf(" %s@%.2fx%d", patternName(patternId(barrage[i]->parser)).c_str(), barrage[i]->rank,
-               barrage[i]->frequency);
+    printf("scene %d", stageState.scene);
+    for (int i = 0; i < stageState.barrageNum; i++)
+        printf(" %s@%.2fx%d", patternName(patternId(stageState.barrage[i]->parser)).c_str(),
+               stageState.barrage[i]->rank, stageState.barrage[i]->frequency);
     printf("\n");
 }
 
@@ -595,8 +595,8 @@ int main(int argc, char **argv)
         t++;
         updateTags();
         look(t);
-        if (scenes && scene != shownScene) {
-            shownScene = scene;
+        if (scenes && stageState.scene != shownScene) {
+            shownScene = stageState.scene;
             printScene();
         }
         if (left > leftBefore)
@@ -604,7 +604,8 @@ int main(int argc, char **argv)
         if (left < leftBefore || status == GAMEOVER) {
             lost++;
             if (deaths)
-                printf("death %d scene %d near %s\n", tick, scene, patternName(killerTag()).c_str());
+                printf("death %d scene %d near %s\n", tick, stageState.scene,
+                       patternName(killerTag()).c_str());
         }
         if (status == GAMEOVER) {
             end = "GAMEOVER";
@@ -623,13 +624,13 @@ int main(int argc, char **argv)
         if (enNum[0] + enNum[1] + enNum[2] + enNum[3] == 0)
             idle++;
         played++;
-        if (scene > topScene)
-            topScene = scene;
-        if (endless && scene >= maxScene)
+        if (stageState.scene > topScene)
+            topScene = stageState.scene;
+        if (stageState.endless && stageState.scene >= maxScene)
             break;
     }
-    if (scene > topScene)
-        topScene = scene;
+    if (stageState.scene > topScene)
+        topScene = stageState.scene;
     printf(
         "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
         "idle %d extends %d bot %s spares %d\n",

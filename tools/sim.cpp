@@ -200,7 +200,7 @@ static void dumpFrame(int step, const std::string &file)
 static void printEnd(void)
 {
     printf("end step %d status %s score %d left %d scene %d foes %d\n", tick, STATUS_NAME[status], score,
-           left, scene, liveFoes());
+           left, stageState.scene, liveFoes());
     fflush(stdout);
 }
 
@@ -451,7 +451,7 @@ int main(int argc, char **argv)
         }
         if (trace)
             printf("trace %d %s score %d left %d scene %d foes %d interval %d\n", tick,
-                   STATUS_NAME[status], score, left, scene, liveFoes(), interval);
+                   STATUS_NAME[status], score, left, stageState.scene, liveFoes(), interval);
         for (Dump &d : dumps)
             if (!d.done && tick >= d.step) {
                 dumpFrame(tick, d.file);
