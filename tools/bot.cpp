@@ -586,7 +586,7 @@ int main(int argc, char **argv)
         virtualKeys[MOVE_KEYS[m][1]] = 1;
         virtualKeys[NO_KEY] = 0;
         rememberPool();
-        if (playOn && !endless && left == 0) {
+        if (playOn && !stageState.endless && left == 0) {
             left = 1; // the last ship in play: a spare, so a loss is not game over
             spares++;
         }
