@@ -10,7 +10,7 @@
 char datapath[DATAPATH_MAX];
 int status;
 int tick = 0;
-int interval = 16;
+int interval = STEP_MS;
 const char *replayArg = NULL;
 static int phaseAsked = -1;
 

@@ -31,7 +31,9 @@
 extern char datapath[DATAPATH_MAX]; // the data folder, ending in "data/"
 extern int status;                  // the phase, one of the values above; set by the flow only
 extern int tick;                    // logic steps since start
-extern int interval;                // milliseconds per logic step, 16 to 32
+extern int interval; // milliseconds per logic step, STEP_MS to STEP_MS_MAX; set by the flow
+#define STEP_MS 16
+#define STEP_MS_MAX 32 // half speed, the slowdown's most
 // Works out datapath from the program's own path. Returns 0, or -1 when the
 // result would not fit (datapath is then left empty).
 int setDataPath(const char *argv0);

@@ -22,6 +22,7 @@
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 #include "trail.h"
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
@@ -235,12 +236,21 @@ static void enterPause(int)
     status = PAUSE;
 }
 
-// The loaded replay, from the title or from its game's start.
-static void enterPlayback(int)
+// The replay of a menu cell, watched from the title: its best, else the
+// newest kept game of the cell; nothing when it has none. A refused file is
+// one line and a caption, and the title stays.
+static void enterPlayback(int cell)
 {
-    char why[160];
-    if (!startReplay(why, sizeof(why)))
-        fprintf(stderr, "Cannot play replay: %s\n", why);
+    char path[1024], why[160];
+    if (!findCellReplay(cell, path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
 }
 
 // ---- what a screen's outcome does -----------------------------------------
@@ -264,6 +274,26 @@ static int followEndScreen(int outcome)
     if (outcome == SCREEN_DONE)
         initTitle();
     return 0;
+}
+
+// ---- the pace -----------------------------------------------------------------
+
+// A crowded field lengthens the step, up to half speed; the insane mode
+// never slows.
+int stepInterval(int load)
+{
+    int p = stageState.slowdownFrom;
+    if (stageState.insane || p <= 0 || load <= p)
+        return STEP_MS;
+    int ms = STEP_MS + (STEP_MS * (load - p)) / p;
+    return ms > STEP_MS_MAX ? STEP_MS_MAX : ms;
+}
+
+// Right after the pool moves, from its load: the loop reads the interval
+// when it next counts the steps due.
+static void setPace(void)
+{
+    interval = stepInterval(foeLoad);
 }
 
 // ---- the table --------------------------------------------------------------
@@ -297,21 +327,21 @@ static const Phase phases[PHASE_NUM] = {
      enterTitle,
      moveTitleMenu,
      followMenu,
-     {moveBackground, addBullets, moveFoes},
+     {moveBackground, addBullets, moveFoes, setPace},
      {drawBackground, drawFoes, drawBulletsWake, blendScreen, drawBullets, drawScore, drawTitleMenu},
      presentTitle},
     {"game",
      enterGame,
      NULL,
      NULL,
-     {moveBackground, addBullets, moveShots, moveShip, moveFoes, moveFrags, moveBonuses},
+     {moveBackground, addBullets, moveShots, moveShip, moveFoes, setPace, moveFrags, moveBonuses},
      {GAME_DRAW},
      flipScreen},
     {"game over",
      enterGameover,
      moveGameover,
      followEndScreen,
-     {moveBackground, addBullets, moveShots, moveFoes, moveFrags},
+     {moveBackground, addBullets, moveShots, moveFoes, setPace, moveFrags},
      {drawBackground, drawFoes, drawBulletsWake, drawFrags, blendScreen, drawShots, drawBullets,
       drawScore, drawGameover},
      flipScreen},
@@ -324,7 +354,8 @@ static const Phase phases[PHASE_NUM] = {
       drawStageClear},
      flipScreen},
     {"pause", enterPause, NULL, NULL, {movePause}, {GAME_DRAW, drawPause}, flipScreen},
-    // Entered only: the replay then plays in the title and game phases.
+    // Entered only, between two passes: the replay then plays in the title
+    // and game phases.
     {"replay", enterPlayback, NULL, NULL, {NULL}, {NULL}, flipScreen},
 };
 static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 && PAUSE == 4 &&
@@ -361,6 +392,17 @@ int moveFlow(void)
     if (asked >= 0)
         enterPhase(asked, 0);
     return 0;
+}
+
+int endPassFlow(void)
+{
+    if (status != TITLE || replayMode != REPLAY_IDLE)
+        return 0;
+    int cell = takeTitleReplay();
+    if (cell < 0)
+        return 0;
+    enterPhase(PLAYBACK, cell);
+    return replayMode == REPLAY_PLAYING;
 }
 
 void drawFlow(void)

@@ -38,6 +38,7 @@ const unsigned char foeColor[FOE_TYPE_NUM][2] = {{63, 153}, {31, 121}, {95, 185}
 static const unsigned char bulletColor[3][2] = {{223, 31}, {255, 63}, {191, 95}};
 
 int enNum[FOE_TYPE_NUM];
+int foeLoad;
 // The scripts' clock: steps the pool has moved. It stands still while the
 // foes do (pause, stage clear), so a pause never lets a wait elapse.
 int foeTurn;
@@ -46,8 +47,6 @@ int foeTurn;
 #define SHIP_HIT_DIST2 262144.0f
 #define BONUS_RADIUS 7200
 #define HIT_COLOR 47
-#define BASE_INTERVAL 16
-#define MAX_INTERVAL 32
 
 // ---------------------------------------------------------------------------
 // Faulty patterns. A script error must not end the game: the runner that met
@@ -387,18 +386,6 @@ static void holdInField(struct foe *f)
     f->tail = f->pos;
 }
 
-// A crowded field lengthens the step, up to half speed.
-static void setSlowdown(int count)
-{
-    int p = stageState.slowdownFrom;
-    interval = BASE_INTERVAL;
-    if (stageState.insane || p <= 0 || count <= p)
-        return;
-    interval = BASE_INTERVAL + (BASE_INTERVAL * (count - p)) / p;
-    if (interval > MAX_INTERVAL)
-        interval = MAX_INTERVAL;
-}
-
 void moveFoes(void)
 {
     int i, count = 0;
@@ -424,7 +411,7 @@ void moveFoes(void)
             count++;
         }
     }
-    setSlowdown(count);
+    foeLoad = count;
     foeTurn++;
 }
 

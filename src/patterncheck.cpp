@@ -1092,9 +1092,11 @@ static void checkRunners(void)
     }
 }
 
+// The document of the last check; the library's tree is built from it.
+static pugi::xml_document doc;
+
 int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLen)
 {
-    pugi::xml_document doc;
     int i, tops = 0, roots = 0;
 
     why = reason;
@@ -1159,27 +1161,194 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
     return ok;
 }
 
-// The library's own TinyXML parser, reading the bytes the check passed
-// instead of opening the file again.
+// ---- the library's tree ------------------------------------------------------
+// The library reads a file with its own TinyXML. The check has the file in
+// pugixml already, so the library's tree is built from that document, node
+// for node as the library's TinyXML reader builds it. Where TinyXML reads
+// markup differently (names with other characters, an end tag with blanks,
+// a DOCTYPE holding a '>'), it parses the file itself as before, so its
+// errors and its reading stay the library's own.
+
+static int isTinyBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+static int isTinyNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+static int isTinyName(char c)
+{
+    return isTinyNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+// TinyXML's name at *p, 1 if it is the name pugixml read.
+static int sameName(const char **p, const char *name)
+{
+    const char *s = *p;
+    if (!isTinyNameStart(*s))
+        return 0;
+    while (isTinyName(*s) && *s == *name)
+        s++, name++;
+    if (*name || isTinyName(*s))
+        return 0;
+    *p = s;
+    return 1;
+}
+
+// 1 if TinyXML reads the start tag of n as pugixml did: the same name and
+// the same attributes in the same order.
+static int sameStartTag(pugi::xml_node n, const char *text)
+{
+    ptrdiff_t at = n.offset_debug();
+    if (at < 0)
+        return 0;
+    const char *p = text + at;
+    if (!sameName(&p, n.name()))
+        return 0;
+    pugi::xml_attribute a = n.first_attribute();
+    for (;;) {
+        while (isTinyBlank(*p))
+            p++;
+        if (*p == '/' || *p == '>')
+            return !a;
+        if (!a || !sameName(&p, a.name()))
+            return 0;
+        while (isTinyBlank(*p))
+            p++;
+        if (*p++ != '=')
+            return 0;
+        while (isTinyBlank(*p))
+            p++;
+        char quote = *p++;
+        if (quote != '"' && quote != '\'')
+            return 0;
+        // TinyXML's value runs to the next quote of the same kind.
+        const char *v = a.value();
+        while (*p && *p != quote && *p == *v)
+            p++, v++;
+        if (*v || *p != quote)
+            return 0;
+        p++;
+        a = a.next_attribute();
+    }
+}
+
+static int sameTags(pugi::xml_node n, const char *text)
+{
+    if (!sameStartTag(n, text))
+        return 0;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && !sameTags(c, text))
+            return 0;
+    return 1;
+}
+
+// 1 if TinyXML reads the checked file as pugixml did.
+static int tinyReadsAlike(const char *text)
+{
+    // TinyXML wants an end tag without blanks: "</name>".
+    for (const char *p = strstr(text, "</"); p; p = strstr(p + 2, "</")) {
+        const char *q = p + 2;
+        if (!isTinyNameStart(*q))
+            return 0;
+        while (isTinyName(*q))
+            q++;
+        if (*q != '>')
+            return 0;
+    }
+    // It ends a DOCTYPE at its first '>'.
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_doctype && strchr(c.value(), '>'))
+            return 0;
+    return sameTags(doc.document_element(), text);
+}
+
+// TinyXML's text: blanks around dropped, blanks inside made one space.
+static void tinyText(const char *t, std::string &out)
+{
+    out.clear();
+    while (isTinyBlank(*t))
+        t++;
+    while (*t) {
+        const char *w = t;
+        while (*t && !isTinyBlank(*t))
+            t++;
+        out.append(w, t - w);
+        while (isTinyBlank(*t))
+            t++;
+        if (*t)
+            out += ' ';
+    }
+}
+
 class BarrageParser : public BulletMLParserTinyXML {
   public:
     BarrageParser(const char *name, const char *text) : BulletMLParserTinyXML(name), text(text) {}
     void parse() override;
 
   private:
+    void addTree(pugi::xml_node n, BulletMLNode *parent);
     const char *text;
 };
 
-// What the library's own parse does after reading the file: the first
-// element is the tree.
+// The library's TinyXML reader in its order: the node, its attributes, its
+// children; the first piece of text (plain or CDATA) is the node's value
+// and ends its children, comments are skipped.
+void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
+{
+    static MyAttributes attr;
+    static std::string value;
+    BulletMLNode *node = addContent(n.name());
+    if (node->getName() == BulletMLNode::bulletml) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            if (!strcmp(a.value(), "horizontal"))
+                setHorizontal();
+    } else {
+        size_t k = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            k += 2;
+        attr.resize(k);
+        k = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            attr[k++] = a.name();
+            attr[k++] = a.value();
+        }
+        addAttribute(attr, node);
+        if (parent)
+            parent->addChild(node);
+    }
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata) {
+            tinyText(c.value(), value);
+            node->setValue(value);
+            break;
+        }
+        if (c.type() == pugi::node_cdata) {
+            node->setValue(c.value());
+            break;
+        }
+        if (c.type() == pugi::node_element)
+            addTree(c, node);
+    }
+}
+
+// From the checked document when TinyXML reads it alike, else what the
+// library's own parse does after reading the file: the first element is
+// the tree.
 void BarrageParser::parse()
 {
-    TiXmlDocument doc;
-    doc.Parse(text);
-    text = NULL; // only the tree is kept
-    if (doc.Error())
-        throw BulletMLError(std::string(getName()) + ": " + doc.ErrorDesc());
-    for (TiXmlNode *node = doc.FirstChild(); node; node = node->NextSibling())
+    if (tinyReadsAlike(text)) {
+        addTree(doc.document_element(), NULL);
+        return;
+    }
+    TiXmlDocument tiny;
+    tiny.Parse(text);
+    if (tiny.Error())
+        throw BulletMLError(std::string(getName()) + ": " + tiny.ErrorDesc());
+    for (TiXmlNode *node = tiny.FirstChild(); node; node = node->NextSibling())
         if (node->ToElement()) {
             getTree(node);
             break;
@@ -1195,6 +1364,7 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
     try {
         p = new BarrageParser(name, text);
         p->build();
+        doc.reset();
         return p;
     } catch (BulletMLError &e) {
         snprintf(reason, reasonLen, "BulletML error: %s", e.what());

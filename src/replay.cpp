@@ -72,29 +72,41 @@ const char *replayOut;
 ReplayInfo replayInfo;
 unsigned int replayFrameSeen;
 
-// The streams of the recording being made or of the replay being played.
-static std::vector<unsigned char> inputs, passes;
-static std::vector<int> checks; // score, checksum pairs
+// The streams of the recording being made or of the replay being played,
+// and the logic steps of the game completed in them.
+static struct {
+    std::vector<unsigned char> inputs, passes;
+    std::vector<int> checks; // score, checksum pairs
+    unsigned int stepsDone;
+} tape;
 
-static unsigned int stepsDone; // logic steps of the game completed
-static int inStep;             // between replayBeforeStep and replayAfterStep
-static int starting;           // initGame is running
-static int pendingPause;
-static int feeding; // replayPad holds the recorded input of the step under way
+// Where the hooks of the loop and the scenes stand, for both.
+static struct {
+    int inStep;   // between replayBeforeStep and replayAfterStep
+    int starting; // initGame is running, until the step or the pass ends
+    int feeding;  // replayPad holds the recorded input of the step under way
+} hook;
 
-// Recording: the open runs.
-static int runBits = -1;
-static unsigned int runLen;
-static int passRunSteps;
-static unsigned int passRunCount;
-static int passLen; // game steps in the pass under way
-static int bestAtStart;
+// Recording: the open runs; resetTape clears them with the streams.
+typedef struct {
+    int runBits; // the input of the open run, -1 before the first
+    unsigned int runLen;
+    int passRunSteps; // the steps of the open run of passes
+    unsigned int passRunCount;
+    int passLen;      // game steps in the pass under way
+    int pendingPause; // the pause key toggled since the last step
+    int bestAtStart;  // the cell's best total when the game began
+} Recording;
+static Recording rec;
 
-// Playback: cursors into the streams.
-static size_t inputAt, passAt;
-static unsigned int inputLeft, passLeft;
-static int inputBits, passSteps;
-static int awaitFrame;
+// Playback: cursors into the streams; resetPlayback puts them at the start.
+typedef struct {
+    size_t inputAt, passAt;
+    unsigned int inputLeft, passLeft; // steps left in the run under way
+    int inputBits, passSteps;         // that run's input and steps per pass
+    int awaitFrame;                   // the last step ran: its picture is compared when shown
+} Playback;
+static Playback play;
 
 // ---- hashing -----------------------------------------------------------------
 
@@ -152,41 +164,41 @@ static unsigned int getWord(const unsigned char *p)
 
 static void flushRuns(void)
 {
-    if (runBits >= 0 && runLen > 0) {
-        inputs.push_back((unsigned char)runBits);
-        putCount(inputs, runLen);
+    if (rec.runBits >= 0 && rec.runLen > 0) {
+        tape.inputs.push_back((unsigned char)rec.runBits);
+        putCount(tape.inputs, rec.runLen);
     }
-    runBits = -1;
-    runLen = 0;
-    if (passRunCount > 0) {
-        passes.push_back((unsigned char)passRunSteps);
-        putCount(passes, passRunCount);
+    rec.runBits = -1;
+    rec.runLen = 0;
+    if (rec.passRunCount > 0) {
+        tape.passes.push_back((unsigned char)rec.passRunSteps);
+        putCount(tape.passes, rec.passRunCount);
     }
-    passRunCount = 0;
+    rec.passRunCount = 0;
 }
 
 static void pushInput(int bits)
 {
-    if (bits != runBits) {
-        if (runBits >= 0) {
-            inputs.push_back((unsigned char)runBits);
-            putCount(inputs, runLen);
+    if (bits != rec.runBits) {
+        if (rec.runBits >= 0) {
+            tape.inputs.push_back((unsigned char)rec.runBits);
+            putCount(tape.inputs, rec.runLen);
         }
-        runBits = bits;
-        runLen = 0;
+        rec.runBits = bits;
+        rec.runLen = 0;
     }
-    runLen++;
+    rec.runLen++;
 }
 
 static void pushPass(int steps)
 {
-    if (steps != passRunSteps && passRunCount > 0) {
-        passes.push_back((unsigned char)passRunSteps);
-        putCount(passes, passRunCount);
-        passRunCount = 0;
+    if (steps != rec.passRunSteps && rec.passRunCount > 0) {
+        tape.passes.push_back((unsigned char)rec.passRunSteps);
+        putCount(tape.passes, rec.passRunCount);
+        rec.passRunCount = 0;
     }
-    passRunSteps = steps;
-    passRunCount++;
+    rec.passRunSteps = steps;
+    rec.passRunCount++;
 }
 
 static unsigned int expectedChecks(const ReplayInfo *r)
@@ -212,14 +224,14 @@ static std::vector<unsigned char> encode(void)
     words[w++] = (unsigned int)r->score;
     words[w++] = r->checksum;
     words[w++] = r->frame;
-    words[w++] = (unsigned int)inputs.size();
-    words[w++] = (unsigned int)passes.size();
-    words[w++] = (unsigned int)(checks.size() / 2);
+    words[w++] = (unsigned int)tape.inputs.size();
+    words[w++] = (unsigned int)tape.passes.size();
+    words[w++] = (unsigned int)(tape.checks.size() / 2);
     for (int i = 0; i < HEADER_WORDS; i++)
         putWord(out, words[i]);
-    out.insert(out.end(), inputs.begin(), inputs.end());
-    out.insert(out.end(), passes.begin(), passes.end());
-    for (int v : checks)
+    out.insert(out.end(), tape.inputs.begin(), tape.inputs.end());
+    out.insert(out.end(), tape.passes.begin(), tape.passes.end());
+    for (int v : tape.checks)
         putWord(out, (unsigned int)v);
     putWord(out, fnv32(REPLAY_HASH_START, out.data(), out.size()));
     return out;
@@ -319,11 +331,11 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
 
     stopReplay();
     replayInfo = r;
-    inputs.swap(in);
-    passes.swap(ps);
-    checks.clear();
+    tape.inputs.swap(in);
+    tape.passes.swap(ps);
+    tape.checks.clear();
     for (unsigned int i = 0; i < 2 * words[25]; i++, p += 4)
-        checks.push_back((int)getWord(p));
+        tape.checks.push_back((int)getWord(p));
     return 1;
 }
 
@@ -366,38 +378,37 @@ int loadReplay(const char *path, char *why, size_t whyLen)
 
 // ---- recording ------------------------------------------------------------------
 
-static void resetStreams(void)
+// Empty streams, no step counted, no run open: a recording starts afresh,
+// or none is kept.
+static void resetTape(void)
 {
-    inputs.clear();
-    passes.clear();
-    checks.clear();
-    runBits = -1;
-    runLen = 0;
-    passRunCount = 0;
-    passLen = 0;
-    stepsDone = 0;
-    pendingPause = 0;
+    tape.inputs.clear();
+    tape.passes.clear();
+    tape.checks.clear();
+    tape.stepsDone = 0;
+    memset(&rec, 0, sizeof(rec));
+    rec.runBits = -1;
 }
 
 static void beginRecording(int cell, const ReplayStart *s)
 {
     ReplayInfo *r = &replayInfo;
-    resetStreams();
+    resetTape();
     memset(r, 0, sizeof(*r));
     r->cell = cell;
-    r->start = inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
+    r->start = hook.inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
     r->randSeed = (unsigned int)gameRand();
     gameSrand(r->randSeed);
     r->stageSeed = s->stageSeed;
     r->pauseCnt = (unsigned int)s->pauseCnt;
     memcpy(r->sceneBest, s->sceneBest, sizeof(r->sceneBest));
     r->library = s->library;
-    bestAtStart = s->best;
+    rec.bestAtStart = s->best;
     replayMode = REPLAY_RECORDING;
-    if (inStep) {
+    if (hook.inStep) {
         // The title menu's step that started the game is its first step.
         pushInput(getPadState() | getButtonState());
-        passLen = 1;
+        rec.passLen = 1;
     }
 }
 
@@ -483,14 +494,14 @@ static void storeRecording(int best)
 static void endRecording(int toTitle, int score, unsigned int checksum, int best)
 {
     ReplayInfo *r = &replayInfo;
-    if (inStep)
-        r->steps = stepsDone + 1;
+    if (hook.inStep)
+        r->steps = tape.stepsDone + 1;
     else
-        r->steps = stepsDone;
-    r->end = toTitle && inStep ? REPLAY_TO_TITLE : REPLAY_CUT;
-    if (passLen > 0)
-        pushPass(passLen);
-    passLen = 0;
+        r->steps = tape.stepsDone;
+    r->end = toTitle && hook.inStep ? REPLAY_TO_TITLE : REPLAY_CUT;
+    if (rec.passLen > 0)
+        pushPass(rec.passLen);
+    rec.passLen = 0;
     flushRuns();
     r->score = score;
     r->checksum = checksum;
@@ -498,7 +509,7 @@ static void endRecording(int toTitle, int score, unsigned int checksum, int best
     replayMode = REPLAY_IDLE;
     if (r->steps == 0)
         return;
-    storeRecording(toTitle && best != bestAtStart);
+    storeRecording(toTitle && best != rec.bestAtStart);
 }
 
 int saveReplay(const char *path)
@@ -509,17 +520,23 @@ int saveReplay(const char *path)
 
 // ---- playback ---------------------------------------------------------------------
 
+// The cursors at the streams' start, no picture awaited.
+static void resetPlayback(void)
+{
+    memset(&play, 0, sizeof(play));
+}
+
 static void finishPlayback(int result, int score)
 {
     if (result == REPLAY_DONE) {
-        printf("Replay ended at step %u (score %d, frame %08x)\n", stepsDone + (inStep ? 1 : 0), score,
-               replayFrameSeen);
+        printf("Replay ended at step %u (score %d, frame %08x)\n",
+               tape.stepsDone + (hook.inStep ? 1 : 0), score, replayFrameSeen);
         fflush(stdout);
     }
     replayMode = REPLAY_IDLE;
     replayResult = result;
     replayPad = -1;
-    awaitFrame = 0;
+    resetPlayback();
 }
 
 static void desync(unsigned int step, int score, int expected)
@@ -531,7 +548,7 @@ static void desync(unsigned int step, int score, int expected)
 int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
 {
     const ReplayInfo *r = &replayInfo;
-    if (inputs.empty())
+    if (tape.inputs.empty())
         return refuse(why, whyLen, "no replay loaded");
     if (r->library != library)
         return refuse(why, whyLen, "made with another pattern library");
@@ -542,10 +559,8 @@ int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyL
 
 void beginPlayback(void)
 {
-    inputAt = passAt = 0;
-    inputLeft = passLeft = 0;
-    stepsDone = 0;
-    awaitFrame = 0;
+    resetPlayback();
+    tape.stepsDone = 0;
     replayMode = REPLAY_PLAYING;
     replayResult = REPLAY_RUNNING;
 }
@@ -555,19 +570,19 @@ void stopReplay(void)
     if (replayMode == REPLAY_PLAYING)
         finishPlayback(REPLAY_NONE, 0);
     replayMode = REPLAY_IDLE;
-    resetStreams();
+    resetTape();
 }
 
 static int nextInput(void)
 {
-    if (inputLeft == 0) {
-        if (inputAt >= inputs.size())
+    if (play.inputLeft == 0) {
+        if (play.inputAt >= tape.inputs.size())
             return 0;
-        inputBits = inputs[inputAt++];
-        inputLeft = getCount(inputs, &inputAt);
+        play.inputBits = tape.inputs[play.inputAt++];
+        play.inputLeft = getCount(tape.inputs, &play.inputAt);
     }
-    inputLeft--;
-    return inputBits;
+    play.inputLeft--;
+    return play.inputBits;
 }
 
 // The end of the recorded game: the same score, state and picture. 1 when
@@ -590,7 +605,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
         finishPlayback(REPLAY_DONE, score);
         return 0;
     }
-    awaitFrame = 1; // the picture of this pass is compared when it is shown
+    play.awaitFrame = 1; // the picture of this pass is compared when it is shown
     replayPad = -1;
     return 0;
 }
@@ -599,7 +614,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
 
 void replayStartGame(int cell, const ReplayStart *s)
 {
-    starting = 1;
+    hook.starting = 1;
     if (replayMode == REPLAY_PLAYING) {
         gameSrand(replayInfo.randSeed);
         return;
@@ -609,10 +624,10 @@ void replayStartGame(int cell, const ReplayStart *s)
 
 unsigned int replayEndlessSeed(void)
 {
-    if (starting && replayMode == REPLAY_PLAYING)
+    if (hook.starting && replayMode == REPLAY_PLAYING)
         return replayInfo.stageSeed;
     unsigned int s = sysTicks();
-    if (starting && replayMode == REPLAY_RECORDING)
+    if (hook.starting && replayMode == REPLAY_RECORDING)
         replayInfo.stageSeed = s;
     return s;
 }
@@ -621,10 +636,10 @@ void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
 {
     if (replayMode == REPLAY_RECORDING) {
         endRecording(toTitle, score, checksum, best);
-    } else if (replayMode == REPLAY_PLAYING && (!toTitle || awaitFrame)) {
+    } else if (replayMode == REPLAY_PLAYING && (!toTitle || play.awaitFrame)) {
         finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
-        unsigned int step = stepsDone + (inStep ? 1 : 0);
+        unsigned int step = tape.stepsDone + (hook.inStep ? 1 : 0);
         if (replayVerify && step != replayInfo.steps)
             desync(step, score, replayInfo.score);
         else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
@@ -636,40 +651,40 @@ void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
 
 int replayPassSteps(int n)
 {
-    if (replayMode != REPLAY_PLAYING || awaitFrame)
+    if (replayMode != REPLAY_PLAYING || play.awaitFrame)
         return n;
-    if (passLeft == 0) {
-        if (passAt >= passes.size())
+    if (play.passLeft == 0) {
+        if (play.passAt >= tape.passes.size())
             return n;
-        passSteps = passes[passAt++];
-        passLeft = getCount(passes, &passAt);
+        play.passSteps = tape.passes[play.passAt++];
+        play.passLeft = getCount(tape.passes, &play.passAt);
     }
-    passLeft--;
-    return passSteps;
+    play.passLeft--;
+    return play.passSteps;
 }
 
 int replayBeforeStep(void)
 {
-    inStep = 1;
-    starting = 0;
+    hook.inStep = 1;
+    hook.starting = 0;
     if (replayMode == REPLAY_RECORDING &&
-        (stepsDone >= REPLAY_STEPS_MAX - 1 ||
-         inputs.size() + passes.size() + 4 * checks.size() > REPLAY_FILE_MAX / 2)) {
+        (tape.stepsDone >= REPLAY_STEPS_MAX - 1 ||
+         tape.inputs.size() + tape.passes.size() + 4 * tape.checks.size() > REPLAY_FILE_MAX / 2)) {
         // Days of play: more than a replay may hold, so this game is not kept.
         replayMode = REPLAY_IDLE;
-        resetStreams();
+        resetTape();
     }
     if (replayMode == REPLAY_RECORDING) {
         // The input is read once and the step is then fed what was kept, as
         // a playback feeds it: whatever the devices do meanwhile, the step
         // recorded is the step played.
         int bits = getPadState() | getButtonState();
-        pushInput(bits | (pendingPause ? REPLAY_PAUSE : 0));
-        pendingPause = 0;
-        passLen++;
+        pushInput(bits | (rec.pendingPause ? REPLAY_PAUSE : 0));
+        rec.pendingPause = 0;
+        rec.passLen++;
         replayPad = bits;
-        feeding = 1;
-    } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
+        hook.feeding = 1;
+    } else if (replayMode == REPLAY_PLAYING && !play.awaitFrame) {
         int bits = nextInput();
         replayPad = bits & REPLAY_INPUT_MASK;
         return (bits & REPLAY_PAUSE) != 0;
@@ -679,41 +694,41 @@ int replayBeforeStep(void)
 
 int replayStateDue(void)
 {
-    unsigned int next = stepsDone + 1;
+    unsigned int next = tape.stepsDone + 1;
     if (replayMode == REPLAY_RECORDING)
         return next % REPLAY_CHECK_STEPS == 0;
-    if (replayMode == REPLAY_PLAYING && !awaitFrame)
+    if (replayMode == REPLAY_PLAYING && !play.awaitFrame)
         return replayVerify && (next % REPLAY_CHECK_STEPS == 0 || next == replayInfo.steps);
     return 0;
 }
 
 int replayAfterStep(int score, unsigned int checksum)
 {
-    inStep = 0;
-    starting = 0;
-    if (feeding) {
+    hook.inStep = 0;
+    hook.starting = 0;
+    if (hook.feeding) {
         replayPad = -1;
-        feeding = 0;
+        hook.feeding = 0;
     }
     if (replayMode == REPLAY_RECORDING) {
-        stepsDone++;
-        if (stepsDone % REPLAY_CHECK_STEPS == 0) {
-            checks.push_back(score);
-            checks.push_back((int)checksum);
+        tape.stepsDone++;
+        if (tape.stepsDone % REPLAY_CHECK_STEPS == 0) {
+            tape.checks.push_back(score);
+            tape.checks.push_back((int)checksum);
         }
-    } else if (replayMode == REPLAY_PLAYING && !awaitFrame) {
-        stepsDone++;
-        if (stepsDone % REPLAY_CHECK_STEPS == 0) {
-            size_t k = 2 * (stepsDone / REPLAY_CHECK_STEPS - 1);
-            if (replayVerify && k + 1 < checks.size() &&
-                (score != checks[k] || checksum != (unsigned int)checks[k + 1])) {
-                desync(stepsDone, score, checks[k]);
+    } else if (replayMode == REPLAY_PLAYING && !play.awaitFrame) {
+        tape.stepsDone++;
+        if (tape.stepsDone % REPLAY_CHECK_STEPS == 0) {
+            size_t k = 2 * (tape.stepsDone / REPLAY_CHECK_STEPS - 1);
+            if (replayVerify && k + 1 < tape.checks.size() &&
+                (score != tape.checks[k] || checksum != (unsigned int)tape.checks[k + 1])) {
+                desync(tape.stepsDone, score, tape.checks[k]);
                 return 1;
             }
         }
-        if (stepsDone == replayInfo.steps) {
+        if (tape.stepsDone == replayInfo.steps) {
             if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
-                desync(stepsDone, score, replayInfo.score); // it should have ended in this step
+                desync(tape.stepsDone, score, replayInfo.score); // it should have ended in this step
                 return 1;
             }
             return checkEnd(0, score, checksum);
@@ -724,12 +739,12 @@ int replayAfterStep(int score, unsigned int checksum)
 
 int replayEndPass(int score)
 {
-    starting = 0;
+    hook.starting = 0;
     if (replayMode == REPLAY_RECORDING) {
-        if (passLen > 0)
-            pushPass(passLen);
-        passLen = 0;
-    } else if (replayMode == REPLAY_PLAYING && awaitFrame) {
+        if (rec.passLen > 0)
+            pushPass(rec.passLen);
+        rec.passLen = 0;
+    } else if (replayMode == REPLAY_PLAYING && play.awaitFrame) {
         replayFrameSeen = frameHash();
         int same = !replayVerify || !replayCompareFrame || replayFrameSeen == replayInfo.frame;
         if (!same)
@@ -745,5 +760,5 @@ int replayEndPass(int score)
 void replayPauseToggled(void)
 {
     if (replayMode == REPLAY_RECORDING)
-        pendingPause = 1;
+        rec.pendingPause = 1;
 }

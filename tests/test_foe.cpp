@@ -19,6 +19,7 @@
 #include "degutil.h"
 #include "foe.h"
 #include "foecommand.h"
+#include "flow.h"
 #include "rand.h"
 #include "screen.h"
 #include "ship.h"
@@ -180,23 +181,23 @@ TEST_F(FoeTest, StreakGrowsOverEightSteps)
     EXPECT_EQ(b->origin.y, 25600);
 }
 
-TEST_F(FoeTest, FieldBoundsAndTheSlowdown)
+TEST_F(FoeTest, FieldBoundsAndTheLoad)
 {
-    // With a threshold of 1, two counted records give 32 ms, one gives 16.
+    // A record inside the field counts in the slowdown's load with the one
+    // at rest; one outside is gone.
     struct {
         int x, y, stays;
     } cases[] = {
         {-1, 100, 0}, {100, -1, 0},    {40960, 100, 0}, {100, 61440, 0},
         {0, 0, 1},    {40959, 100, 1}, {100, 61439, 1},
     };
-    stageState.slowdownFrom = 1;
     for (auto &c : cases) {
         initFoes();
         restingBullet(20000, 20000);
         struct foe *b = restingBullet(c.x, c.y);
         runStep();
         EXPECT_EQ(b->kind != NOT_EXIST, c.stays) << c.x << "," << c.y;
-        EXPECT_EQ(interval, c.stays ? 32 : 16) << c.x << "," << c.y;
+        EXPECT_EQ(foeLoad, c.stays ? 2 : 1) << c.x << "," << c.y;
     }
 }
 
@@ -237,10 +238,9 @@ TEST_F(FoeTest, SlowdownTable)
             restingBullet(1000 + (i % 150) * 256, 1000 + (i / 150) * 256);
         stageState.slowdownFrom = c.threshold;
         stageState.insane = c.insaneMode;
-        interval = 0;
         runStep();
-        EXPECT_EQ(interval, c.want) << c.records << " records, threshold " << c.threshold << ", insane "
-                                    << c.insaneMode;
+        EXPECT_EQ(stepInterval(foeLoad), c.want)
+            << c.records << " records, threshold " << c.threshold << ", insane " << c.insaneMode;
     }
     stageState.insane = 0;
 }

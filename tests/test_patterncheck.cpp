@@ -297,3 +297,191 @@ TEST(BarrageCheck, AcceptsLongRunningIdioms)
         delete p;
     }
 }
+
+// ---------------------------------------------------------------------------
+// The library's tree is built from the check's own document: it must be the
+// tree the library's TinyXML reader builds, node for node and number for
+// number, and where TinyXML reads the markup otherwise, its reading (or its
+// error) stands.
+
+#include <dirent.h>
+
+#include <map>
+#include <vector>
+
+#include <bulletml/bulletmlerror.h>
+#include <bulletml/bulletmlparser-tinyxml.h>
+#include <bulletml/bulletmlrunner.h>
+#include <bulletml/bulletmltree.h>
+#include <bulletml/formula-variables.h>
+
+// A runner that only serves the formulas their $rand.
+class FixedRunner : public BulletMLRunner {
+  public:
+    explicit FixedRunner(BulletMLParser *p) : BulletMLRunner(p) {}
+    double getBulletDirection() override { return 0; }
+    double getAimDirection() override { return 0; }
+    double getBulletSpeed() override { return 0; }
+    double getDefaultSpeed() override { return 1; }
+    double getRank() override { return 0; }
+    double getRand() override { return rnd; }
+    void createSimpleBullet(double, double) override {}
+    void createBullet(BulletMLState *, double, double) override {}
+    int getTurn() override { return 0; }
+    void doVanish() override {}
+    double rnd = 0;
+};
+
+static int isExpression(BulletMLNode::Name n)
+{
+    return n == BulletMLNode::wait || n == BulletMLNode::term || n == BulletMLNode::times ||
+           n == BulletMLNode::direction || n == BulletMLNode::speed || n == BulletMLNode::horizontal ||
+           n == BulletMLNode::vertical || n == BulletMLNode::param;
+}
+
+// The tree in preorder, one line per node: name, type, reference, and each
+// value under two settings of $rank, $rand and the parameters, bit for bit.
+static void describe(BulletMLNode *n, FixedRunner *r, std::map<BulletMLNode *, int> &at,
+                     std::vector<BulletMLNode *> &order, std::vector<std::string> &out)
+{
+    char line[256];
+    at[n] = (int)out.size();
+    order.push_back(n);
+    int len = snprintf(line, sizeof(line), "%d type %d", n->getName(), n->getType());
+    if (n->getName() == BulletMLNode::bulletRef || n->getName() == BulletMLNode::actionRef ||
+        n->getName() == BulletMLNode::fireRef)
+        len += snprintf(line + len, sizeof(line) - len, " ref %d", n->getRefID());
+    if (isExpression(n->getName())) {
+        static std::vector<double> params[2] = {{1.5, 2, 3, 4, 5, 6, 7, 8, 9}, {-0.3, 7.25, 1e3, 0.1, 2, 3, 4, 5, 6}};
+        for (int k = 0; k < 2; k++) {
+            Variables::rank = k ? 0.83 : 0.17;
+            Variables::parameters = &params[k];
+            Variables::runner = r;
+            r->rnd = k ? 0.61 : 0.29;
+            double v = n->getValue();
+            unsigned long long bits;
+            memcpy(&bits, &v, sizeof(bits));
+            len += snprintf(line + len, sizeof(line) - len, " %016llx", bits);
+        }
+    }
+    out.push_back(line);
+    for (auto c = n->childBegin(); c != n->childEnd(); c++)
+        describe(*c, r, at, order, out);
+}
+
+// The <bulletml> node, which the parser keeps to itself.
+struct TreeAccess : BulletMLParser {
+    static BulletMLNode *root(BulletMLParser *p) { return p->*(&TreeAccess::bulletml_); }
+};
+
+static std::vector<std::string> treeOf(BulletMLParser *p)
+{
+    std::map<BulletMLNode *, int> at;
+    std::vector<BulletMLNode *> order;
+    std::vector<std::string> out;
+    FixedRunner r(p);
+    describe(TreeAccess::root(p), &r, at, order, out);
+    out.push_back(p->isHorizontal() ? "horizontal" : "vertical");
+    for (BulletMLNode *t : p->getTopActions())
+        out.push_back("top " + std::to_string(at.count(t) ? at[t] : -1));
+    for (size_t i = 0; i < order.size(); i++) {
+        BulletMLNode *n = order[i];
+        BulletMLNode::Name name = n->getName();
+        BulletMLNode *target = name == BulletMLNode::bulletRef   ? p->getBulletRef(n->getRefID())
+                               : name == BulletMLNode::actionRef ? p->getActionRef(n->getRefID())
+                               : name == BulletMLNode::fireRef   ? p->getFireRef(n->getRefID())
+                                                                 : NULL;
+        if (target)
+            out.push_back("ref " + std::to_string(i) + " -> " + std::to_string(at[target]));
+    }
+    return out;
+}
+
+// One file: the tree of parseBarrage is the library's own, or both fail.
+// 1 if the check passed it.
+static int sameAsLibrary(const std::string &path)
+{
+    char why[256];
+    if (!checkBarrage(path.c_str(), why, sizeof(why)))
+        return 0;
+    BulletMLParser *ours = parseBarrage(path.c_str(), why, sizeof(why));
+    BulletMLParser *theirs = new BulletMLParserTinyXML(path.c_str());
+    try {
+        theirs->build();
+    } catch (BulletMLError &) {
+        EXPECT_EQ(ours, nullptr) << path;
+        EXPECT_EQ(strncmp(why, "BulletML error: ", 16), 0) << path << ": " << why;
+        delete theirs;
+        delete ours;
+        return 1;
+    }
+    EXPECT_TRUE(ours) << path << ": " << why;
+    if (ours) {
+        EXPECT_EQ(treeOf(ours), treeOf(theirs)) << path;
+    }
+    delete theirs;
+    delete ours;
+    return 1;
+}
+
+static void xmlFilesIn(const std::string &dir, std::vector<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name, path = dir + "/" + name;
+        struct stat st;
+        if (name[0] == '.' || lstat(path.c_str(), &st) < 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            xmlFilesIn(path, out);
+        else if (S_ISREG(st.st_mode) && name.size() > 4 && name.substr(name.size() - 4) == ".xml")
+            out.push_back(path);
+    }
+    closedir(d);
+}
+
+TEST(BarrageCheck, BuildsTheLibrarysOwnTree)
+{
+    std::vector<std::string> files;
+    xmlFilesIn(std::string(VORTUXE_SOURCE_DIR) + "/data", files);
+    xmlFilesIn(std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures", files);
+    int passed = 0;
+    for (auto &f : files)
+        passed += sameAsLibrary(f);
+    EXPECT_GE(passed, 75);
+
+    // What the two readers could read apart: text folded, CDATA, comments,
+    // quotes and blanks in tags; and markup that only
+    // TinyXML reads otherwise (blanks in an end tag, other characters in a
+    // name, a '>' in a DOCTYPE), where its reading stands.
+    const std::string fire = "<fire><bullet/></fire><wait>1</wait>";
+    const std::string cases[] = {
+        fireDir("<![CDATA[ 10 + $rank*2 ]]>"),
+        fireDir("\n\t 90 \n  *\t$rand\r\n - 3 "),
+        fireDir("<!-- aim --> -$rank * 20"),
+        top("<!-- first -->" + fire + "<!-- last -->"),
+        doc("<action label = 'top' >" + fire + "</action >"),
+        doc("<action\nlabel=\"top\">" + fire + "</action>"),
+        doc("<action label=\"top\" x.y=\"1\">" + fire + "</action>"),
+        doc("<action label=\"top\" \xc3\xa9=\"1\">" + fire + "</action>"),
+        doc("<action label=\"top&amp;\">" + fire + "</action><action label=\"top2\" x='\"'>" + fire +
+            "</action>"),
+        "<!DOCTYPE bulletml SYSTEM \"a>b\"><bulletml><action label=\"top\">" + fire + "</action></bulletml>",
+        "<!DOCTYPE bulletml SYSTEM \"bulletml.dtd\"><bulletml><action label=\"top\">" + fire +
+            "</action></bulletml>",
+        "<bulletml type=\"horizontal\"><action label=\"top\">" + fire + "</action></bulletml>",
+        doc("<action label=\"top\"><fire><direction type=\"aim\">$rand*360</direction>"
+            "<speed type='relative'>1</speed><bulletRef label=\"b\"><param>2</param></bulletRef></fire>"
+            "<wait>1</wait></action><bullet label=\"b\"><speed>$1</speed></bullet>"),
+    };
+    std::string dir = makeTempDir("tree"), path = dir + "/t.xml";
+    int checked = 0;
+    for (auto &text : cases) {
+        writeFile(path, text);
+        checked += sameAsLibrary(path);
+    }
+    EXPECT_EQ(checked, (int)(sizeof(cases) / sizeof(cases[0])));
+    system(("rm -rf " + dir).c_str());
+}

@@ -129,6 +129,33 @@ TEST_F(MainLoop, TimingRule)
     EXPECT_EQ(loopRef, virtualNow);
 }
 
+// The pool's load sets the step interval the next pass counts with, and
+// it holds while the pool does not move.
+TEST_F(MainLoop, CrowdedFieldSlowsTheNextSteps)
+{
+    settle();
+    initGame(0);
+    pass(); // the first scene begins, clearing the field
+    for (int i = 0; i < 200; i++) {
+        Vector p = {1000 + (i % 100) * 256, 1000 + (i / 100) * 256};
+        addFoeNormalBullet(&p, 0.5, 0, 0, 1);
+    }
+    pass();
+    ASSERT_EQ(interval, 32);
+    Uint32 ref = loopRef;
+    virtualNow = ref + 64;
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(loopRef, ref + 64);
+    status = PAUSE;
+    initFoes();
+    pass();
+    EXPECT_EQ(interval, 32) << "the pool did not move";
+    status = IN_GAME;
+    pass();
+    EXPECT_EQ(interval, 16);
+    initTitle();
+}
+
 TEST_F(MainLoop, PauseTogglesOncePerPressAndOnlyInGame)
 {
     settle();
