@@ -179,7 +179,7 @@ static int moveTitleMenuInput(int pad, int btn)
                 return MENU_QUIT;
             outcome = slcStg;
         } else if ((btn & PAD_BUTTON2) && !slowPrsd && slcStg < GAME_CELLS && replayPad < 0) {
-            askTitleReplay(slcStg); // the main loop plays it, if the cell has one
+            askTitleReplay(slcStg); // the flow plays it, if the cell has one
         }
     }
     slowPrsd = btn & PAD_BUTTON2;

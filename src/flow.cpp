@@ -22,14 +22,15 @@
 #include "ship.h"
 #include "shot.h"
 #include "soundmanager.h"
+#include "titlereplay.h"
 #include "trail.h"
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
 const float stagePrm[STAGE_CELLS][3] = {
-    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {90.0f, 6.0f, 0.3f},
+    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {50.0f, 6.0f, 0.3f},
     {5.0f, 5.0f, 0.6f},   {6.0f, 10.0f, 0.6f},  {7.0f, 5.0f, 2.2f},  {98.0f, 12.0f, 1.5f},
-    {9.0f, 10.0f, 2.0f},  {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
+    {19.0f, 10.0f, 2.0f}, {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 1.3f}, {-1.0f, 10.0f, 1.2f},
     {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
 };
 
@@ -235,12 +236,21 @@ static void enterPause(int)
     status = PAUSE;
 }
 
-// The loaded replay, from the title or from its game's start.
-static void enterPlayback(int)
+// The replay of a menu cell, watched from the title: its best, else the
+// newest kept game of the cell; nothing when it has none. A refused file is
+// one line and a caption, and the title stays.
+static void enterPlayback(int cell)
 {
-    char why[160];
-    if (!startReplay(why, sizeof(why)))
-        fprintf(stderr, "Cannot play replay: %s\n", why);
+    char path[1024], why[160];
+    if (!findCellReplay(cell, path, sizeof(path)))
+        return;
+    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        refuseTitleReplay();
+        return;
+    }
+    printf("Playing replay %s\n", path);
+    fflush(stdout);
 }
 
 // ---- what a screen's outcome does -----------------------------------------
@@ -344,7 +354,8 @@ static const Phase phases[PHASE_NUM] = {
       drawStageClear},
      flipScreen},
     {"pause", enterPause, NULL, NULL, {movePause}, {GAME_DRAW, drawPause}, flipScreen},
-    // Entered only: the replay then plays in the title and game phases.
+    // Entered only, between two passes: the replay then plays in the title
+    // and game phases.
     {"replay", enterPlayback, NULL, NULL, {NULL}, {NULL}, flipScreen},
 };
 static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 && PAUSE == 4 &&
@@ -381,6 +392,17 @@ int moveFlow(void)
     if (asked >= 0)
         enterPhase(asked, 0);
     return 0;
+}
+
+int endPassFlow(void)
+{
+    if (status != TITLE || replayMode != REPLAY_IDLE)
+        return 0;
+    int cell = takeTitleReplay();
+    if (cell < 0)
+        return 0;
+    enterPhase(PLAYBACK, cell);
+    return replayMode == REPLAY_PLAYING;
 }
 
 void drawFlow(void)

@@ -20,14 +20,18 @@ void initGame(int cell);
 void initStageClear(void);
 void initGameover(void);
 void initTitleStage(int cell);
-// Enters a phase by its status value (PLAYBACK starts the loaded replay);
-// arg is the menu cell where the phase takes one.
+// Enters a phase by its status value; arg is the menu cell where the phase
+// takes one. PLAYBACK plays the replay of that cell from the title.
 void enterPhase(int phase, int arg);
 
 // One logic step of the phase in status: its move list, then the phase a
 // deep event asked for. Returns 1 when the player quit from the menu; the
 // rest of that step did not run.
 int moveFlow(void);
+// Between two passes, where a replay can start cleanly: the title menu's
+// request for a cell's replay, carried out as the PLAYBACK phase. Returns 1
+// when the replay started.
+int endPassFlow(void);
 // One frame of the phase in status: its draw list, then (after anything
 // drawn over it) its present.
 void drawFlow(void);

@@ -1,5 +1,5 @@
-// Replays watched from the title. The menu only asks; the main loop takes
-// the request between two passes, where a replay can start cleanly.
+// Replays watched from the title. The menu only asks; the flow takes the
+// request between two passes, where a replay can start cleanly.
 #include "titlereplay.h"
 
 #include "defs.h"
@@ -29,11 +29,11 @@ int findCellReplay(int cell, char *path, size_t size)
     return 0;
 }
 
-int takeTitleReplay(char *path, size_t size)
+int takeTitleReplay(void)
 {
     int cell = askedCell;
     askedCell = -1;
-    return cell >= 0 && findCellReplay(cell, path, size);
+    return cell;
 }
 
 void refuseTitleReplay(void)

@@ -1,19 +1,20 @@
 // Replays watched from the title: the slow button on a game cell plays its
-// best replay, else the newest kept game of that cell. This module picks
-// the file and draws the captions; the main loop plays it.
+// best replay, else the newest kept game of that cell. This module keeps
+// the request and picks the file and draws the captions; the flow plays it
+// (its PLAYBACK phase) between two passes.
 #ifndef TITLEREPLAY_H
 #define TITLEREPLAY_H
 
 #include <stddef.h>
 
-// Set while a replay chosen on the title plays (the main loop sets it).
+// Set while a replay chosen on the title plays (the main loop sets and
+// clears it).
 extern int watching;
 
 // The title menu asks for the replay of a cell.
 void askTitleReplay(int cell);
-// The file asked for, if any: 1 with its path; 0 when nothing was asked
-// or the cell has no replay. Clears the request.
-int takeTitleReplay(char *path, size_t size);
+// The cell asked for, or -1 when nothing was asked. Clears the request.
+int takeTitleReplay(void);
 // The file a cell plays: its best replay, else the newest of the kept
 // games recorded on it. 0 when there is none.
 int findCellReplay(int cell, char *path, size_t size);

@@ -136,20 +136,9 @@ static int stepsDue(void)
 static int watchArmed;  // fire and quit were released since the replay began
 static int quitLatched; // the quit that ended a replay counts once released
 
-// Between two passes: the replay the title menu asked for, if its cell has
-// one. A refused file is one line and a caption; the title stays.
-static void watchTitleReplay(void)
+// A replay the title menu asked for has started (the flow's PLAYBACK).
+static void startWatching(void)
 {
-    char path[1024], why[160];
-    if (status != TITLE || replayMode != REPLAY_IDLE || !takeTitleReplay(path, sizeof(path)))
-        return;
-    if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
-        refuseTitleReplay();
-        return;
-    }
-    printf("Playing replay %s\n", path);
-    fflush(stdout);
     watching = 1;
     watchArmed = 0;
     replayCompareFrame = 0; // the pictures carry the caption
@@ -210,7 +199,8 @@ int mainLoopPass(void)
     drawTitleReplayCaption();
     presentFlow();
     followReplay(replayEndPass(score));
-    watchTitleReplay();
+    if (endPassFlow())
+        startWatching();
     return quit;
 }
 
