@@ -14,8 +14,10 @@
 #     it calls; moves, loads, stores and sign-bit logic are left out, as they
 #     cost nothing extra on a CPU without an FPU, where each counted
 #     instruction becomes a call into the soft-float library;
-#   - start-up to the title: the whole of `vortuxe-sim --steps 1` on the
-#     virtual clock, dynamic linking included;
+#   - start-up to the title: `vortuxe-sim --steps 1` on the virtual clock,
+#     dynamic linking included, from the start of the process to the end of
+#     its first pass that shows the title (the mark titleShown); the whole
+#     run, teardown included, is printed below the table;
 #   - peak RSS of the game's own process in the same crowded scene:
 #     `vortuxe-sim --crowd` (the game's start-up and main loop, the scene
 #     built by the code the benchmark uses) on the dummy drivers, run
@@ -58,8 +60,9 @@ count_scene 1 "$TMP/crowded.out" &
 # Start-up: the whole process, in a data folder of its own.
 mkdir -p "$TMP/data"
 for d in "$BUILD"/data/*/; do ln -s "$d" "$TMP/data/$(basename "$d")"; done
+# The part before the mark goes to start.out.1, the rest to start.out.
 (cd "$TMP" && valgrind --tool=callgrind --callgrind-out-file="$TMP/start.out" \
-    "$SIM" --data "$TMP/data" --steps 1 >"$TMP/start.log" 2>&1)
+    --dump-before=titleShown "$SIM" --data "$TMP/data" --steps 1 >"$TMP/start.log" 2>&1)
 wait
 
 # Peak RSS of the game's own process, without valgrind.
@@ -156,7 +159,8 @@ for scene in ('empty', 'crowded'):
         present=find(inc, 'flipScreen') / n,
         csmoke=find(inc, 'copySmokeBytes') / n, cblend=find(inc, 'copyBlendBytes') / n,
         cpresent=find(inc, 'copyPresentBytes') / n)
-start = total(f'{tmp}/start.out')
+start = total(f'{tmp}/start.out.1')
+whole = start + total(f'{tmp}/start.out')
 e, c = res['empty'], res['crowded']
 per_record = (c['pass_'] - e['pass_']) / max(c['live'], 1)
 
@@ -176,6 +180,8 @@ print('| Field (instructions per pass) | Now | Goal | Met |')
 print('|---|---|---|---|')
 for r in rows:
     print(f'| {r[0]} | {r[1]} | {r[2]} | {"yes" if r[3] else "NO"} |')
+print()
+print(f'start-up, whole run (teardown included): {m(whole)}')
 print()
 print('| Frame pass (crowded) | Instructions | 32-bit word copy of its bytes | Ratio | Goal |')
 print('|---|---|---|---|---|')

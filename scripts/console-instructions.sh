@@ -5,7 +5,9 @@
 #     300 passes after 1,300 settling ones), counted between the marks that
 #     `vortuxe-sim --count-from` calls around each pass (countBegin,
 #     countEnd);
-#   - the start-up to the title: the whole of `vortuxe-sim --steps 1`.
+#   - the start-up to the title: `vortuxe-sim --steps 1` from the start of
+#     the process to the end of its first pass that shows the title (the
+#     mark titleShown); the whole run, teardown included, is printed too.
 # Only the main thread counts. The counter is our own QEMU plugin
 # (tools/countplugin.c), compiled against the plugin header of Debian's
 # qemu source package, the version of the installed qemu-user; the header is
@@ -103,8 +105,10 @@ count crowded "$marks" --crowd --steps 1600 --count-from 1300 &
 p1=$!
 count empty "$marks" --empty --steps 1600 --count-from 1300 &
 p2=$!
-count start-up "" --steps 1 &
+count start-up ",end=titleShown" --steps 1 &
 p3=$!
+count whole "" --steps 1 &
+p5=$!
 # The guest address of the program's first loaded segment (none for a
 # position-independent program, loaded where the emulator likes).
 vaddr=$(python3 -c 'import struct, sys
@@ -140,7 +144,7 @@ sys.exit("console-instructions: a memory run failed") if status else print(ru.ru
 }
 base=$(cd "$TMP" && peak qemu-mipsel "$TMP/trivial")
 game=$(cd "$TMP" && peak qemu-mipsel "$sim" --data "$TMP/data" --crowd --steps 1600)
-wait $p1 && wait $p2 && wait $p3 && { [ -z "$p4" ] || wait $p4; }
+wait $p1 && wait $p2 && wait $p3 && wait $p5 && { [ -z "$p4" ] || wait $p4; }
 
 python3 - "$TMP" "$profile" "$base" "$game" <<'EOF'
 import subprocess, sys
@@ -166,6 +170,8 @@ for name in ('crowded', 'empty', 'start-up'):
     per = n if name == 'start-up' else n / max(marks, 1)
     label = name if name == 'start-up' else name + ' pass'
     print(f'{label}: {round(per)} instructions')
+    if name == 'start-up':
+        print(f'start-up, whole run (teardown included): {read("whole")[0]} instructions')
     if profile:
         div = 1 if name == 'start-up' else max(marks, 1)
         for c, s in rows[:profile]:

@@ -5,10 +5,17 @@
 # on the field, steps with no enemy, and which patterns the deaths came from.
 # A report, not a test: nothing here passes or fails.
 #
+# The stages are played to their end (vortuxe-bot --play-on): a pilot whose
+# last ship is lost gets a spare, so a stage's cost is not capped by the stock
+# it started with. "out" is the share of runs that needed a spare (they would
+# have ended in game over there). The endless modes end at game over.
+#
 # usage: scripts/difficulty.sh [--seeds N] [--delay D] [--jobs J] [--bots "search field"]
-#                              [--cells "0 1 ..."] [--build DIR] [--raw FILE]
+#                              [--cells "0 1 ..."] [--build DIR] [--raw FILE] [--capped]
+# --capped: the stages end at game over too (no spares)
 set -e
 seeds=5 delay=10 jobs=8 bots="search field" cells="0 1 2 3 4 5 6 7 8 9 10 11 12 13" raw=
+playon=--play-on
 build=$(cd "$(dirname "$0")/.." && pwd)/build
 while [ $# -gt 0 ]; do
     case $1 in
@@ -19,7 +26,8 @@ while [ $# -gt 0 ]; do
     --bots) bots=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --capped) playon=; shift ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "difficulty.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -35,8 +43,8 @@ for b in $bots; do
             echo "$b $c $((s * 7919))"
         done
     done
-done | xargs -P "$jobs" -L 1 sh -c \
-    '"$0" --bot "$3" --cell "$4" --seed "$5" --delay "$1" --deaths >"$2/run-$3-$4-$5.txt" 2>/dev/null' \
+done | PLAY_ON="$playon" xargs -P "$jobs" -L 1 sh -c \
+    '"$0" --bot "$3" --cell "$4" --seed "$5" --delay "$1" --deaths $PLAY_ON >"$2/run-$3-$4-$5.txt" 2>/dev/null' \
     "$bot" "$delay" "$tmp" || true
 : >"$tmp/all.txt"
 for b in $bots; do
@@ -49,6 +57,11 @@ done
 
 for b in $bots; do
     echo "Autopilot $b, reaction delay $delay steps, $seeds seeds per cell"
+    if [ -n "$playon" ]; then
+        echo "Stages played to their end: a spare ship whenever the last is lost (out: runs that needed one)"
+    else
+        echo "Every cell ends at game over (--capped): a stage's losses are capped by the stock"
+    fi
     echo
     awk -v bot="$b" '
 function name(c) {
@@ -57,17 +70,17 @@ function name(c) {
 }
 $1 == bot && $2 == "result" {
     # PILOT result cell C seed S delay D end E steps N scene N lost N left N bullets X peak N idle N
-    #   extends N bot NAME
-    c = $4; n[c]++
+    #   extends N bot NAME spares N
+    c = $4; n[c]++; out[c] += ($30 > 0)
     lost[c] += $16; if (!(c in lmin) || $16 < lmin[c]) lmin[c] = $16; if (!(c in lmax) || $16 > lmax[c]) lmax[c] = $16
     sc[c] += $14; cl[c] += ($10 == "CLEARED"); left[c] += $18; ext[c] += $26
     bul[c] += $20; if ($22 > peak[c]) peak[c] = $22; idle[c] += $24; steps[c] += $12
 }
 END {
-    printf "%-12s %5s %6s %-7s %5s %6s %5s %6s %5s %6s %6s\n", "cell", "runs", "lost", "(range)", "ext", "scene", "clear", "left", "bul", "peak", "idle%"
+    printf "%-12s %5s %6s %-7s %5s %6s %5s %5s %6s %5s %6s %6s\n", "cell", "runs", "lost", "(range)", "ext", "scene", "clear", "out", "left", "bul", "peak", "idle%"
     for (c = 0; c < 14; c++) if (c in n)
-        printf "%-12s %5d %6.1f %-7s %5.1f %6.1f %4d%% %6.1f %5.1f %6d %5.1f%%\n", name(c), n[c], lost[c] / n[c], \
-            lmin[c] "-" lmax[c], ext[c] / n[c], sc[c] / n[c], 100 * cl[c] / n[c], left[c] / n[c], bul[c] / n[c], \
+        printf "%-12s %5d %6.1f %-7s %5.1f %6.1f %4d%% %4d%% %6.1f %5.1f %6d %5.1f%%\n", name(c), n[c], lost[c] / n[c], \
+            lmin[c] "-" lmax[c], ext[c] / n[c], sc[c] / n[c], 100 * cl[c] / n[c], 100 * out[c] / n[c], left[c] / n[c], bul[c] / n[c], \
             peak[c], 100 * idle[c] / steps[c]
 }' "$tmp/all.txt"
     echo

@@ -28,9 +28,9 @@
 // Per menu cell: stage seed (negative: endless modes), first budget and the
 // budget's growth per scene.
 const float stagePrm[STAGE_CELLS][3] = {
-    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {90.0f, 6.0f, 0.3f},
+    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {50.0f, 6.0f, 0.3f},
     {5.0f, 5.0f, 0.6f},   {6.0f, 10.0f, 0.6f},  {7.0f, 5.0f, 2.2f},  {98.0f, 12.0f, 1.5f},
-    {9.0f, 10.0f, 2.0f},  {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 0.7f}, {-1.0f, 10.0f, 1.2f},
+    {19.0f, 10.0f, 2.0f}, {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 1.3f}, {-1.0f, 10.0f, 1.2f},
     {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
 };
 

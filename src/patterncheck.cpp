@@ -165,11 +165,13 @@ static void fail(const char *fmt, ...)
     va_end(ap);
 }
 
+// The check asks this for every node many times: the first letter sorts
+// out most names before a whole compare.
 static int elementOf(const char *name)
 {
     int e;
     for (e = 0; e < E_NUM; e++)
-        if (!strcmp(elementInfo[e].name, name))
+        if (elementInfo[e].name[0] == name[0] && !strcmp(elementInfo[e].name, name))
             return e;
     return -1;
 }
@@ -271,6 +273,32 @@ static void badChar(void)
 
 static Span exprSum(void);
 
+// Exact powers of ten: every one up to 1e22 is a double.
+static const double tenTo[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int plainNumber(const char *s, const char **end, double *v)
+{
+    unsigned long long digits = 0;
+    int figures = 0, places = 0, point = 0;
+    const char *p;
+    for (p = s; (*p >= '0' && *p <= '9') || (*p == '.' && !point); p++) {
+        if (*p == '.') {
+            point = 1;
+            continue;
+        }
+        digits = digits * 10 + (*p - '0');
+        figures += figures || *p != '0';
+        places += point;
+    }
+    *end = p;
+    if (figures > 15 || places > 22 || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')
+        return 0;
+    // Both are exact and one division rounds once, as strtod rounds.
+    *v = places ? (double)digits / tenTo[places] : (double)digits;
+    return 1;
+}
+
 static Span exprAtom(void)
 {
     Span s = NO_SPAN;
@@ -318,20 +346,17 @@ static Span exprAtom(void)
         return NO_SPAN;
     }
     if ((*ex >= '0' && *ex <= '9') || (*ex == '.' && ex[1] >= '0' && ex[1] <= '9')) {
-        char *end;
-        double v = strtod(ex, &end);
-        // strtod also takes exponents and hex, which the library does not.
-        const char *p = ex;
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (*p == '.')
-            p++;
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (p != end) {
-            ex = p;
-            badChar();
-            return NO_SPAN;
+        const char *p;
+        double v;
+        if (!plainNumber(ex, &p, &v)) {
+            char *end;
+            v = strtod(ex, &end);
+            // strtod also takes exponents and hex, which the library does not.
+            if (p != end) {
+                ex = p;
+                badChar();
+                return NO_SPAN;
+            }
         }
         ex = p;
         if (v > COUNT_LIMIT) {

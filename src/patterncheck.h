@@ -24,6 +24,12 @@ int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLe
 BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
                                  size_t reasonLen);
 
+// A number as the library writes them (digits, a point, digits) at s;
+// *end is where it ends. 1 with *v its value, the double strtod gives, when
+// it has at most 15 figures and 22 places and strtod would not read on (an
+// exponent, hex); else 0, for strtod to read it.
+int plainNumber(const char *s, const char **end, double *v);
+
 // The same from a file, read once.
 BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen);
 int checkBarrage(const char *path, char *reason, size_t reasonLen);

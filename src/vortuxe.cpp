@@ -60,7 +60,6 @@ static void quitStartUp(void)
 void startUp(void)
 {
     initSDL();
-    initSound();
     if (quitWhileLoading())
         quitStartUp();
     loadPreference();
@@ -71,6 +70,9 @@ void startUp(void)
     initBarragemanager();
     if (barrageQuit())
         quitStartUp();
+    // Sound opens once the patterns are in: its thread would make every
+    // allocation of the loading take the C library's lock.
+    initSound();
     initAttractManager();
     loopRef = 0;
     enterPhase(TITLE, 0);

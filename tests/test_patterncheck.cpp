@@ -2,6 +2,7 @@
 // the library's own grammar accepted and parsed.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -484,4 +485,90 @@ TEST(BarrageCheck, BuildsTheLibrarysOwnTree)
     }
     EXPECT_EQ(checked, (int)(sizeof(cases) / sizeof(cases[0])));
     system(("rm -rf " + dir).c_str());
+}
+
+// The check reads its numbers without strtod where one division gives
+// strtod's double: every number of every shipped and fixture pattern, a
+// sweep of random ones and the edges must come out bit for bit the same.
+static void expectStrtod(const std::string &n)
+{
+    const char *end;
+    double v;
+    if (!plainNumber(n.c_str(), &end, &v))
+        return;
+    char *want = NULL;
+    double w = strtod(n.c_str(), &want);
+    EXPECT_EQ(memcmp(&v, &w, sizeof(v)), 0) << n;
+    EXPECT_EQ(end, want) << n;
+}
+
+TEST(BarrageCheck, ReadsNumbersAsStrtod)
+{
+    std::vector<std::string> files;
+    xmlFilesIn(std::string(VORTUXE_SOURCE_DIR) + "/data", files);
+    xmlFilesIn(std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures", files);
+    int numbers = 0;
+    for (auto &f : files) {
+        FILE *in = fopen(f.c_str(), "rb");
+        ASSERT_TRUE(in) << f;
+        std::string text;
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof(buf), in)) > 0)
+            text.append(buf, got);
+        fclose(in);
+        for (size_t i = 0; i < text.size(); i++) {
+            // Where the check reads a number: a digit, or a point and a digit.
+            if (!isdigit((unsigned char)text[i]) &&
+                !(text[i] == '.' && i + 1 < text.size() && isdigit((unsigned char)text[i + 1])))
+                continue;
+            size_t j = i;
+            while (j < text.size() && (isdigit((unsigned char)text[j]) || text[j] == '.'))
+                j++;
+            expectStrtod(text.substr(i, j - i));
+            numbers++;
+            i = j;
+        }
+    }
+    EXPECT_GT(numbers, 1000);
+
+    srand(1);
+    for (int i = 0; i < 200000; i++) {
+        std::string n;
+        int whole = rand() % 16, places = rand() % 23;
+        for (int k = 0; k < whole; k++)
+            n += (char)('0' + rand() % 10);
+        if (places || !whole)
+            n += '.';
+        for (int k = 0; k < places || n == "."; k++)
+            n += (char)('0' + rand() % 10);
+        expectStrtod(n);
+    }
+
+    struct {
+        const char *text;
+        int plain;
+        int length;
+    } edges[] = {
+        {"0.1", 1, 3},
+        {"123456789012345", 1, 15},
+        {"1234567890123456", 0, 16},
+        {"000000000000000000000.5", 1, 23},
+        {"0.0000000000000000000001", 1, 24},
+        {"0.00000000000000000000001", 0, 25},
+        {"9007199254740993", 0, 16},
+        {".5", 1, 2},
+        {"5.", 1, 2},
+        {"1.2.3", 1, 3},
+        {"1e5", 0, 1},
+        {"0x10", 0, 1},
+        {"2*3", 1, 1},
+    };
+    for (auto &e : edges) {
+        const char *end;
+        double v;
+        EXPECT_EQ(plainNumber(e.text, &end, &v), e.plain) << e.text;
+        EXPECT_EQ(end - e.text, e.length) << e.text;
+        expectStrtod(e.text);
+    }
 }

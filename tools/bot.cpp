@@ -19,6 +19,7 @@
 #include "foe.h"
 #include "input.h"
 #include "replay.h"
+#include "score.h"
 #include "ship.h"
 #include "virtualclock.h"
 #include "vortuxe.h"
@@ -48,6 +49,10 @@ static const char USAGE[] =
     "  --max-scene N   stop an endless game once it reaches scene N (default 40)\n"
     "  --max-steps N   stop any game after N logic steps (default 60000)\n"
     "  --deaths        print one line per ship lost\n"
+    "  --play-on       in a stage, hand the ship a spare whenever its last one\n"
+    "                  is in play, so the stage is played to its end and its\n"
+    "                  cost is not capped by the stock; the endless modes still\n"
+    "                  end at game over\n"
     "  --scenes        print each scene's patterns as it starts: 'scene N' and\n"
     "                  CATEGORY/PATTERN@RANKxFREQUENCY for each\n"
     "  --record FILE   write the replay of the game to FILE\n"
@@ -58,8 +63,9 @@ static const char USAGE[] =
     "\n"
     "Output, one line:\n"
     "  result cell C seed S delay D end CLEARED|GAMEOVER|LIMIT steps N scene N\n"
-    "    lost N left N bullets MEAN peak N idle N extends N bot NAME\n"
-    "where lost counts ships lost, extends the ships won by points, bullets the\n"
+    "    lost N left N bullets MEAN peak N idle N extends N bot NAME spares N\n"
+    "where lost counts ships lost, extends the ships won by points, spares the\n"
+    "ships --play-on handed out (the game would have ended), bullets the\n"
     "mean of bullets on the field per step of play, idle the steps with no enemy\n"
     "on the field. With --deaths,\n"
     "before it: 'death STEP scene N near CATEGORY/PATTERN' naming the pattern\n"
@@ -501,7 +507,8 @@ static void printScene(void)
 
 int main(int argc, char **argv)
 {
-    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0, scenes = 0;
+    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0, scenes = 0,
+        playOn = 0;
     const char *dataDir = NULL;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -534,6 +541,8 @@ int main(int argc, char **argv)
             maxSteps = atoi(next());
         } else if (a == "--deaths") {
             deaths = 1;
+        } else if (a == "--play-on") {
+            playOn = 1;
         } else if (a == "--scenes") {
             scenes = 1;
         } else if (a == "--record") {
@@ -544,6 +553,8 @@ int main(int argc, char **argv)
     }
     if (cell < 0 || cell >= GAME_CELLS)
         die("--cell wants a cell 0-13", NULL);
+    if (playOn && replayOut)
+        die("--play-on changes the game: it cannot be recorded", NULL);
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -558,7 +569,8 @@ int main(int argc, char **argv)
 
     const char *end = "LIMIT";
     long bulletSum = 0;
-    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0;
+    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0,
+        spares = 0;
     for (int i = 0; i < FOE_MAX; i++) {
         tagOf[i] = -1;
         prevKind[i] = NOT_EXIST;
@@ -574,6 +586,10 @@ int main(int argc, char **argv)
         virtualKeys[MOVE_KEYS[m][1]] = 1;
         virtualKeys[NO_KEY] = 0;
         rememberPool();
+        if (playOn && !stageState.endless && left == 0) {
+            left = 1; // the last ship in play: a spare, so a loss is not game over
+            spares++;
+        }
         int leftBefore = left;
         mainLoopPass();
         t++;
@@ -617,10 +633,10 @@ int main(int argc, char **argv)
         topScene = stageState.scene;
     printf(
         "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
-        "idle %d extends %d bot %s\n",
+        "idle %d extends %d bot %s spares %d\n",
         cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
         played ? (double)bulletSum / played : 0.0, bulletPeak, idle, extends,
-        useField ? "field" : "search");
+        useField ? "field" : "search", spares);
     fflush(stdout);
     closeAll();
     return 0;

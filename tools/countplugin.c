@@ -7,7 +7,8 @@
  * With begin and end (the symbols of two empty functions the program calls
  * around what is measured; the program must keep its symbol table) only the
  * instructions executed between a call of the first and the next call of
- * the second count; without them the whole run counts. Only the first virtual CPU (the main thread; every
+ * the second count; with end alone, those from the start to its first call;
+ * without them the whole run counts. Only the first virtual CPU (the main thread; every
  * other thread of a linux-user guest gets a CPU of its own) is counted.
  *
  * Each translated block is a straight run of instructions that ends at a
@@ -63,7 +64,7 @@ static symbol_t symbols[MAX_SYMBOLS];
 static int nsymbols;
 
 static const char *beginName, *endName;
-static int marked;   /* begin and end were given */
+static int marked;   /* end was given, begin perhaps */
 static int counting; /* between the marks */
 static uint64_t total, marks;
 static const char *outName;
@@ -175,7 +176,7 @@ static void blockTranslate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
     b->kind = PLAIN;
     /* The marks are two instructions long: a block starting in one is its
        entry. */
-    if (marked && first && !strcmp(first, beginName))
+    if (marked && beginName && first && !strcmp(first, beginName))
         b->kind = MARK_BEGIN;
     else if (marked && first && !strcmp(first, endName))
         b->kind = MARK_END;
@@ -249,12 +250,12 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_
             return -1;
         }
     }
-    if (haveBegin != haveEnd) {
-        fputs("countplugin: begin and end go together\n", stderr);
+    if (haveBegin && !haveEnd) {
+        fputs("countplugin: begin needs an end\n", stderr);
         return -1;
     }
-    marked = haveBegin;
-    counting = !marked;
+    marked = haveEnd;
+    counting = !haveBegin;
     qemu_plugin_register_vcpu_tb_trans_cb(id, blockTranslate);
     qemu_plugin_register_atexit_cb(id, report, NULL);
     return 0;

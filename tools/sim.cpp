@@ -230,6 +230,13 @@ extern "C" COUNTED void countEnd(void)
     __asm__ volatile("");
 }
 
+// The start-up's end: the first pass that shows the title is over
+// (scripts/console-instructions.sh, scripts/bench-instructions.sh).
+extern "C" COUNTED void titleShown(void)
+{
+    __asm__ volatile("");
+}
+
 // One pass as the benchmarks count it: keeping the crowded scene, then the
 // main loop's pass.
 extern "C" COUNTED int countedPass(int crowd)
@@ -405,6 +412,7 @@ int main(int argc, char **argv)
     printf("step %d status %s\n", tick, STATUS_NAME[status]);
     int nextRss = rssEvery;
     long counted = 0, countedLive = 0;
+    int titleMarked = 0;
     while (replayFile ? replayResult == REPLAY_RUNNING : tick < steps) {
         if (randomInput)
             applyRandomInput();
@@ -439,6 +447,10 @@ int main(int argc, char **argv)
         }
         if (quit == PASS_QUIT_NOW)
             shutDown(); // the menu's quit: the pass stopped in its step
+        if (!titleMarked && status == TITLE) {
+            titleShown();
+            titleMarked = 1;
+        }
         if (status != lastStatus) {
             if (randomInput && status == IN_GAME && lastStatus == TITLE)
                 printf("game step %d cell %d\n", tick, slcStg);
