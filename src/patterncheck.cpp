@@ -682,11 +682,14 @@ static void checkText(pugi::xml_node n, int e)
         // takes one as the end of the expression.
         if (c.type() == pugi::node_cdata && strpbrk(c.value(), "\r\n"))
             fail("<%s>: a line break inside CDATA: the BulletML library cannot read it", n.name());
+        // Blank plain text is dropped, but a CDATA section, even a blank
+        // one, becomes the library's value of the element: a value
+        // without a formula, which it frees twice.
         if (!elementInfo[e].expr) {
             const char *t = c.value();
             while (*t == ' ' || *t == '\t' || *t == '\n' || *t == '\r')
                 t++;
-            if (*t)
+            if (*t || c.type() == pugi::node_cdata)
                 fail("text inside <%s>", n.name());
         }
         pieces++;

@@ -130,6 +130,8 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"deep nesting", top(nested(100)), "nest deeper"},
         {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')),
          "nests too deep"},
+        {"blank CDATA in an action", top("<![CDATA[ ]]><fire><bullet/></fire><wait>1</wait>"),
+         "text inside <action>"},
         {"self-feeding parameter",
          doc("<action label=\"top\"><fire><bulletRef label=\"b\"><param>1</param></bulletRef></fire></action>"
              "<bullet label=\"b\"><action><wait>1</wait><fire><speed>$1</speed><bulletRef label=\"b\">"
