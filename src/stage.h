@@ -37,7 +37,7 @@ typedef struct {
 
 extern StageState stageState;
 
-// The slowdown's threshold of a stage that is not endless.
+// The slowdown's usual threshold; two of the endless modes take 80 and 120.
 #define SLOWDOWN_FROM 100
 
 #endif
