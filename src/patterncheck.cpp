@@ -1120,7 +1120,8 @@ static void checkRunners(void)
     }
 }
 
-// The document of the last check; the library's tree is built from it.
+// The document of the check under way; the library's tree is built from
+// it, and parseBarrageText and checkBarrage drop it when they are done.
 static pugi::xml_document doc;
 
 int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLen)
@@ -1185,6 +1186,7 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
     if (!text)
         return 0;
     int ok = checkBarrageText(text, len, reason, reasonLen);
+    doc.reset();
     free(text);
     return ok;
 }
@@ -1387,8 +1389,12 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
                                  size_t reasonLen)
 {
     BulletMLParser *p = NULL;
-    if (!checkBarrageText(text, len, reason, reasonLen))
+    // The document is dropped once the tree is built: a huge refused file
+    // must not hold its memory until the next one.
+    if (!checkBarrageText(text, len, reason, reasonLen)) {
+        doc.reset();
         return NULL;
+    }
     try {
         p = new BarrageParser(name, text);
         p->build();
@@ -1399,6 +1405,7 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
     } catch (std::exception &e) {
         snprintf(reason, reasonLen, "library error: %s", e.what());
     }
+    doc.reset();
     delete p;
     return NULL;
 }
