@@ -191,6 +191,8 @@ void moveBackground(void)
     }
 }
 
+// Most copies of a board lie off the field: a copy wholly outside is not
+// handed to drawBox, which would draw nothing of it.
 void drawBackground(void)
 {
     int ox0 = -(boardRepXn / 2) * boardRepx, oy0 = -(boardRepYn / 2) * boardRepy;
@@ -199,11 +201,14 @@ void drawBackground(void)
         if (b->width == NOT_EXIST)
             continue;
         for (int i = 0; i < boardRepXn; i++) {
-            int ox = ox0 + i * boardRepx;
+            int x = (ox0 + i * boardRepx + b->x) / b->z + LAYER_WIDTH / 2, left = x - (b->width >> 1);
+            if (left >= LAYER_WIDTH || left + b->width <= 0)
+                continue;
             for (int j = 0; j < boardRepYn; j++) {
-                int oy = oy0 + j * boardRepy;
-                drawBox((ox + b->x) / b->z + LAYER_WIDTH / 2, (oy + b->y) / b->z + LAYER_HEIGHT / 2,
-                        b->width, b->height, BOARD_COLOR1, BOARD_COLOR2, l1buf);
+                int y = (oy0 + j * boardRepy + b->y) / b->z + LAYER_HEIGHT / 2, top = y - (b->height >> 1);
+                if (top >= LAYER_HEIGHT || top + b->height <= 0)
+                    continue;
+                drawBox(x, y, b->width, b->height, BOARD_COLOR1, BOARD_COLOR2, l1buf);
             }
         }
     }
