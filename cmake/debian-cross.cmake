@@ -1,4 +1,4 @@
-# The common part of the ARM toolchain files: Debian's cross compiler for
+# The common part of the toolchain files for Debian's cross compilers: the one for
 # VORTUXE_MULTIARCH, a sysroot made by scripts/make-sysroot.sh --arch
 # VORTUXE_DEBIAN_ARCH (default build-ARCH/sysroot), the tests run under
 # VORTUXE_QEMU. The toolchain file sets those three (and VORTUXE_CROSS_FLAGS,

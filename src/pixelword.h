@@ -98,6 +98,21 @@ static inline void fillPattern(unsigned char *p, Word w, int n)
     storeWord(p + end, w);
 }
 
+// n bytes of a word's pattern from the word-aligned p, four whole words a
+// turn; n is a whole number of words.
+static inline void fillAligned(unsigned char *p, Word w, int n)
+{
+    int i = 0;
+    for (; i + 4 * WORD_BYTES <= n; i += 4 * WORD_BYTES) {
+        storeAligned(p + i, w);
+        storeAligned(p + i + WORD_BYTES, w);
+        storeAligned(p + i + 2 * WORD_BYTES, w);
+        storeAligned(p + i + 3 * WORD_BYTES, w);
+    }
+    for (; i < n; i += WORD_BYTES)
+        storeAligned(p + i, w);
+}
+
 static inline void fillBytes(unsigned char *p, unsigned char c, int n)
 {
     if (n >= WORD_BYTES) {

@@ -750,15 +750,7 @@ void fieldOverLayers(void)
         fieldIsClear = 0;
         return;
     }
-    const Word clear = ONES * FIELD_CLEAR;
-    int i = 0;
-    for (; i + 4 * WORD_BYTES <= lyrSize; i += 4 * WORD_BYTES) {
-        storeAligned(buf + i, clear);
-        storeAligned(buf + i + WORD_BYTES, clear);
-        storeAligned(buf + i + 2 * WORD_BYTES, clear);
-        storeAligned(buf + i + 3 * WORD_BYTES, clear);
-    }
-    memset(buf + i, FIELD_CLEAR, lyrSize - i);
+    fillAligned(buf, ONES * FIELD_CLEAR, lyrSize);
 }
 
 void closeSDL(void)
@@ -795,12 +787,7 @@ void fillDisplay(Uint32 c)
     if (rowPitch == rowBytes && !((uintptr_t)pixels % WORD_BYTES) &&
         !(rowBytes * h % (4 * WORD_BYTES))) {
         // One run of whole words, four stores a turn.
-        for (unsigned char *q = pixels, *end = pixels + rowBytes * h; q < end; q += 4 * WORD_BYTES) {
-            storeAligned(q, w);
-            storeAligned(q + WORD_BYTES, w);
-            storeAligned(q + 2 * WORD_BYTES, w);
-            storeAligned(q + 3 * WORD_BYTES, w);
-        }
+        fillAligned(pixels, w, rowBytes * h);
         h = 0;
     }
     for (int y = 0; y < h; y++) {
