@@ -15,13 +15,13 @@
 
 #include <string>
 
-#include "barragemanager.h"
-#include "crowdscene.h"
-#include "foe.h"
-#include "screen.h"
-#include "ship.h"
-#include "video.h"
-#include "vortuxe.h"
+#include "play/barragemanager.h"
+#include "flow/crowdscene.h"
+#include "play/foe.h"
+#include "platform/screen.h"
+#include "play/ship.h"
+#include "platform/video.h"
+#include "loop/vortuxe.h"
 
 // The functions callgrind's toggles name: out of line and, with GCC, never
 // cloned (an optimised build would call "copySmokeBytes.constprop.0" etc.,

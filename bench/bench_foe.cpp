@@ -8,15 +8,15 @@
 #include <bulletml/bulletmlparser.h>
 #include <bulletml/bulletmlparser-tinyxml.h>
 
-#include "barragemanager.h"
-#include "degutil.h"
-#include "foe.h"
-#include "intro.h"
-#include "rand.h"
-#include "screen.h"
-#include "ship.h"
-#include "shot.h"
-#include "vortuxe.h"
+#include "play/barragemanager.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "platform/intro.h"
+#include "base/rand.h"
+#include "platform/screen.h"
+#include "play/ship.h"
+#include "play/shot.h"
+#include "loop/vortuxe.h"
 
 #define LIVE_TARGET 1000
 

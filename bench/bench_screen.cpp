@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "benchutil.h"
-#include "screen.h"
-#include "trail.h"
-#include "video.h"
-#include "vortuxe.h"
+#include "platform/screen.h"
+#include "platform/trail.h"
+#include "platform/video.h"
+#include "loop/vortuxe.h"
 
 namespace {
 

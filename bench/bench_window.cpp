@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "benchutil.h"
-#include "screen.h"
-#include "video.h"
-#include "vortuxe.h"
-#include "window.h"
+#include "platform/screen.h"
+#include "platform/video.h"
+#include "loop/vortuxe.h"
+#include "platform/window.h"
 
 namespace {
 

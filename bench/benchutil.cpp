@@ -3,10 +3,10 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "degutil.h"
-#include "intro.h"
-#include "screen.h"
-#include "vortuxe.h"
+#include "base/degutil.h"
+#include "platform/intro.h"
+#include "platform/screen.h"
+#include "loop/vortuxe.h"
 
 static void noDelay(uint32_t) {}
 
@@ -18,6 +18,7 @@ int bootBenchDisplay(void)
     booted = 1;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bindSDLSeams();
     sysDelay = noDelay;
     setDataDir(VORTUXE_RUN_DATA);
     initSDL();

@@ -1,52 +1,73 @@
 #!/usr/bin/env python3
 """Module include graph of the game's sources, read from #include lines.
 
-A module is a .cpp and its same-name .h under src/. Prints every cycle (each
-strongly connected component of more than one module, largest first), the
-headers that include SDL, and the sources outside the platform modules that
-see SDL, directly or through a header (tools/ is read for this too).
+A module is a .cpp and its same-name .h in one layer folder of src/. The
+layers, from the bottom up, are the folders of LAYERS; a file may include
+headers of its own layer and of the layers below, never of one above. Prints
+every cycle (each strongly connected component of more than one module,
+largest first), the headers that include SDL, the sources outside the
+platform and the loop that see SDL, and every include of a higher layer.
 
   scripts/include-graph.py [--src DIR] [--dot] [--max-cycle N]
 
 --dot prints the graph in Graphviz form instead. --max-cycle N exits 1 when
-there is more than one cycle, a cycle of more than N modules, or SDL seen
-outside the platform modules.
+there is more than one cycle, a cycle of more than N modules, SDL seen
+outside the platform and the loop, or a header of a higher layer included.
 """
 import argparse
 import os
 import re
 import sys
 
-# The modules that stand between the game and SDL: display, input, the
-# start-up screen, window, pictures, sound, the main loop and the seams'
-# SDL defaults. Only these may include SDL.
-PLATFORM = {'screen', 'input', 'intro', 'window', 'screenshot', 'soundmanager', 'vortuxe', 'main', 'video',
-            'defs'}
+# The layer folders of src/, from the bottom up.
+LAYERS = ['base', 'platform', 'state', 'play', 'screens', 'flow', 'loop']
+# Only these layers may include SDL: the platform and the loop above it.
+SDL_LAYERS = {'platform', 'loop'}
 # Tools that drive the platform itself: the headless driver reads the
 # presented surface for its frame dumps; the virtual clock binds the
 # joystick seams.
 DRIVERS = {'sim', 'virtualclock'}
+# Folders beside src/ whose sources are checked for SDL too.
+OTHERS = ['tools', 'generators']
 
-LOCAL = re.compile(r'\s*#\s*include\s+"(?:[^"/]*/)*([^"/]+)\.(?:h|inc)"')
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 SDL = re.compile(r'\s*#\s*include\s+[<"]SDL')
 
 
+def source_files(src):
+    """(layer, path relative to src) of every .cpp and .h under src/."""
+    out = []
+    for layer in LAYERS:
+        top = os.path.join(src, layer)
+        for dp, _, fn in os.walk(top):
+            for f in sorted(fn):
+                if os.path.splitext(f)[1] in ('.cpp', '.h'):
+                    out.append((layer, os.path.relpath(os.path.join(dp, f), src)))
+    return sorted(out)
+
+
 def read_modules(src):
-    """{module: set of modules it includes}, {file: includes SDL}."""
-    deps, sdl = {}, {}
-    for name in sorted(os.listdir(src)):
-        mod, ext = os.path.splitext(name)
-        if ext not in ('.cpp', '.h'):
-            continue
+    """{module: set of modules it includes}, {file: includes SDL}, [upward includes]."""
+    deps, sdl, upward = {}, {}, []
+    rank = {l: i for i, l in enumerate(LAYERS)}
+    for layer, rel in source_files(src):
+        mod = os.path.splitext(os.path.basename(rel))[0]
         out = deps.setdefault(mod, set())
-        with open(os.path.join(src, name), errors='replace') as f:
+        with open(os.path.join(src, rel), errors='replace') as f:
             for line in f:
                 if SDL.match(line):
-                    sdl[name] = True
-                m = LOCAL.match(line)
-                if m and m.group(1) != mod and os.path.exists(os.path.join(src, m.group(1) + '.h')):
-                    out.add(m.group(1))
-    return deps, sdl
+                    sdl[rel] = True
+                m = INCLUDE.match(line)
+                if not m or not os.path.exists(os.path.join(src, m.group(1))):
+                    continue
+                target = m.group(1)
+                tlayer = target.split('/')[0]
+                tmod = os.path.splitext(os.path.basename(target))[0]
+                if tmod != mod and target.endswith('.h'):
+                    out.add(tmod)
+                if tlayer in rank and rank[tlayer] > rank[layer]:
+                    upward.append('%s includes %s' % (rel, target))
+    return deps, sdl, upward
 
 
 def sees_sdl(path, dirs, memo):
@@ -60,7 +81,7 @@ def sees_sdl(path, dirs, memo):
             if SDL.match(line):
                 found = True
                 break
-            m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+            m = INCLUDE.match(line)
             if not m:
                 continue
             for d in [os.path.dirname(path)] + dirs:
@@ -115,7 +136,7 @@ def main():
     ap.add_argument('--max-cycle', type=int)
     args = ap.parse_args()
 
-    deps, sdl = read_modules(args.src)
+    deps, sdl, upward = read_modules(args.src)
     if args.dot:
         print('digraph includes {')
         for m in sorted(deps):
@@ -129,24 +150,34 @@ def main():
         print('cycle of %d: %s' % (len(c), ' '.join(c)))
     if not comps:
         print('no cycle')
+    stray = sorted(set(os.listdir(args.src)) - set(LAYERS))
     headers = sorted(f for f in sdl if f.endswith('.h'))
-    leaking = [f for f in headers if os.path.splitext(f)[0] not in PLATFORM]
-    tools = os.path.join(args.src, '..', 'tools')
+    leaking = [f for f in headers if f.split('/')[0] not in SDL_LAYERS]
     memo, others = {}, []
-    for d in (args.src, tools):
+    for layer, rel in source_files(args.src):
+        if layer not in SDL_LAYERS and sees_sdl(os.path.join(args.src, rel), [args.src], memo):
+            others.append('src/' + rel)
+    for name in OTHERS:
+        d = os.path.join(args.src, '..', name)
         if not os.path.isdir(d):
             continue
         for f in sorted(os.listdir(d)):
             mod, ext = os.path.splitext(f)
-            if ext in ('.cpp', '.h') and mod not in (PLATFORM if d == args.src else DRIVERS):
+            if ext in ('.cpp', '.h') and mod not in DRIVERS:
                 if sees_sdl(os.path.join(d, f), [args.src], memo):
-                    others.append(os.path.relpath(os.path.join(d, f), os.path.join(args.src, '..')))
+                    others.append('%s/%s' % (name, f))
     print('headers including SDL: %s' % (' '.join(headers) or '-'))
-    print('  outside the platform modules: %s' % (' '.join(leaking) or '-'))
-    print('sources outside the platform modules that see SDL: %s' % (' '.join(others) or '-'))
+    print('  outside the platform and the loop: %s' % (' '.join(leaking) or '-'))
+    print('sources outside the platform and the loop that see SDL: %s' % (' '.join(others) or '-'))
+    print('includes of a higher layer: %s' % ('-' if not upward else ''))
+    for u in upward:
+        print('  ' + u)
+    if stray:
+        print('outside the layer folders: %s' % ' '.join(stray))
 
     if args.max_cycle is not None:
-        if len(comps) > 1 or (comps and len(comps[0]) > args.max_cycle) or leaking or others:
+        if len(comps) > 1 or (comps and len(comps[0]) > args.max_cycle) or leaking or others or upward \
+                or stray:
             return 1
     return 0
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "input.h"
-#include "savefile.h"
-#include "screen.h"
+#include "screens/attractmanager.h"
+#include "platform/input.h"
+#include "base/savefile.h"
+#include "platform/screen.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 namespace fs = std::filesystem;
 

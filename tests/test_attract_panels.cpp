@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "bonus.h"
-#include "letterrender.h"
-#include "screen.h"
-#include "soundmanager.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "play/bonus.h"
+#include "platform/letterrender.h"
+#include "platform/screen.h"
+#include "platform/soundmanager.h"
 #include "testutil.h"
 
 // ---- recorders standing in for the font and the sound ----------------------

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "savefile.h"
+#include "screens/attractmanager.h"
+#include "base/savefile.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 
 #include <string.h>
 
-#include "background.h"
-#include "screen.h"
-#include "vortuxe.h"
+#include "play/background.h"
+#include "platform/screen.h"
+#include "loop/vortuxe.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 
 #include <bulletml/bulletmlparser.h>
 
-#include "barragemanager.h"
-#include "degutil.h"
-#include "foe.h"
-#include "intro.h"
-#include "patterncheck.h"
-#include "rand.h"
-#include "screen.h"
+#include "play/barragemanager.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "platform/intro.h"
+#include "play/patterncheck.h"
+#include "base/rand.h"
+#include "platform/screen.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 static const std::string FIXTURES = std::string(VORTUXE_SOURCE_DIR) + "/tests/fixtures/barrage/";
 

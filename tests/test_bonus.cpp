@@ -4,12 +4,12 @@
 
 #include <string.h>
 
-#include "attractmanager.h"
-#include "bonus.h"
-#include "degutil.h"
-#include "screen.h"
-#include "ship.h"
-#include "vortuxe.h"
+#include "screens/attractmanager.h"
+#include "play/bonus.h"
+#include "base/degutil.h"
+#include "platform/screen.h"
+#include "play/ship.h"
+#include "loop/vortuxe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "patterncheck.h"
+#include "play/patterncheck.h"
 
 static std::string run(const std::string &args, int *status)
 {

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "config.h"
-#include "defs.h"
-#include "input.h"
-#include "screen.h"
+#include "platform/config.h"
+#include "base/defs.h"
+#include "platform/input.h"
+#include "platform/screen.h"
 #include "testutil.h"
 
 namespace {

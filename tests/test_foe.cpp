@@ -14,18 +14,18 @@
 #include <bulletml/bulletmlparser.h>
 #include <bulletml/bulletmlparser-tinyxml.h>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "degutil.h"
-#include "foe.h"
-#include "foecommand.h"
-#include "flow.h"
-#include "rand.h"
-#include "screen.h"
-#include "ship.h"
-#include "shot.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "play/foecommand.h"
+#include "flow/flow.h"
+#include "base/rand.h"
+#include "platform/screen.h"
+#include "play/ship.h"
+#include "play/shot.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 // Parsers live for the whole run: the pool keeps pointers to them, and the
 // error report remembers them by address.

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "frag.h"
-#include "rand.h"
-#include "screen.h"
+#include "play/frag.h"
+#include "base/rand.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "installdata.h"
-#include "vortuxe.h"
+#include "base/installdata.h"
+#include "loop/vortuxe.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "draw.h"
-#include "letterrender.h"
-#include "screen.h"
+#include "platform/draw.h"
+#include "platform/letterrender.h"
+#include "platform/screen.h"
 
 namespace {
 

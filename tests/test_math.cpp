@@ -4,9 +4,9 @@
 #include <math.h>
 #include <string.h>
 
-#include "degutil.h"
-#include "rand.h"
-#include "vector.h"
+#include "base/degutil.h"
+#include "base/rand.h"
+#include "base/vector.h"
 
 TEST(Vector, DistanceAndSize)
 {

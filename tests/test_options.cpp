@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "vortuxe.h"
-#include "window.h"
+#include "loop/options.h"
+#include "loop/vortuxe.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <bulletml/bulletmlparser.h>
 
-#include "patterncheck.h"
+#include "play/patterncheck.h"
 #include "testutil.h"
 
 // ---------------------------------------------------------------------------

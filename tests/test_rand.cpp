@@ -2,7 +2,7 @@
 // seeds (glibc 2.36): the first five numbers, the 1001st and the 100001st.
 #include <gtest/gtest.h>
 
-#include "rand.h"
+#include "base/rand.h"
 
 static const struct {
     unsigned int seed;

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "input.h"
-#include "replay.h"
-#include "savefile.h"
-#include "screen.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "platform/input.h"
+#include "state/replay.h"
+#include "base/savefile.h"
+#include "platform/screen.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 namespace fs = std::filesystem;
 typedef std::vector<unsigned char> Bytes;

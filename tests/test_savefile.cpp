@@ -19,9 +19,9 @@
 #include <iterator>
 #include <string>
 
-#include "savefile.h"
+#include "base/savefile.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 namespace fs = std::filesystem;
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "clrtbl.h"
-#include "draw.h"
-#include "input.h"
-#include "config.h"
-#include "intro.h"
-#include "screen.h"
+#include "base/clrtbl.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/config.h"
+#include "platform/intro.h"
+#include "platform/screen.h"
 #include "testutil.h"
-#include "trail.h"
-#include "vortuxe.h"
+#include "platform/trail.h"
+#include "loop/vortuxe.h"
 
 namespace {
 

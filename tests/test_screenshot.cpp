@@ -11,10 +11,10 @@
 
 #include <png.h>
 
-#include "screen.h"
-#include "screenshot.h"
+#include "platform/screen.h"
+#include "platform/screenshot.h"
 #include "testutil.h"
-#include "window.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <initializer_list>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "foe.h"
-#include "input.h"
-#include "screen.h"
-#include "ship.h"
-#include "shot.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "play/foe.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "play/ship.h"
+#include "play/shot.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 class ShipTest : public ::testing::Test {
   protected:

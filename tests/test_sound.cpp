@@ -16,9 +16,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "config.h"
-#include "soundmanager.h"
-#include "vortuxe.h"
+#include "platform/config.h"
+#include "platform/soundmanager.h"
+#include "loop/vortuxe.h"
 
 static const char *EFFECTS[CHUNK_NUM] = {
     "shot.wav", "hit.wav", "foedst.wav", "bossdst.wav", "shipdst.wav", "bonus.wav", "extend.wav",

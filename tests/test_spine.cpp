@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "foe.h"
-#include "rand.h"
-#include "screen.h"
-#include "ship.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "play/foe.h"
+#include "base/rand.h"
+#include "platform/screen.h"
+#include "play/ship.h"
 #include "testutil.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 TEST(DataPath, FromProgramPath)
 {

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "screen.h"
+#include "platform/screen.h"
 #include "testutil.h"
-#include "vortuxe.h"
-#include "window.h"
+#include "loop/vortuxe.h"
+#include "platform/window.h"
 
 namespace {
 

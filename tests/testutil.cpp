@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "degutil.h"
-#include "input.h"
-#include "intro.h"
-#include "savefile.h"
-#include "screen.h"
-#include "vortuxe.h"
+#include "base/degutil.h"
+#include "platform/input.h"
+#include "platform/intro.h"
+#include "base/savefile.h"
+#include "platform/screen.h"
+#include "loop/vortuxe.h"
 
 std::string makeTempDir(const char *tag)
 {

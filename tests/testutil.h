@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "input.h"
-#include "video.h"
+#include "platform/input.h"
+#include "platform/video.h"
 #include "virtualclock.h"
 
 // Points datapath at the run directory's data folder, with no preference

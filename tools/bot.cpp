@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "attractmanager.h"
-#include "barragemanager.h"
-#include "foe.h"
-#include "input.h"
-#include "replay.h"
-#include "score.h"
-#include "ship.h"
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "play/foe.h"
+#include "platform/input.h"
+#include "state/replay.h"
+#include "state/score.h"
+#include "play/ship.h"
 #include "virtualclock.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 static const char USAGE[] =
     "usage: vortuxe-bot --cell N [options]\n"

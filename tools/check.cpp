@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "barragemanager.h"
-#include "defs.h"
-#include "degutil.h"
-#include "foe.h"
-#include "foecommand.h"
-#include "patterncheck.h"
-#include "savefile.h"
+#include "play/barragemanager.h"
+#include "base/defs.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "play/foecommand.h"
+#include "play/patterncheck.h"
+#include "base/savefile.h"
 #include "patternstats.h"
-#include "ship.h"
-#include "shot.h"
+#include "play/ship.h"
+#include "play/shot.h"
 
 static const char USAGE[] =
     "usage: vortuxe-check [options] DIR|FILE ...\n"

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "barragemanager.h"
-#include "defs.h"
-#include "degutil.h"
-#include "foe.h"
-#include "rand.h"
-#include "ship.h"
-#include "shot.h"
+#include "play/barragemanager.h"
+#include "base/defs.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "base/rand.h"
+#include "play/ship.h"
+#include "play/shot.h"
 
 #define DIR_BINS 16
 #define SPEED_BINS 8

@@ -3,10 +3,10 @@
 // game's rand() and stage seeds run as they would under a real player.
 #include "randominput.h"
 
-#include "attractmanager.h"
-#include "input.h"
+#include "screens/attractmanager.h"
+#include "platform/input.h"
 #include "virtualclock.h"
-#include "vortuxe.h"
+#include "loop/vortuxe.h"
 
 #define QUIT_CELL 14
 #define PAUSE_CHANCE 60 // one pause in about this many in-game spans

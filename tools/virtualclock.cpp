@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "defs.h"
-#include "input.h"
-#include "video.h"
+#include "base/defs.h"
+#include "platform/input.h"
+#include "platform/video.h"
 
 uint32_t virtualNow;
 unsigned char virtualKeys[KEY_NUM];

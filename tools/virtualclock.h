@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "input.h"
-#include "screen.h"
+#include "platform/input.h"
+#include "platform/screen.h"
 
 extern uint32_t virtualNow;
 extern unsigned char virtualKeys[KEY_NUM]; // indexed by SDL key code

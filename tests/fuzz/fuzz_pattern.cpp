@@ -8,12 +8,12 @@
 
 #include <bulletml/bulletmlparser.h>
 
-#include "degutil.h"
-#include "foe.h"
-#include "patterncheck.h"
-#include "ship.h"
-#include "shot.h"
-#include "vortuxe.h"
+#include "base/degutil.h"
+#include "play/foe.h"
+#include "play/patterncheck.h"
+#include "play/ship.h"
+#include "play/shot.h"
+#include "loop/vortuxe.h"
 
 #define RUN_STEPS 120
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "attractmanager.h"
-#include "vortuxe.h"
+#include "screens/attractmanager.h"
+#include "loop/vortuxe.h"
 
 static std::string dir, file;
 

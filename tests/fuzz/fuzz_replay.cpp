@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "replay.h"
+#include "state/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,0 +1,254 @@
+// Program entry, start-up and shut-down order and the fixed-step main loop.
+// What moves and draws in a step is the flow's (flow.cpp).
+#include "loop/vortuxe.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "screens/attractmanager.h"
+#include "play/barragemanager.h"
+#include "platform/config.h"
+#include "base/degutil.h"
+#include "platform/input.h"
+#include "base/installdata.h"
+#include "platform/intro.h"
+#include "loop/options.h"
+#include "base/rand.h"
+#include "state/replay.h"
+#include "base/savefile.h"
+#include "state/score.h"
+#include "platform/screen.h"
+#include "platform/soundmanager.h"
+#include "screens/titlereplay.h"
+#include "platform/trail.h"
+#include "platform/video.h"
+
+static int pPrsd = 1; // Return was down at the last pass
+Uint32 loopRef = 0;
+
+#define MAX_STEPS_PER_PASS 5
+
+const char *exeLink = "/proc/self/exe";
+
+// A quit asked for while the patterns load (the window closed, SIGTERM,
+// which SDL turns into the same event): looked for before each file.
+static int quitWhileLoading(void)
+{
+    static int asked;
+    SDL_Event e;
+    if (!asked) {
+        SDL_PumpEvents();
+        asked = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    }
+    return asked;
+}
+
+// Leaves during the start-up: nothing has changed, so nothing is saved
+// (the scores may not even be read yet).
+static void quitStartUp(void)
+{
+    closeSound();
+    closeBarragemanager();
+    closeSDL();
+    SDL_Quit();
+    exit(1);
+}
+
+void startUp(void)
+{
+    initSDL();
+    if (quitWhileLoading())
+        quitStartUp();
+    loadPreference();
+    removeStaleTemporaries(prefPath());
+    gameSrand(sysTicks());
+    barrageProgress = showIntro;
+    barrageQuit = quitWhileLoading;
+    initBarragemanager();
+    if (barrageQuit())
+        quitStartUp();
+    // Sound opens once the patterns are in: its thread would make every
+    // allocation of the loading take the C library's lock.
+    initSound();
+    initAttractManager();
+    loopRef = 0;
+    enterPhase(TITLE, 0);
+}
+
+void closeAll(void)
+{
+    endReplayGame(0);
+    closeSound();
+    savePreference();
+    closeBarragemanager();
+    closeSDL();
+    SDL_Quit();
+}
+
+void shutDown(void)
+{
+    closeAll();
+    exit(1);
+}
+
+// ---- the loop ------------------------------------------------------------
+
+// The pause toggles once per press of Return, and only in a game.
+static void handlePauseKey(void)
+{
+    if (pauseHeld()) {
+        // A replay brings its own pauses.
+        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
+            togglePause();
+            replayPauseToggled();
+        }
+        pPrsd = 1;
+    } else {
+        pPrsd = 0;
+    }
+}
+
+// How many logic steps this pass runs: at most five, sleeping when ahead.
+static int stepsDue(void)
+{
+    Uint32 now = sysTicks();
+    int n = (int)(now - loopRef) / interval;
+    if (n <= 0) {
+        int wait = (int)(loopRef + interval - now);
+        if (wait > 5)
+            sysDelay(wait);
+        n = 1;
+        loopRef += interval;
+    } else if (n <= MAX_STEPS_PER_PASS) {
+        loopRef += n * interval;
+    } else {
+        n = MAX_STEPS_PER_PASS;
+        loopRef = now;
+    }
+    return n;
+}
+
+// ---- replays watched from the title -------------------------------------
+
+static int watchArmed;  // fire and quit were released since the replay began
+static int quitLatched; // the quit that ended a replay counts once released
+
+// A replay the title menu asked for has started (the flow's PLAYBACK).
+static void startWatching(void)
+{
+    watching = 1;
+    watchArmed = 0;
+    replayCompareFrame = 0; // the pictures carry the caption
+}
+
+// While it plays, a fresh press of fire or quit ends it and the title
+// returns; a quit does not end the program here. Returns whether the quit
+// key is left to quit.
+static int followWatching(int quitDown)
+{
+    if (quitLatched) {
+        quitLatched = quitDown;
+        quitDown = 0;
+    }
+    if (watching && replayMode != REPLAY_PLAYING) {
+        watching = 0;
+        replayCompareFrame = 1;
+    }
+    if (!watching)
+        return quitDown;
+    int fire = heldButtons() & PAD_BUTTON1;
+    if (!watchArmed) {
+        watchArmed = !fire && !quitDown;
+    } else if (fire || quitDown) {
+        stopReplay();
+        watching = 0;
+        replayCompareFrame = 1;
+        quitLatched = quitDown;
+        followReplay(1);
+    }
+    return 0;
+}
+
+int mainLoopPass(void)
+{
+    SDL_Event event;
+    int quit = PASS_GO_ON;
+    int gotEvent = SDL_PollEvent(&event);
+    if (gotEvent)
+        handleWindowEvent(&event);
+    keys = sysKeys();
+    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
+        quit = PASS_QUIT;
+    handlePauseKey();
+    int due = stepsDue();
+    int n = replayPassSteps(due);
+    loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
+    for (int i = 0; i < n; i++) {
+        if (replayBeforeStep())
+            togglePause();
+        if (moveFlow())
+            return PASS_QUIT_NOW;
+        tick++;
+        followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
+    }
+    smokeScreen();
+    drawFlow();
+    drawTitleReplayCaption();
+    presentFlow();
+    followReplay(replayEndPass(score));
+    if (endPassFlow())
+        startWatching();
+    return quit;
+}
+
+// The program's real path. Started through a symlink or from PATH, the
+// first argument names the link or a bare name, not the folder of data/;
+// the first argument serves only where the system cannot tell.
+static const char *programPath(const char *argv0, char *buf, size_t size)
+{
+    ssize_t n = readlink(exeLink, buf, size - 1);
+    if (n <= 0 || (size_t)n >= size - 1)
+        return argv0;
+    buf[n] = '\0';
+    return buf;
+}
+
+int runGame(int argc, char **argv)
+{
+    char real[PATH_MAX];
+    const char *self = argc > 0 ? argv[0] : "";
+    int opt = parseOptions(argc, argv);
+    if (opt != OPTIONS_PLAY)
+        exit(opt);
+    if (setDataPath(programPath(self, real, sizeof(real))) < 0) {
+        fprintf(stderr, "Data path too long: %s\n", self);
+        exit(1);
+    }
+    // An installed game started from anywhere: its data is found from the
+    // program file itself.
+    if (!haveData())
+        findInstalledData();
+    printf("Vortuxe, a vertical shoot-'em-up\n");
+    printf("Exepath is %s\n", self);
+    printf("DataPath is %s\n", datapath);
+    fflush(stdout);
+    loadConfigs();
+    char why[160];
+    if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        exit(2);
+    }
+    startUp();
+    if (replayArg && !startReplay(why, sizeof(why))) {
+        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        closeAll();
+        exit(2);
+    }
+    while (!mainLoopPass())
+        ;
+    shutDown();
+    return 1;
+}

@@ -1,0 +1,311 @@
+// The options file. One setting a line, "name = value"; '#' starts a
+// comment, blank lines are skipped. A bad line is reported and skipped,
+// and the rest of the file still applies, so one typo costs one setting.
+#include "platform/config.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "base/defs.h"
+#include "base/savefile.h"
+
+#define LINE_MAX_LEN 512
+
+// SDL 1.2's key names, in code order: the named keys below 128 and from
+// 256 on, and the "world" keys 160-255 by rule (see keyName).
+static const struct {
+    short code;
+    const char *name;
+} KEY_NAMES[] = {
+    {8, "backspace"},     {9, "tab"},           {12, "clear"},
+    {13, "return"},       {19, "pause"},        {27, "escape"},
+    {32, "space"},        {127, "delete"},      {256, "[0]"},
+    {257, "[1]"},         {258, "[2]"},         {259, "[3]"},
+    {260, "[4]"},         {261, "[5]"},         {262, "[6]"},
+    {263, "[7]"},         {264, "[8]"},         {265, "[9]"},
+    {266, "[.]"},         {267, "[/]"},         {268, "[*]"},
+    {269, "[-]"},         {270, "[+]"},         {271, "enter"},
+    {272, "equals"},      {273, "up"},          {274, "down"},
+    {275, "right"},       {276, "left"},        {277, "insert"},
+    {278, "home"},        {279, "end"},         {280, "page up"},
+    {281, "page down"},   {282, "f1"},          {283, "f2"},
+    {284, "f3"},          {285, "f4"},          {286, "f5"},
+    {287, "f6"},          {288, "f7"},          {289, "f8"},
+    {290, "f9"},          {291, "f10"},         {292, "f11"},
+    {293, "f12"},         {294, "f13"},         {295, "f14"},
+    {296, "f15"},         {300, "numlock"},     {301, "caps lock"},
+    {302, "scroll lock"}, {303, "right shift"}, {304, "left shift"},
+    {305, "right ctrl"},  {306, "left ctrl"},   {307, "right alt"},
+    {308, "left alt"},    {309, "right meta"},  {310, "left meta"},
+    {311, "left super"},  {312, "right super"}, {313, "alt gr"},
+    {314, "compose"},     {315, "help"},        {316, "print screen"},
+    {317, "sys req"},     {318, "break"},       {319, "menu"},
+    {320, "power"},       {321, "euro"},        {322, "undo"},
+};
+#define KEY_NAME_NUM ((int)(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0])))
+
+// The printable keys SDL names by their own character (its key codes are
+// ASCII there; capitals, '%' and '{' to '~' have no key of their own).
+static const char PRINTABLE_KEYS[] = "!\"#$&'()*+,-./0123456789:;<=>?@[\\]^_`abcdefghijklmnopqrstuvwxyz";
+#define WORLD_FIRST 160
+#define WORLD_LAST 255
+
+// Today's controls: arrows or the keypad move, Left Ctrl fires, Left Alt
+// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2 slow.
+static const Config DEFAULT_CONFIG = {
+    VOLUME_MAX,
+    VOLUME_MAX,
+    {
+        {2, {KEY_UP, 264}},
+        {2, {KEY_DOWN, 258}},
+        {2, {KEY_LEFT, 260}},
+        {2, {KEY_RIGHT, 262}},
+        {1, {KEY_FIRE}},
+        {1, {KEY_SLOW}},
+        {1, {KEY_PAUSE}},
+        {1, {KEY_QUIT}},
+    },
+    {
+        {0, {0}},
+        {0, {0}},
+        {0, {0}},
+        {0, {0}},
+        {2, {0, 3}},
+        {2, {1, 2}},
+        {0, {0}},
+        {0, {0}},
+    },
+};
+
+Config config = DEFAULT_CONFIG;
+
+enum { VALUE_VOLUME, VALUE_KEYS, VALUE_BUTTONS };
+
+// Every name the file may set: what kind of value it takes and where it goes.
+static const struct {
+    const char *name;
+    int kind;
+    int action; // the binding row; for a volume, 0 music, 1 effects
+} SETTINGS[] = {
+    {"music_volume", VALUE_VOLUME, 0},       {"effects_volume", VALUE_VOLUME, 1},
+    {"key_up", VALUE_KEYS, ACT_UP},          {"key_down", VALUE_KEYS, ACT_DOWN},
+    {"key_left", VALUE_KEYS, ACT_LEFT},      {"key_right", VALUE_KEYS, ACT_RIGHT},
+    {"key_fire", VALUE_KEYS, ACT_FIRE},      {"key_slow", VALUE_KEYS, ACT_SLOW},
+    {"key_pause", VALUE_KEYS, ACT_PAUSE},    {"key_quit", VALUE_KEYS, ACT_QUIT},
+    {"pad_up", VALUE_BUTTONS, ACT_UP},       {"pad_down", VALUE_BUTTONS, ACT_DOWN},
+    {"pad_left", VALUE_BUTTONS, ACT_LEFT},   {"pad_right", VALUE_BUTTONS, ACT_RIGHT},
+    {"pad_fire", VALUE_BUTTONS, ACT_FIRE},   {"pad_slow", VALUE_BUTTONS, ACT_SLOW},
+    {"pad_pause", VALUE_BUTTONS, ACT_PAUSE}, {"pad_quit", VALUE_BUTTONS, ACT_QUIT},
+};
+#define SETTING_NUM ((int)(sizeof(SETTINGS) / sizeof(SETTINGS[0])))
+
+void resetConfig(void)
+{
+    config = DEFAULT_CONFIG;
+}
+
+const char *keyName(int code, char *buf, size_t size)
+{
+    if (code > 0 && code < 128 && strchr(PRINTABLE_KEYS, code)) {
+        snprintf(buf, size, "%c", code);
+        return buf;
+    }
+    if (code >= WORLD_FIRST && code <= WORLD_LAST) {
+        snprintf(buf, size, "world %d", code - WORLD_FIRST);
+        return buf;
+    }
+    for (int i = 0; i < KEY_NAME_NUM; i++)
+        if (KEY_NAMES[i].code == code)
+            return KEY_NAMES[i].name;
+    return NULL;
+}
+
+int keyByName(const char *name)
+{
+    char buf[16];
+    for (int code = 1; code < KEY_NUM; code++) {
+        const char *n = keyName(code, buf, sizeof(buf));
+        if (n && !strcasecmp(n, name))
+            return code;
+    }
+    return -1;
+}
+
+static char *trim(char *s)
+{
+    while (isspace((unsigned char)*s))
+        s++;
+    char *end = s + strlen(s);
+    while (end > s && isspace((unsigned char)end[-1]))
+        *--end = '\0';
+    return s;
+}
+
+// A whole decimal number from lo to hi; 0 with a reason otherwise.
+static int parseNumber(const char *s, int lo, int hi, int *out, char *why, size_t whyLen)
+{
+    char *end;
+    errno = 0;
+    long n = strtol(s, &end, 10);
+    if (!*s || *end || errno) {
+        snprintf(why, whyLen, "bad value '%s', expected a number", s);
+        return 0;
+    }
+    if (n < lo || n > hi) {
+        snprintf(why, whyLen, "%s out of range (%d to %d)", s, lo, hi);
+        return 0;
+    }
+    *out = (int)n;
+    return 1;
+}
+
+// One key name or button number of a list.
+static int parseItem(int kind, const char *item, short *code, char *why, size_t whyLen)
+{
+    if (kind == VALUE_KEYS) {
+        int k = keyByName(item);
+        if (k < 0) {
+            snprintf(why, whyLen, "unknown key '%s'", item);
+            return 0;
+        }
+        *code = (short)k;
+        return 1;
+    }
+    int n;
+    if (!parseNumber(item, 0, PAD_BUTTON_MAX - 1, &n, why, whyLen))
+        return 0;
+    *code = (short)n;
+    return 1;
+}
+
+// A comma-separated list of keys or buttons, stored only when all are good.
+static int parseList(int kind, char *value, Binding *out, char *why, size_t whyLen)
+{
+    Binding b = {0, {0}};
+    char *rest = value;
+    for (;;) {
+        char *comma = strchr(rest, ',');
+        if (comma)
+            *comma = '\0';
+        char *item = trim(rest);
+        if (!*item) {
+            snprintf(why, whyLen, "empty entry in the list");
+            return 0;
+        }
+        if (b.num == BIND_MAX) {
+            snprintf(why, whyLen, "more than %d entries", BIND_MAX);
+            return 0;
+        }
+        if (!parseItem(kind, item, &b.code[b.num], why, whyLen))
+            return 0;
+        b.num++;
+        if (!comma)
+            break;
+        rest = comma + 1;
+    }
+    *out = b;
+    return 1;
+}
+
+// One line, comment and newline removed. 1 when it is blank or applied.
+static int applyLine(char *line, char *why, size_t whyLen)
+{
+    char *hash = strchr(line, '#');
+    if (hash)
+        *hash = '\0';
+    char *s = trim(line);
+    if (!*s)
+        return 1;
+    char *eq = strchr(s, '=');
+    if (!eq) {
+        snprintf(why, whyLen, "expected 'name = value'");
+        return 0;
+    }
+    *eq = '\0';
+    char *name = trim(s), *value = trim(eq + 1);
+    int i;
+    for (i = 0; i < SETTING_NUM; i++)
+        if (!strcmp(SETTINGS[i].name, name))
+            break;
+    if (i == SETTING_NUM) {
+        snprintf(why, whyLen, "unknown name '%s'", name);
+        return 0;
+    }
+    char reason[160];
+    int ok;
+    if (!*value) {
+        snprintf(reason, sizeof(reason), "no value");
+        ok = 0;
+    } else if (SETTINGS[i].kind == VALUE_VOLUME) {
+        int *v = SETTINGS[i].action ? &config.effectsVolume : &config.musicVolume;
+        ok = parseNumber(value, 0, VOLUME_MAX, v, reason, sizeof(reason));
+    } else {
+        Binding *b = SETTINGS[i].kind == VALUE_KEYS ? &config.key[SETTINGS[i].action]
+                                                    : &config.pad[SETTINGS[i].action];
+        ok = parseList(SETTINGS[i].kind, value, b, reason, sizeof(reason));
+    }
+    if (!ok)
+        snprintf(why, whyLen, "%s: %s", name, reason);
+    return ok;
+}
+
+int loadConfig(const char *path)
+{
+    errno = 0;
+    FILE *f = openRegularFile(path);
+    if (!f) {
+        if (errno != ENOENT)
+            fprintf(stderr, "%s: cannot read: %s\n", path,
+                    errno ? strerror(errno) : "not a regular file");
+        return -1;
+    }
+    char line[LINE_MAX_LEN];
+    char why[256];
+    int lineNo = 0, bad = 0;
+    while (fgets(line, sizeof(line), f)) {
+        lineNo++;
+        size_t len = strlen(line);
+        int whole = len > 0 && line[len - 1] == '\n';
+        if (!whole && !feof(f)) {
+            // Longer than any setting can be: skip the rest of it.
+            int c;
+            while ((c = fgetc(f)) != EOF && c != '\n')
+                ;
+            fprintf(stderr, "%s:%d: line too long\n", path, lineNo);
+            bad++;
+            continue;
+        }
+        if (!applyLine(line, why, sizeof(why))) {
+            fprintf(stderr, "%s:%d: %s\n", path, lineNo, why);
+            bad++;
+        }
+    }
+    fclose(f);
+    return bad;
+}
+
+const char *configPath(void)
+{
+    static char path[1024];
+    const char *dir = userDirName();
+    if (!dir)
+        return NULL;
+    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
+    if (n < 0 || (size_t)n >= sizeof(path))
+        return NULL;
+    return path;
+}
+
+void loadConfigs(void)
+{
+    char shipped[DATAPATH_MAX + sizeof(CONFIG_FILE_NAME)];
+    snprintf(shipped, sizeof(shipped), "%s%s", datapath, CONFIG_FILE_NAME);
+    loadConfig(shipped);
+    const char *own = configPath();
+    if (own)
+        loadConfig(own);
+}

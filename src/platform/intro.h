@@ -1,0 +1,16 @@
+// Start-up: the display opened and the start-up screen, the title letters,
+// the logo and the loading bar.
+#ifndef INTRO_H
+#define INTRO_H
+
+// Binds the clock, delay and key seams (defs.h) to SDL: the game does it
+// first thing; the headless driver and the tests bind their own.
+void bindSDLSeams(void);
+// Opens the display (once) and fades the start-up screen in.
+void initSDL(void);
+// One frame of the start-up screen at background grey, its bar at n / max
+// (showIntro_RGB is the display's own frame).
+void showIntro_RGB(int n, int max, int grey);
+void showIntro(int n, int max);
+
+#endif

@@ -1,0 +1,196 @@
+// Music and sound effects through SDL_mixer. An audio CD with at least four
+// tracks in the first drive replaces the stage modules; the choice is made
+// once at start-up. Any sound problem leaves the game silent, never stopped.
+#include "platform/soundmanager.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/config.h"
+#include "base/defs.h"
+
+#define MUSIC_NUM 8
+#define CD_MIN_TRACKS 4
+#define FADE_MS 1280
+// Longest file name below, plus "sounds/" or "musics/".
+#define NAME_MAX_LEN 32
+
+// Effect files, by effect number (which is also the channel it plays on).
+static const char *chunkName[CHUNK_NUM] = {
+    "shot.wav", "hit.wav", "foedst.wav", "bossdst.wav", "shipdst.wav", "bonus.wav", "extend.wav",
+};
+
+int useAudio = 0;
+static Mix_Chunk *chunk[CHUNK_NUM];
+static Mix_Music *music = NULL;
+static SDL_CD *cdrom = NULL;
+static int mixerOpen = 0;
+
+// Keeps the drive only when it holds a disc with enough tracks.
+static void openCd(void)
+{
+    if (SDL_InitSubSystem(SDL_INIT_CDROM) < 0)
+        return;
+    if (SDL_CDNumDrives() <= 0)
+        return;
+    cdrom = SDL_CDOpen(0);
+    if (!cdrom)
+        return;
+    if (SDL_CDStatus(cdrom) > 0 && cdrom->numtracks >= CD_MIN_TRACKS)
+        return;
+    SDL_CDStop(cdrom);
+    SDL_CDClose(cdrom);
+    cdrom = NULL;
+}
+
+static void closeCd(void)
+{
+    if (!cdrom)
+        return;
+    SDL_CDStop(cdrom);
+    SDL_CDClose(cdrom);
+    cdrom = NULL;
+}
+
+// Why the mixer could not open. The error is cleared before the call, so
+// what SDL says is about it; when SDL found no audio driver at start-up it
+// fails without a word, and that is said instead.
+static const char *audioFailure(void)
+{
+    static char why[96];
+    char name[32];
+    const char *err = SDL_GetError();
+    if (err && err[0])
+        return err;
+    if (SDL_AudioDriverName(name, sizeof(name)))
+        return "the mixer gave no reason";
+    const char *asked = getenv("SDL_AUDIODRIVER");
+    if (asked && asked[0])
+        snprintf(why, sizeof(why), "audio driver \"%.40s\" is not available", asked);
+    else
+        snprintf(why, sizeof(why), "no sound device found");
+    return why;
+}
+
+// Loads the effects in order; the first one missing turns sound off.
+static void loadChunks(void)
+{
+    char path[DATAPATH_MAX + NAME_MAX_LEN];
+    for (int i = 0; i < CHUNK_NUM; i++) {
+        snprintf(path, sizeof(path), "%ssounds/%s", datapath, chunkName[i]);
+        chunk[i] = Mix_LoadWAV(path);
+        if (!chunk[i]) {
+            fprintf(stderr, "Couldn't load: %s\n", path);
+            useAudio = 0;
+            return;
+        }
+    }
+}
+
+// The options file's volumes, 0-100, on the mixer's 0-128 scale: 100 is
+// the mixer's own full volume.
+static void applyVolumes(void)
+{
+    Mix_VolumeMusic(config.musicVolume * MIX_MAX_VOLUME / VOLUME_MAX);
+    Mix_Volume(-1, config.effectsVolume * MIX_MAX_VOLUME / VOLUME_MAX);
+}
+
+void initSound(void)
+{
+    SDL_ClearError();
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) {
+        fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
+        useAudio = 0;
+        return;
+    }
+    mixerOpen = 1;
+    useAudio = 1;
+    applyVolumes();
+    loadChunks();
+    openCd();
+}
+
+void playChunk(int idx)
+{
+    if (!useAudio || idx < 0 || idx >= CHUNK_NUM)
+        return;
+    Mix_PlayChannel(idx, chunk[idx], 0);
+}
+
+static void freeMusic(void)
+{
+    if (!music)
+        return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    music = NULL;
+}
+
+void playMusic(int idx)
+{
+    char path[DATAPATH_MAX + NAME_MAX_LEN];
+    if (!useAudio)
+        return;
+    if (idx >= MUSIC_NUM)
+        idx = MUSIC_NUM - 1;
+    if (idx < 0)
+        idx = 0;
+    if (cdrom) {
+        if (SDL_CDStatus(cdrom) > 0)
+            SDL_CDPlayTracks(cdrom, idx + 1, 0, 1, 0);
+        return;
+    }
+    Mix_HaltMusic();
+    freeMusic();
+    snprintf(path, sizeof(path), "%smusics/stg%d.mod", datapath, idx);
+    music = Mix_LoadMUS(path);
+    if (music)
+        Mix_PlayMusic(music, -1);
+}
+
+void stopMusic(void)
+{
+    if (!useAudio)
+        return;
+    if (cdrom) {
+        SDL_CDStop(cdrom);
+        return;
+    }
+    if (Mix_PlayingMusic())
+        Mix_HaltMusic();
+}
+
+void fadeMusic(void)
+{
+    if (!useAudio)
+        return;
+    if (cdrom) {
+        SDL_CDStop(cdrom);
+        return;
+    }
+    Mix_FadeOutMusic(FADE_MS);
+}
+
+// Releases whatever was acquired. A start-up that lost an effect file
+// keeps the mixer and the loaded effects, so those are freed here too.
+void closeSound(void)
+{
+    if (!mixerOpen)
+        return;
+    if (cdrom)
+        closeCd();
+    else if (Mix_PlayingMusic())
+        Mix_HaltMusic();
+    freeMusic();
+    for (int i = 0; i < CHUNK_NUM; i++) {
+        if (chunk[i])
+            Mix_FreeChunk(chunk[i]);
+        chunk[i] = NULL;
+    }
+    Mix_CloseAudio();
+    mixerOpen = 0;
+    useAudio = 0;
+}

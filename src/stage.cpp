@@ -1,6 +1,0 @@
-// The stage's composition state (stage.h).
-#include "stage.h"
-
-// Zero until initBarrages sets up the first stage; a slowdownFrom of 0
-// slows nothing.
-StageState stageState;

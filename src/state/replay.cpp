@@ -1,0 +1,764 @@
+// Replays. The game is deterministic (fixed steps, a seeded stage generator,
+// integer state), so a replay holds only what comes from outside: the start
+// values of the stage generator and of rand, and the input of every logic
+// step. Checksums of the state every 60 steps tell a faithful playback from
+// one that has left its course.
+//
+// File format, numbers little-endian, 32-bit words unless said otherwise:
+//
+//   "VRPL"                 magic
+//   version                1
+//   cell                   menu cell 0-13
+//   start                  0: the title menu started the game inside a logic
+//                          step (that step is step 1); 1: started between two
+//                          passes (the headless driver's --start)
+//   stage seed             start value of the stage generator rnd
+//   rand seed              the game seeds rand with it when it starts
+//   pause counter          psCnt at the start (the blink of "PAUSE")
+//   scene bests, 10 words  the cell's scene records at the start (the panel
+//                          shows the difference to them)
+//   library, 2 words       64-bit digest of the pattern library: category,
+//                          file name and bytes of each pattern in load order
+//   steps                  logic steps of the game
+//   end                    0: cut short (quit, end of a driver run); 1: the
+//                          game went back to the title in its last step
+//   score, checksum        at the end of the game
+//   frame                  hash of the last picture shown in the game
+//   input bytes            length of the input runs
+//   pass bytes             length of the pass runs
+//   checks                 number of checkpoints
+//   input runs             byte: pad bits 1 up, 2 down, 4 left, 8 right, 16
+//                          fire, 32 slow, 64 the pause key toggled the pause
+//                          before this step; then the run length in steps,
+//                          7 bits a byte, low first, high bit = more follows
+//   pass runs              byte: logic steps of one pass (1-5); then the
+//                          number of such passes in a row, coded the same way
+//   checkpoints            per 60 steps: score, state checksum
+//   trailer                32-bit FNV-1a of every byte before it
+//
+// The passes are kept so that a playback draws the same pictures: the trail
+// layers fade once per picture, not once per step. Play itself depends on
+// the steps alone: a step reads its input once, from the controls when
+// recording (and is then fed that very value) or from the file when
+// playing, and nothing drawn or timed feeds back into it.
+#include "state/replay.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "base/defs.h"
+#include "platform/input.h"
+#include "base/rand.h"
+#include "base/savefile.h"
+#include "platform/screen.h"
+
+static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
+
+#define HEADER_WORDS 26
+#define HEADER_BYTES (4 + 4 * HEADER_WORDS)
+#define TRAILER_BYTES 4
+#define PASS_STEPS_MAX 5
+
+int replayMode = REPLAY_IDLE;
+int replayResult = REPLAY_NONE;
+int replayVerify = 1;
+int replayCompareFrame = 1;
+const char *replayOut;
+ReplayInfo replayInfo;
+unsigned int replayFrameSeen;
+
+// The streams of the recording being made or of the replay being played,
+// and the logic steps of the game completed in them.
+static struct {
+    std::vector<unsigned char> inputs, passes;
+    std::vector<int> checks; // score, checksum pairs
+    unsigned int stepsDone;
+} tape;
+
+// Where the hooks of the loop and the scenes stand, for both.
+static struct {
+    int inStep;   // between replayBeforeStep and replayAfterStep
+    int starting; // initGame is running, until the step or the pass ends
+    int feeding;  // replayPad holds the recorded input of the step under way
+} hook;
+
+// Recording: the open runs; resetTape clears them with the streams.
+typedef struct {
+    int runBits; // the input of the open run, -1 before the first
+    unsigned int runLen;
+    int passRunSteps; // the steps of the open run of passes
+    unsigned int passRunCount;
+    int passLen;      // game steps in the pass under way
+    int pendingPause; // the pause key toggled since the last step
+    int bestAtStart;  // the cell's best total when the game began
+} Recording;
+static Recording rec;
+
+// Playback: cursors into the streams; resetPlayback puts them at the start.
+typedef struct {
+    size_t inputAt, passAt;
+    unsigned int inputLeft, passLeft; // steps left in the run under way
+    int inputBits, passSteps;         // that run's input and steps per pass
+    int awaitFrame;                   // the last step ran: its picture is compared when shown
+} Playback;
+static Playback play;
+
+// ---- hashing -----------------------------------------------------------------
+
+static unsigned int fnv32(unsigned int h, const void *data, size_t len)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+unsigned int replayHashInt(unsigned int h, int v)
+{
+    unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
+                          (unsigned char)(v >> 24)};
+    return fnv32(h, b, 4);
+}
+
+// ---- byte streams -------------------------------------------------------------
+
+static void putCount(std::vector<unsigned char> &out, unsigned int v)
+{
+    while (v >= 128) {
+        out.push_back((unsigned char)(v | 128));
+        v >>= 7;
+    }
+    out.push_back((unsigned char)v);
+}
+
+// A run count; 0 on a malformed or oversized one.
+static unsigned int getCount(const std::vector<unsigned char> &in, size_t *at)
+{
+    unsigned int v = 0;
+    for (int shift = 0; shift < 28; shift += 7) {
+        if (*at >= in.size())
+            return 0;
+        unsigned char b = in[(*at)++];
+        v |= (unsigned int)(b & 127) << shift;
+        if (!(b & 128))
+            return v;
+    }
+    return 0;
+}
+
+static void putWord(std::vector<unsigned char> &out, unsigned int v)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+static unsigned int getWord(const unsigned char *p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned int)p[3] << 24);
+}
+
+static void flushRuns(void)
+{
+    if (rec.runBits >= 0 && rec.runLen > 0) {
+        tape.inputs.push_back((unsigned char)rec.runBits);
+        putCount(tape.inputs, rec.runLen);
+    }
+    rec.runBits = -1;
+    rec.runLen = 0;
+    if (rec.passRunCount > 0) {
+        tape.passes.push_back((unsigned char)rec.passRunSteps);
+        putCount(tape.passes, rec.passRunCount);
+    }
+    rec.passRunCount = 0;
+}
+
+static void pushInput(int bits)
+{
+    if (bits != rec.runBits) {
+        if (rec.runBits >= 0) {
+            tape.inputs.push_back((unsigned char)rec.runBits);
+            putCount(tape.inputs, rec.runLen);
+        }
+        rec.runBits = bits;
+        rec.runLen = 0;
+    }
+    rec.runLen++;
+}
+
+static void pushPass(int steps)
+{
+    if (steps != rec.passRunSteps && rec.passRunCount > 0) {
+        tape.passes.push_back((unsigned char)rec.passRunSteps);
+        putCount(tape.passes, rec.passRunCount);
+        rec.passRunCount = 0;
+    }
+    rec.passRunSteps = steps;
+    rec.passRunCount++;
+}
+
+static unsigned int expectedChecks(const ReplayInfo *r)
+{
+    // A game that ends in its last step is recorded up to that step's start.
+    return r->end == REPLAY_TO_TITLE ? (r->steps - 1) / REPLAY_CHECK_STEPS
+                                     : r->steps / REPLAY_CHECK_STEPS;
+}
+
+static std::vector<unsigned char> encode(void)
+{
+    const ReplayInfo *r = &replayInfo;
+    std::vector<unsigned char> out(MAGIC, MAGIC + 4);
+    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
+                                        r->stageSeed,   r->randSeed,           r->pauseCnt};
+    int w = 6;
+    for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
+        words[w++] = (unsigned int)r->sceneBest[i];
+    words[w++] = (unsigned int)r->library;
+    words[w++] = (unsigned int)(r->library >> 32);
+    words[w++] = r->steps;
+    words[w++] = (unsigned int)r->end;
+    words[w++] = (unsigned int)r->score;
+    words[w++] = r->checksum;
+    words[w++] = r->frame;
+    words[w++] = (unsigned int)tape.inputs.size();
+    words[w++] = (unsigned int)tape.passes.size();
+    words[w++] = (unsigned int)(tape.checks.size() / 2);
+    for (int i = 0; i < HEADER_WORDS; i++)
+        putWord(out, words[i]);
+    out.insert(out.end(), tape.inputs.begin(), tape.inputs.end());
+    out.insert(out.end(), tape.passes.begin(), tape.passes.end());
+    for (int v : tape.checks)
+        putWord(out, (unsigned int)v);
+    putWord(out, fnv32(REPLAY_HASH_START, out.data(), out.size()));
+    return out;
+}
+
+// ---- reading ------------------------------------------------------------------
+
+static int refuse(char *why, size_t whyLen, const char *reason)
+{
+    if (whyLen > 0)
+        snprintf(why, whyLen, "%s", reason);
+    return 0;
+}
+
+// Every run stream must decode to exactly the steps of the game.
+static int checkRuns(const std::vector<unsigned char> &s, unsigned int steps, int pass)
+{
+    size_t at = 0;
+    unsigned long long total = 0;
+    while (at < s.size()) {
+        int b = s[at++];
+        unsigned int n = getCount(s, &at);
+        if (n == 0)
+            return 0;
+        if (pass ? (b < 1 || b > PASS_STEPS_MAX) : (b & ~(REPLAY_INPUT_MASK | REPLAY_PAUSE)))
+            return 0;
+        total += (unsigned long long)n * (pass ? b : 1);
+        if (total > steps)
+            return 0;
+    }
+    return total == steps;
+}
+
+int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
+{
+    ReplayInfo r;
+    unsigned int words[HEADER_WORDS];
+
+    if (len < 4 || memcmp(data, MAGIC, 4))
+        return refuse(why, whyLen, "not a Vortuxe replay");
+    if (len < 8)
+        return refuse(why, whyLen, "truncated");
+    if (getWord(data + 4) != REPLAY_VERSION) {
+        char msg[96];
+        snprintf(msg, sizeof(msg), "replay format version %u, this game plays version %d",
+                 getWord(data + 4), REPLAY_VERSION);
+        return refuse(why, whyLen, msg);
+    }
+    if (len < HEADER_BYTES + TRAILER_BYTES)
+        return refuse(why, whyLen, "truncated");
+    if (len > REPLAY_FILE_MAX)
+        return refuse(why, whyLen, "too large for a replay");
+    for (int i = 0; i < HEADER_WORDS; i++)
+        words[i] = getWord(data + 4 + 4 * i);
+    unsigned long long body =
+        (unsigned long long)HEADER_BYTES + words[23] + words[24] + 8ull * words[25];
+    if (body + TRAILER_BYTES > len)
+        return refuse(why, whyLen, "truncated");
+    if (body + TRAILER_BYTES < len)
+        return refuse(why, whyLen, "damaged (bytes after the end)");
+    if (fnv32(REPLAY_HASH_START, data, (size_t)body) != getWord(data + body))
+        return refuse(why, whyLen, "damaged (checksum mismatch)");
+
+    int w = 1;
+    r.cell = (int)words[w++];
+    r.start = (int)words[w++];
+    r.stageSeed = words[w++];
+    r.randSeed = words[w++];
+    r.pauseCnt = words[w++];
+    for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
+        r.sceneBest[i] = (int)words[w++];
+    r.library = words[w] | ((unsigned long long)words[w + 1] << 32);
+    w += 2;
+    r.steps = words[w++];
+    r.end = (int)words[w++];
+    r.score = (int)words[w++];
+    r.checksum = words[w++];
+    r.frame = words[w++];
+    if (words[1] >= GAME_CELLS || words[2] > REPLAY_FROM_CALL || words[19] > REPLAY_TO_TITLE)
+        return refuse(why, whyLen, "damaged (bad header)");
+    if (r.steps < 1 || r.steps > REPLAY_STEPS_MAX)
+        return refuse(why, whyLen, "damaged (bad step count)");
+    if (words[25] != expectedChecks(&r))
+        return refuse(why, whyLen, "damaged (checkpoints do not match the steps)");
+
+    const unsigned char *p = data + HEADER_BYTES;
+    std::vector<unsigned char> in(p, p + words[23]);
+    p += words[23];
+    std::vector<unsigned char> ps(p, p + words[24]);
+    p += words[24];
+    if (!checkRuns(in, r.steps, 0))
+        return refuse(why, whyLen, "damaged (the inputs do not match the steps)");
+    if (!checkRuns(ps, r.steps, 1))
+        return refuse(why, whyLen, "damaged (the passes do not match the steps)");
+    if (r.start == REPLAY_FROM_MENU && in.size() > 0 && !(in[0] & PAD_BUTTON1))
+        return refuse(why, whyLen, "damaged (the first step does not start the game)");
+
+    stopReplay();
+    replayInfo = r;
+    tape.inputs.swap(in);
+    tape.passes.swap(ps);
+    tape.checks.clear();
+    for (unsigned int i = 0; i < 2 * words[25]; i++, p += 4)
+        tape.checks.push_back((int)getWord(p));
+    return 1;
+}
+
+int replayFileCell(const char *path)
+{
+    unsigned char head[12];
+    FILE *f = openRegularFile(path);
+    if (!f)
+        return -1;
+    size_t n = fread(head, 1, sizeof(head), f);
+    fclose(f);
+    if (n < sizeof(head) || memcmp(head, MAGIC, sizeof(MAGIC)))
+        return -1;
+    return (int)getWord(head + 8);
+}
+
+int loadReplay(const char *path, char *why, size_t whyLen)
+{
+    errno = 0;
+    FILE *f = openRegularFile(path);
+    if (!f) {
+        char msg[160];
+        snprintf(msg, sizeof(msg), "cannot read: %s", errno ? strerror(errno) : "not a regular file");
+        return refuse(why, whyLen, msg);
+    }
+    std::vector<unsigned char> data;
+    unsigned char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        data.insert(data.end(), chunk, chunk + n);
+        if (data.size() > REPLAY_FILE_MAX)
+            break;
+    }
+    int bad = ferror(f);
+    fclose(f);
+    if (bad)
+        return refuse(why, whyLen, "read error");
+    return parseReplay(data.data(), data.size(), why, whyLen);
+}
+
+// ---- recording ------------------------------------------------------------------
+
+// Empty streams, no step counted, no run open: a recording starts afresh,
+// or none is kept.
+static void resetTape(void)
+{
+    tape.inputs.clear();
+    tape.passes.clear();
+    tape.checks.clear();
+    tape.stepsDone = 0;
+    memset(&rec, 0, sizeof(rec));
+    rec.runBits = -1;
+}
+
+static void beginRecording(int cell, const ReplayStart *s)
+{
+    ReplayInfo *r = &replayInfo;
+    resetTape();
+    memset(r, 0, sizeof(*r));
+    r->cell = cell;
+    r->start = hook.inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
+    r->randSeed = (unsigned int)gameRand();
+    gameSrand(r->randSeed);
+    r->stageSeed = s->stageSeed;
+    r->pauseCnt = (unsigned int)s->pauseCnt;
+    memcpy(r->sceneBest, s->sceneBest, sizeof(r->sceneBest));
+    r->library = s->library;
+    rec.bestAtStart = s->best;
+    replayMode = REPLAY_RECORDING;
+    if (hook.inStep) {
+        // The title menu's step that started the game is its first step.
+        pushInput(getPadState() | getButtonState());
+        rec.passLen = 1;
+    }
+}
+
+static void writeReplay(const char *path, const std::vector<unsigned char> &bytes)
+{
+    if (writeFileSafely(path, bytes.data(), bytes.size()))
+        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path, replayInfo.steps,
+               replayInfo.score, replayInfo.frame);
+    fflush(stdout);
+}
+
+// The player's replays lie beside the preference file: "last.vrp" the
+// newest game, "last-1.vrp" to "last-9.vrp" the ones before it, and
+// "best-NN.vrp" the best of each cell. NULL when there is no such folder.
+static const char *replayPath(char *buf, size_t size, const char *name)
+{
+    const char *pref = prefPath();
+    if (!pref)
+        return NULL;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
+    return n < 0 || (size_t)n >= size ? NULL : buf;
+}
+
+const char *keptReplayPath(int n, char *buf, size_t size)
+{
+    char name[32];
+    if (n == 0)
+        snprintf(name, sizeof(name), "last.vrp");
+    else
+        snprintf(name, sizeof(name), "last-%d.vrp", n);
+    return replayPath(buf, size, name);
+}
+
+const char *bestReplayPath(int cell, char *buf, size_t size)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "best-%02d.vrp", cell);
+    return replayPath(buf, size, name);
+}
+
+static int isRegularFile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Moves each kept game one number up, the oldest out, so that last.vrp is
+// free for the newest. Only files move: whatever else stands at a name is
+// left alone, and the rotation stops below it.
+static void rotateKeptReplays(void)
+{
+    char from[1024], to[1024];
+    for (int n = REPLAY_KEPT - 1; n > 0; n--) {
+        if (!keptReplayPath(n - 1, from, sizeof(from)) || !keptReplayPath(n, to, sizeof(to)))
+            return;
+        if (!isRegularFile(from))
+            continue;
+        if (rename(from, to) != 0) {
+            fprintf(stderr, "Cannot keep %s as %s: %s\n", from, to, strerror(errno));
+            return;
+        }
+    }
+}
+
+static void storeRecording(int best)
+{
+    std::vector<unsigned char> bytes = encode();
+    if (replayOut) {
+        writeReplay(replayOut, bytes);
+        return;
+    }
+    char path[1024];
+    if (best && bestReplayPath(replayInfo.cell, path, sizeof(path)))
+        writeReplay(path, bytes);
+    if (!keptReplayPath(0, path, sizeof(path)))
+        return;
+    rotateKeptReplays();
+    writeReplay(path, bytes);
+}
+
+static void endRecording(int toTitle, int score, unsigned int checksum, int best)
+{
+    ReplayInfo *r = &replayInfo;
+    if (hook.inStep)
+        r->steps = tape.stepsDone + 1;
+    else
+        r->steps = tape.stepsDone;
+    r->end = toTitle && hook.inStep ? REPLAY_TO_TITLE : REPLAY_CUT;
+    if (rec.passLen > 0)
+        pushPass(rec.passLen);
+    rec.passLen = 0;
+    flushRuns();
+    r->score = score;
+    r->checksum = checksum;
+    r->frame = frameHash();
+    replayMode = REPLAY_IDLE;
+    if (r->steps == 0)
+        return;
+    storeRecording(toTitle && best != rec.bestAtStart);
+}
+
+int saveReplay(const char *path)
+{
+    std::vector<unsigned char> bytes = encode();
+    return writeFileSafely(path, bytes.data(), bytes.size());
+}
+
+// ---- playback ---------------------------------------------------------------------
+
+// The cursors at the streams' start, no picture awaited.
+static void resetPlayback(void)
+{
+    memset(&play, 0, sizeof(play));
+}
+
+static void finishPlayback(int result, int score)
+{
+    if (result == REPLAY_DONE) {
+        printf("Replay ended at step %u (score %d, frame %08x)\n",
+               tape.stepsDone + (hook.inStep ? 1 : 0), score, replayFrameSeen);
+        fflush(stdout);
+    }
+    replayMode = REPLAY_IDLE;
+    replayResult = result;
+    replayPad = -1;
+    resetPlayback();
+}
+
+static void desync(unsigned int step, int score, int expected)
+{
+    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
+    finishPlayback(REPLAY_DESYNC, score);
+}
+
+int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
+{
+    const ReplayInfo *r = &replayInfo;
+    if (tape.inputs.empty())
+        return refuse(why, whyLen, "no replay loaded");
+    if (r->library != library)
+        return refuse(why, whyLen, "made with another pattern library");
+    if (stageSeed >= 0 && r->stageSeed != (unsigned int)stageSeed)
+        return refuse(why, whyLen, "made with another stage table");
+    return 1;
+}
+
+void beginPlayback(void)
+{
+    resetPlayback();
+    tape.stepsDone = 0;
+    replayMode = REPLAY_PLAYING;
+    replayResult = REPLAY_RUNNING;
+}
+
+void stopReplay(void)
+{
+    if (replayMode == REPLAY_PLAYING)
+        finishPlayback(REPLAY_NONE, 0);
+    replayMode = REPLAY_IDLE;
+    resetTape();
+}
+
+static int nextInput(void)
+{
+    if (play.inputLeft == 0) {
+        if (play.inputAt >= tape.inputs.size())
+            return 0;
+        play.inputBits = tape.inputs[play.inputAt++];
+        play.inputLeft = getCount(tape.inputs, &play.inputAt);
+    }
+    play.inputLeft--;
+    return play.inputBits;
+}
+
+// The end of the recorded game: the same score, state and picture. 1 when
+// the game, not yet on its way to the title, must go there.
+static int checkEnd(int toTitle, int score, unsigned int checksum)
+{
+    const ReplayInfo *r = &replayInfo;
+    if (replayVerify && (score != r->score || checksum != r->checksum)) {
+        desync(r->steps, score, r->score);
+        return !toTitle;
+    }
+    if (toTitle) {
+        replayFrameSeen = frameHash();
+        if (replayVerify && replayCompareFrame && replayFrameSeen != r->frame) {
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
+                    r->frame);
+            finishPlayback(REPLAY_DESYNC, score);
+            return 0;
+        }
+        finishPlayback(REPLAY_DONE, score);
+        return 0;
+    }
+    play.awaitFrame = 1; // the picture of this pass is compared when it is shown
+    replayPad = -1;
+    return 0;
+}
+
+// ---- hooks ------------------------------------------------------------------------
+
+void replayStartGame(int cell, const ReplayStart *s)
+{
+    hook.starting = 1;
+    if (replayMode == REPLAY_PLAYING) {
+        gameSrand(replayInfo.randSeed);
+        return;
+    }
+    beginRecording(cell, s);
+}
+
+unsigned int replayEndlessSeed(void)
+{
+    if (hook.starting && replayMode == REPLAY_PLAYING)
+        return replayInfo.stageSeed;
+    unsigned int s = sysTicks();
+    if (hook.starting && replayMode == REPLAY_RECORDING)
+        replayInfo.stageSeed = s;
+    return s;
+}
+
+void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
+{
+    if (replayMode == REPLAY_RECORDING) {
+        endRecording(toTitle, score, checksum, best);
+    } else if (replayMode == REPLAY_PLAYING && (!toTitle || play.awaitFrame)) {
+        finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
+    } else if (replayMode == REPLAY_PLAYING) {
+        unsigned int step = tape.stepsDone + (hook.inStep ? 1 : 0);
+        if (replayVerify && step != replayInfo.steps)
+            desync(step, score, replayInfo.score);
+        else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
+            desync(step, score, replayInfo.score);
+        else
+            checkEnd(1, score, checksum);
+    }
+}
+
+int replayPassSteps(int n)
+{
+    if (replayMode != REPLAY_PLAYING || play.awaitFrame)
+        return n;
+    if (play.passLeft == 0) {
+        if (play.passAt >= tape.passes.size())
+            return n;
+        play.passSteps = tape.passes[play.passAt++];
+        play.passLeft = getCount(tape.passes, &play.passAt);
+    }
+    play.passLeft--;
+    return play.passSteps;
+}
+
+int replayBeforeStep(void)
+{
+    hook.inStep = 1;
+    hook.starting = 0;
+    if (replayMode == REPLAY_RECORDING &&
+        (tape.stepsDone >= REPLAY_STEPS_MAX - 1 ||
+         tape.inputs.size() + tape.passes.size() + 4 * tape.checks.size() > REPLAY_FILE_MAX / 2)) {
+        // Days of play: more than a replay may hold, so this game is not kept.
+        replayMode = REPLAY_IDLE;
+        resetTape();
+    }
+    if (replayMode == REPLAY_RECORDING) {
+        // The input is read once and the step is then fed what was kept, as
+        // a playback feeds it: whatever the devices do meanwhile, the step
+        // recorded is the step played.
+        int bits = getPadState() | getButtonState();
+        pushInput(bits | (rec.pendingPause ? REPLAY_PAUSE : 0));
+        rec.pendingPause = 0;
+        rec.passLen++;
+        replayPad = bits;
+        hook.feeding = 1;
+    } else if (replayMode == REPLAY_PLAYING && !play.awaitFrame) {
+        int bits = nextInput();
+        replayPad = bits & REPLAY_INPUT_MASK;
+        return (bits & REPLAY_PAUSE) != 0;
+    }
+    return 0;
+}
+
+int replayStateDue(void)
+{
+    unsigned int next = tape.stepsDone + 1;
+    if (replayMode == REPLAY_RECORDING)
+        return next % REPLAY_CHECK_STEPS == 0;
+    if (replayMode == REPLAY_PLAYING && !play.awaitFrame)
+        return replayVerify && (next % REPLAY_CHECK_STEPS == 0 || next == replayInfo.steps);
+    return 0;
+}
+
+int replayAfterStep(int score, unsigned int checksum)
+{
+    hook.inStep = 0;
+    hook.starting = 0;
+    if (hook.feeding) {
+        replayPad = -1;
+        hook.feeding = 0;
+    }
+    if (replayMode == REPLAY_RECORDING) {
+        tape.stepsDone++;
+        if (tape.stepsDone % REPLAY_CHECK_STEPS == 0) {
+            tape.checks.push_back(score);
+            tape.checks.push_back((int)checksum);
+        }
+    } else if (replayMode == REPLAY_PLAYING && !play.awaitFrame) {
+        tape.stepsDone++;
+        if (tape.stepsDone % REPLAY_CHECK_STEPS == 0) {
+            size_t k = 2 * (tape.stepsDone / REPLAY_CHECK_STEPS - 1);
+            if (replayVerify && k + 1 < tape.checks.size() &&
+                (score != tape.checks[k] || checksum != (unsigned int)tape.checks[k + 1])) {
+                desync(tape.stepsDone, score, tape.checks[k]);
+                return 1;
+            }
+        }
+        if (tape.stepsDone == replayInfo.steps) {
+            if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
+                desync(tape.stepsDone, score, replayInfo.score); // it should have ended in this step
+                return 1;
+            }
+            return checkEnd(0, score, checksum);
+        }
+    }
+    return 0;
+}
+
+int replayEndPass(int score)
+{
+    hook.starting = 0;
+    if (replayMode == REPLAY_RECORDING) {
+        if (rec.passLen > 0)
+            pushPass(rec.passLen);
+        rec.passLen = 0;
+    } else if (replayMode == REPLAY_PLAYING && play.awaitFrame) {
+        replayFrameSeen = frameHash();
+        int same = !replayVerify || !replayCompareFrame || replayFrameSeen == replayInfo.frame;
+        if (!same)
+            fprintf(stderr, "replay final frame differs (hash %08x, expected %08x)\n", replayFrameSeen,
+                    replayInfo.frame);
+        finishPlayback(same ? REPLAY_DONE : REPLAY_DESYNC, score);
+        // A game cut short in its recording ends on the title here too.
+        return status != TITLE;
+    }
+    return 0;
+}
+
+void replayPauseToggled(void)
+{
+    if (replayMode == REPLAY_RECORDING)
+        rec.pendingPause = 1;
+}
