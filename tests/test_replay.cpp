@@ -37,7 +37,8 @@ static Bytes slurp(const fs::path &p)
 
 // ---- the file format, as documented in replay.cpp ---------------------------------
 
-#define HEADER_END 108 // magic and 26 words
+#define HEADER_END 112 // magic and 27 words
+#define W_RULES 108
 #define W_CELL 8
 #define W_LIBRARY 68
 #define W_STEPS 76
@@ -361,8 +362,10 @@ TEST_F(Replay, DamagedFilesAreRefused)
         {"empty", Bytes(), "not a Vortuxe replay"},
         {"magic", edit([](Bytes &b) { b[0] = 'X'; }, true), "not a Vortuxe replay"},
         {"magic only", Bytes(good.begin(), good.begin() + 4), "truncated"},
-        {"version", edit([](Bytes &b) { setWord(b, 4, 2); }, true),
-         "replay format version 2, this game plays version 1"},
+        {"version", edit([](Bytes &b) { setWord(b, 4, 3); }, true),
+         "replay format version 3, this game plays version 2"},
+        {"version 0", edit([](Bytes &b) { setWord(b, 4, 0); }, true),
+         "replay format version 0, this game plays version 2"},
         {"header cut", Bytes(good.begin(), good.begin() + 60), "truncated"},
         {"body cut", Bytes(good.begin(), good.end() - 9), "truncated"},
         {"trailer cut", Bytes(good.begin(), good.end() - 1), "truncated"},
@@ -398,6 +401,68 @@ TEST_F(Replay, DamagedFilesAreRefused)
     EXPECT_FALSE(startReplay(why, sizeof(why)));
     EXPECT_STREQ(why, "made with another pattern library");
     EXPECT_EQ(replayMode, REPLAY_IDLE);
+
+    // Other rules of play: refused before any step too.
+    Bytes rules = edit([](Bytes &b) { setWord(b, W_RULES, PLAY_RULES + 1); }, true);
+    ASSERT_TRUE(parseReplay(rules.data(), rules.size(), why, sizeof(why)));
+    EXPECT_FALSE(startReplay(why, sizeof(why)));
+    EXPECT_STREQ(why, "made with another version of the game");
+
+    // A version 1 file (no rules word) still plays, to the same end.
+    Bytes v1 = good;
+    v1.erase(v1.begin() + W_RULES, v1.begin() + W_RULES + 4);
+    setWord(v1, 4, 1);
+    reseal(v1);
+    ASSERT_TRUE(parseReplay(v1.data(), v1.size(), why, sizeof(why))) << why;
+    EXPECT_EQ(replayInfo.version, 1);
+    EXPECT_EQ(replayInfo.steps, word(good, W_STEPS));
+    playBack();
+    EXPECT_EQ(replayResult, REPLAY_DONE);
+    EXPECT_EQ(replayStepsPlayed, word(good, W_STEPS));
+}
+
+// A game from the menu whose first steps move the cursor to the next cell
+// before fire starts it: the header's cell is not the one played, and the
+// playback stops at the start with one line.
+TEST_F(Replay, AGameOfAnotherCellThanItsHeaderIsRefused)
+{
+    fs::path file = dir / "menu.vrp";
+    replayOut = file.c_str();
+    clearVirtualKeys();
+    hiScore[HISCORE_LAST_CELL] = 3;
+    initTitle();
+    mainLoopPass();
+    virtualKeys[SDLK_LCTRL] = 1;
+    for (int p = 0; p < 150; p++)
+        mainLoopPass();
+    clearVirtualKeys();
+    initTitle();
+    replayOut = NULL;
+    Bytes good = slurp(file);
+    ASSERT_EQ(word(good, W_CELL), 3u);
+    std::vector<int> steps = decodeInputs(good);
+    steps[0] = PAD_BUTTON1 | PAD_RIGHT; // held fire, but the cursor moves
+    steps[1] = 0;
+    Bytes forged = withInputs(good, steps);
+
+    char why[128];
+    ASSERT_TRUE(parseReplay(forged.data(), forged.size(), why, sizeof(why))) << why;
+    testing::internal::CaptureStderr();
+    playBack();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(replayResult, REPLAY_REFUSED);
+    EXPECT_EQ(err, "replay refused: its game starts cell 4, its header names cell 3\n");
+    EXPECT_EQ(replayStepsPlayed, 3u);
+    mainLoopPass();
+    EXPECT_EQ(status, TITLE) << "back on the title";
+    EXPECT_EQ(replayMode, REPLAY_IDLE);
+
+    // The driver refuses it too, in one line with exit status 2.
+    fs::path bad = dir / "forged.vrp";
+    std::ofstream(bad, std::ios::binary).write((const char *)forged.data(), forged.size());
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim --replay " +
+                      bad.string() + " --verify >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(system(cmd.c_str())), 2);
 }
 
 static std::string runSim(const std::string &args, int *rc)
