@@ -63,7 +63,9 @@ static const char USAGE[] =
     "  --verify          with --replay: compare every checksum, the end and the\n"
     "                    last picture; exit 1 at the first difference. A file\n"
     "                    that is damaged or made with another pattern library\n"
-    "                    or format version: one line and exit 2\n"
+    "                    or format version: one line and exit 2. A replay\n"
+    "                    watched from the title is always compared, as the\n"
+    "                    game compares it\n"
     "  --catch-up SEED   make every pass run a random 1 to 5 logic steps, as a\n"
     "                    starved CPU does (the clock jumps ahead before it)\n"
     "  --trace           print every logic step's status, score and pool count\n"
@@ -384,7 +386,7 @@ int main(int argc, char **argv)
     if (verify && !replayFile)
         die("--verify needs --replay", NULL);
     char why[160];
-    replayVerify = verify;
+    replayVerify = replayFile ? verify : 1; // the title's replays are checked, as in the game
     if (replayFile && !loadReplay(replayFile, why, sizeof(why)))
         dieReplay(replayFile, why);
 
