@@ -64,7 +64,9 @@ static const char USAGE[] =
     "                    last picture; exit 1 at the first difference. A file\n"
     "                    that is damaged, made with another pattern library,\n"
     "                    game version or format version, or whose game starts\n"
-    "                    another cell than its header names: one line and exit 2\n"
+    "                    another cell than its header names: one line and exit 2.\n"
+    "                    A replay watched from the title is always compared, as\n"
+    "                    the game compares it\n"
     "  --catch-up SEED   make every pass run a random 1 to 5 logic steps, as a\n"
     "                    starved CPU does (the clock jumps ahead before it)\n"
     "  --trace           print every logic step's status, score and pool count\n"
@@ -385,7 +387,7 @@ int main(int argc, char **argv)
     if (verify && !replayFile)
         die("--verify needs --replay", NULL);
     char why[160];
-    replayVerify = verify;
+    replayVerify = replayFile ? verify : 1; // the title's replays are checked, as in the game
     if (replayFile && !loadReplay(replayFile, why, sizeof(why)))
         dieReplay(replayFile, why);
 
