@@ -40,7 +40,8 @@ for f in "$SRC"/tests/replays/cell-*.vrp; do
     cell=$((10#${name#cell-}))
     record "$name" "$cell" 1
     cp "$f" "$TMP/$name/best-$(printf %02d "$cell").vrp"
-    watch "$name" "$cell" 3300
+    steps=$(od -An -tu4 -j76 -N4 "$f") # the replay's steps, from its header
+    watch "$name" "$cell" $((steps + 300))
 done
 
 # Standing still on these cells a bullet reaches the ship in the steps
