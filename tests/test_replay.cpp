@@ -449,7 +449,10 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(replayResult, REPLAY_DESYNC) << "step " << c.step;
         EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
-        EXPECT_NE(err.find("(score "), std::string::npos) << err;
+        // These changes move the state behind an unchanged score: the line
+        // says so, not "score N, expected N".
+        EXPECT_NE(err.find("(state checksum "), std::string::npos) << err;
+        EXPECT_NE(err.find(" as recorded)"), std::string::npos) << err;
         EXPECT_EQ(status, TITLE);
         EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "step " << c.step;
     }
