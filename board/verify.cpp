@@ -148,7 +148,11 @@ static void limitChild(void)
     struct rlimit mem = {VERIFY_MEMORY_BYTES, VERIFY_MEMORY_BYTES};
     struct rlimit core = {0, 0};
     setrlimit(RLIMIT_CPU, &cpu);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory is terabytes of address space
     setrlimit(RLIMIT_AS, &mem);
+#else
+    (void)mem;
+#endif
     setrlimit(RLIMIT_CORE, &core);
 }
 
@@ -226,15 +230,17 @@ int runVerifyWorker(int fd, const char *dataDir)
     for (;;) {
         unsigned int len;
         if (!readAll(fd, &len, sizeof(len)) || len > REPLAY_FILE_MAX)
-            return 0;
+            break;
         std::vector<unsigned char> file(len);
         if (!readAll(fd, file.data(), len))
-            return 0;
+            break;
         Verdict v;
         verifyInChild(file, &v);
         if (!writeAll(fd, &v, sizeof(v)))
-            return 0;
+            break;
     }
+    closeAll();
+    return 0;
 }
 
 // ---- the board's side: workers and the queue -----------------------------------
