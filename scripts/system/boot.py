@@ -56,11 +56,11 @@ BOOTS = {
                   machine=["-M", "virt", "-cpu", "cortex-a53", "-m", "512",
                            "-device", "virtio-gpu-pci,xres=1280,yres=720",
                            "-device", "virtio-keyboard-pci",
-                           "-device", "intel-hda", "-device", "hda-output,audiodev=snd0"],
+                           "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
                   kernel="ARM64_KERNEL",
-                  modules="virtio-pci virtio-gpu virtio-input snd-hda-intel snd-hda-codec-generic snd-pcm-oss",
-                  package="ZIP_ARM64", append="console=ttyAMA0 snd_hda_intel.enable_msi=0", mode=(1280, 720), scale=3,
-                  sound="pcmC0D0p"),
+                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio snd-pcm-oss",
+                  package="ZIP_ARM64", append="console=ttyAMA0", mode=(1280, 720), scale=3,
+                  sound="dsp"),
     "armhf": dict(arch="armhf", qemu="qemu-system-arm",
                   machine=["-M", "virt,highmem=off", "-cpu", "cortex-a7", "-m", "512",
                            "-device", "virtio-gpu-pci,xres=720,yres=720",
@@ -159,7 +159,7 @@ class Boot:
         self.qmp_path = os.path.join(self.out, "qmp.sock")
         append = "console=ttyS0 " + row["append"] if row["arch"] == "mipsel" else row["append"]
         cmd = [row["qemu"]] + row["machine"] + [
-            "-kernel", kernel, "-initrd", image, "-append", append + " quiet",
+            "-kernel", kernel, "-initrd", image, "-append", append + " quiet " + ENV.get("APPEND", ""),
             "-audiodev", "wav,id=snd0,path=" + self.wav,
             "-display", "none", "-serial", "file:" + self.serial,
             "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path, "-no-reboot"]
@@ -221,6 +221,23 @@ class Boot:
         time.sleep(0.1)
         return read_ppm(path)
 
+    def steer(self, keys, name, there):
+        """Holds keys, then dumps the screen until the ship is there (the
+        emulated game may lag the keys; the ship blinks after a loss)."""
+        self.command("send-key", keys=qcodes(keys), **{"hold-time": 400})
+        end = time.monotonic() + 6
+        while True:
+            img = self.dump(name)
+            x = ship_x(img, *self.place())
+            if (x is not None and there(x)) or time.monotonic() > end:
+                return img
+            time.sleep(0.1)
+
+    def place(self):
+        """Where the 320 x 240 picture is on the screen: x, y, factor."""
+        (w, h), k = self.row["mode"], self.row["scale"]
+        return (w - 320 * k) // 2, (h - 240 * k) // 2, k
+
     # ---- the play -----------------------------------------------------------
 
     def play(self):
@@ -243,14 +260,8 @@ class Boot:
         self.stage1 = self.dump("stage1")
         # The ship flies left, then right, firing, before the first barrage
         # can reach it: a dump while each is held.
-        self.command("send-key", keys=qcodes(["left", "ctrl"]), **{"hold-time": 800})
-        time.sleep(0.6)
-        self.left = self.dump("left")
-        time.sleep(0.35)
-        self.command("send-key", keys=qcodes(["right", "ctrl"]), **{"hold-time": 800})
-        time.sleep(0.6)
-        self.right = self.dump("right")
-        time.sleep(0.35)
+        self.left = self.steer(["left", "ctrl"], "left", lambda x: x < 140)
+        self.right = self.steer(["right", "ctrl"], "right", lambda x: x > 200)
         self.mark("fire-end")
         self.key(["ret"], gap=600)
         self.key(["f12"], gap=200)
@@ -289,8 +300,7 @@ class Boot:
         files = self.files()
         row = self.row
         w, h = row["mode"]
-        k = row["scale"]
-        ox, oy = (w - 320 * k) // 2, (h - 240 * k) // 2
+        ox, oy, k = self.place()
 
         self.check(non_blank(self.title1, ox, oy, k), "the title is on the screen (%d colours)" %
                    colours(self.title1))
@@ -298,8 +308,8 @@ class Boot:
         cell, held = read_replay(files[replay]) if replay else (None, {})
         self.check(cell == 1, "down moves the menu: the game played is of cell %s" % cell)
         self.check(differs(self.title2, self.stage1), "Ctrl starts a stage (the screen changes)")
-        left, right = ship_x(self.left, ox, oy, k), ship_x(self.paused, ox, oy, k)
-        self.check(left is not None and right is not None and left < 140 and right - left > 40 and
+        left, right = ship_x(self.left, ox, oy, k), ship_x(self.right, ox, oy, k)
+        self.check(left is not None and right is not None and left < 140 and right > 200 and
                    held.get("left", 0) >= 20 and held.get("right", 0) >= 20,
                    "held keys move the ship: at x %s after left, %s after right (from 160); the replay holds "
                    "left %d steps, right %d, fire %d" %
