@@ -56,6 +56,9 @@ static const char USAGE[] =
     "  --scenes        print each scene's patterns as it starts: 'scene N' and\n"
     "                  CATEGORY/PATTERN@RANKxFREQUENCY for each\n"
     "  --record FILE   write the replay of the game to FILE\n"
+    "  --from-title    start the game from the title menu, as a player does,\n"
+    "                  and play it on to the title after its end (the kind of\n"
+    "                  replay a score board accepts); --max-steps still cuts it\n"
     "  --help          this text\n"
     "\n"
     "The preference file is never written: the game runs on a private copy of\n"
@@ -508,7 +511,7 @@ static void printScene(void)
 int main(int argc, char **argv)
 {
     int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0, scenes = 0,
-        playOn = 0;
+        playOn = 0, fromTitle = 0;
     const char *dataDir = NULL;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -547,6 +550,8 @@ int main(int argc, char **argv)
             scenes = 1;
         } else if (a == "--record") {
             replayOut = next();
+        } else if (a == "--from-title") {
+            fromTitle = 1;
         } else {
             die("unknown option ", argv[i]);
         }
@@ -564,13 +569,21 @@ int main(int argc, char **argv)
     useVirtualClock((uint32_t)seed);
     clearVirtualKeys();
     startUp();
-    hiScore[HISCORE_LAST_CELL] = cell;
-    initGame(cell);
+    if (fromTitle) {
+        // The cursor on the cell and fire pressed: the menu starts the game
+        // inside a logic step.
+        standMenuOn(cell);
+        virtualKeys[KEY_FIRE] = 1;
+        while (status == TITLE)
+            mainLoopPass();
+    } else {
+        hiScore[HISCORE_LAST_CELL] = cell;
+        initGame(cell);
+    }
 
     const char *end = "LIMIT";
     long bulletSum = 0;
-    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0,
-        spares = 0;
+    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0, spares = 0;
     for (int i = 0; i < FOE_MAX; i++) {
         tagOf[i] = -1;
         prevKind[i] = NOT_EXIST;
@@ -631,6 +644,14 @@ int main(int argc, char **argv)
     }
     if (stageState.scene > topScene)
         topScene = stageState.scene;
+    // Hands off until the end screen gives way to the title; an endless game
+    // stopped at its scene runs on unsteered to its game over.
+    int handsOff = stageState.endless && stageState.scene >= maxScene;
+    for (int n = 0; fromTitle && (strcmp(end, "LIMIT") || handsOff) && status != TITLE && n < maxSteps;
+         n++) {
+        clearVirtualKeys();
+        mainLoopPass();
+    }
     printf(
         "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
         "idle %d extends %d bot %s spares %d\n",
