@@ -384,10 +384,11 @@ def qcodes(keys):
 def read_replay(data):
     """The menu cell of a replay and the steps each pad bit was held."""
     word = lambda i: int.from_bytes(data[4 * i:4 * i + 4], "little")
-    if data[:4] != b"VRPL" or word(1) != 1:
+    if data[:4] != b"VRPL" or word(1) not in (1, 2):
         return None, {}
-    cell, input_bytes = word(2), word(24)
-    held, pos, end = {}, 108, 108 + input_bytes
+    # Version 2 adds the rules word after the header of version 1.
+    cell, input_bytes, header = word(2), word(24), 108 + 4 * (word(1) - 1)
+    held, pos, end = {}, header, header + input_bytes
     while pos < end:
         bits, n, shift = data[pos], 0, 0
         pos += 1
