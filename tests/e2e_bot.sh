@@ -45,5 +45,6 @@ done <<'CASES'
 --pattern zako/sniper --rank 1.5
 --cell 11 --stage-seed 3
 --cell 0 --bot dodger
+--cell 2 --stage-seed 3 --from-title
 CASES
 echo "ok"

@@ -73,6 +73,9 @@ static const char USAGE[] =
     "                  run lasts --max-steps (default 7500 here)\n"
     "  --rank R        the pattern's rank with --pattern (default 1.0)\n"
     "  --as-boss       with --pattern: the pattern runs the boss\n"
+    "  --from-title    start the game from the title menu, as a player does,\n"
+    "                  and play it on to the title after its end (the kind of\n"
+    "                  replay a score board accepts); --max-steps still cuts it\n"
     "  --help          this text\n"
     "\n"
     "The preference file is never written: the game runs on a private copy of\n"
@@ -623,7 +626,7 @@ static const char *startArena(int id, double rank, int asBoss)
 int main(int argc, char **argv)
 {
     int cell = -1, seed = 0, maxScene = 40, maxSteps = -1, deaths = 0, pilot = 0, scenes = 0, playOn = 0,
-        asBoss = 0, stageSeed = -1;
+        asBoss = 0, stageSeed = -1, fromTitle = 0;
     double rank = 1.0;
     const char *dataDir = NULL, *pattern = NULL;
     for (int i = 1; i < argc; i++) {
@@ -676,6 +679,8 @@ int main(int argc, char **argv)
                 die("--rank wants 0 to 1", NULL);
         } else if (a == "--as-boss") {
             asBoss = 1;
+        } else if (a == "--from-title") {
+            fromTitle = 1;
         } else {
             die("unknown option ", argv[i]);
         }
@@ -692,6 +697,8 @@ int main(int argc, char **argv)
         die("--cell wants a cell 0-13", NULL);
     if (stageSeed >= 0 && (cell >= 10 || pattern))
         die("--stage-seed is for the stages 0-9", NULL);
+    if ((stageSeed >= 0 || pattern) && (fromTitle || replayOut))
+        die("--stage-seed and --pattern play what no menu starts: no --from-title or --record", NULL);
     if (asBoss && !pattern)
         die("--as-boss goes with --pattern", NULL);
     if (playOn && replayOut)
@@ -705,8 +712,17 @@ int main(int argc, char **argv)
     useVirtualClock((uint32_t)seed);
     clearVirtualKeys();
     startUp();
-    hiScore[HISCORE_LAST_CELL] = cell;
-    initGame(cell);
+    if (fromTitle) {
+        // The cursor on the cell and fire pressed: the menu starts the game
+        // inside a logic step.
+        standMenuOn(cell);
+        virtualKeys[KEY_FIRE] = 1;
+        while (status == TITLE)
+            mainLoopPass();
+    } else {
+        hiScore[HISCORE_LAST_CELL] = cell;
+        initGame(cell);
+    }
     if (stageSeed >= 0)
         initBarrages(stageSeed, stagePrm[cell][1], stagePrm[cell][2]);
     const char *role = NULL;
@@ -786,6 +802,14 @@ int main(int argc, char **argv)
     }
     if (stageState.scene > topScene)
         topScene = stageState.scene;
+    // Hands off until the end screen gives way to the title; an endless game
+    // stopped at its scene runs on unsteered to its game over.
+    int handsOff = stageState.endless && stageState.scene >= maxScene;
+    for (int n = 0; fromTitle && (strcmp(end, "LIMIT") || handsOff) && status != TITLE && n < maxSteps;
+         n++) {
+        clearVirtualKeys();
+        mainLoopPass();
+    }
     if (role)
         printf("arena %s rank %.2f role %s bot %s delay %d seed %d steps %d lost %d\n", pattern, rank,
                role, PILOT_NAME[pilot], delay, seed, t, lost);
