@@ -6,7 +6,10 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,6 +264,133 @@ TEST_F(Replay, TheLastTenGamesAreKeptNewestFirst)
     EXPECT_EQ(replayFileCell(pref.c_str()), -1) << "not a replay";
     setPrefFile("");
     EXPECT_EQ(keptReplayPath(0, path, sizeof(path)), nullptr);
+}
+
+// Ten kept games, "game 0" as last.vrp to "game 9" as last-9.vrp, each
+// padded to a few kilobytes.
+static void putKeptGames(const fs::path &folder)
+{
+    for (int n = 0; n < REPLAY_KEPT; n++) {
+        char path[1024];
+        ASSERT_TRUE(keptReplayPath(n, path, sizeof(path)));
+        std::ofstream(path, std::ios::binary) << "game " << n << std::string(3000, '.');
+    }
+    (void)folder;
+}
+
+// Which old game each kept name holds: 0-9, -1 for another (a new game),
+// -2 for none.
+static std::vector<int> keptGames(void)
+{
+    std::vector<int> held;
+    for (int n = 0; n < REPLAY_KEPT; n++) {
+        char path[1024];
+        keptReplayPath(n, path, sizeof(path));
+        Bytes b = slurp(path);
+        std::string text(b.begin(), b.end());
+        if (!fs::exists(path))
+            held.push_back(-2);
+        else if (text.rfind("game ", 0) == 0)
+            held.push_back(text[5] - '0');
+        else
+            held.push_back(-1);
+    }
+    return held;
+}
+
+static int killAtStep, stepsSeen;
+static void killAtTheStep(void)
+{
+    if (++stepsSeen == killAtStep)
+        raise(SIGKILL);
+}
+
+// A short game played to the title, where its replay is kept.
+static void playShortGame(int cell)
+{
+    initGame(cell);
+    for (int p = 0; p < 30; p++)
+        mainLoopPass();
+    initTitle();
+}
+
+// The kept games on a disk of their own. A full disk keeps the new game out
+// and changes nothing else, and says so; with room again the games move up
+// and the oldest falls out. A kill at every step of a save leaves every
+// name holding a game and no game lost but the oldest (which the new one
+// replaces), and only temporaries the clean-up removes.
+TEST_F(Replay, KeptGamesSurviveAFullDiskAndAKill)
+{
+    fs::path mnt = dir / "disk";
+    fs::create_directories(mnt);
+    onSmallTmpfs(mnt.c_str(), "size=192k", [&] {
+        fs::path pref = mnt / "vortuxe.prf";
+        setPrefFile(pref.c_str());
+        clearVirtualKeys();
+        putKeptGames(mnt);
+        const std::vector<int> old = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        {
+            FILE *fill = fopen((mnt / "fill").c_str(), "wb");
+            std::string block(1024, 'f');
+            while (fill && fwrite(block.data(), 1, block.size(), fill) == block.size() &&
+                   fflush(fill) == 0)
+                ;
+            if (fill)
+                fclose(fill);
+        }
+        testing::internal::CaptureStderr();
+        playShortGame(2);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Couldn't save " + (mnt / "last.vrp").string() +
+                           ": No space left on device; the 10 kept games are left as they were\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(keptGames(), old);
+
+        fs::remove(mnt / "fill");
+        playShortGame(2);
+        EXPECT_EQ(keptGames(), std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(replayFileCell((mnt / "last.vrp").c_str()), 2);
+
+        for (killAtStep = 1;; killAtStep++) {
+            SCOPED_TRACE("killed at step " + std::to_string(killAtStep));
+            for (const auto &e : fs::directory_iterator(mnt))
+                fs::remove_all(e.path());
+            putKeptGames(mnt);
+            fflush(stdout);
+            fflush(stderr);
+            pid_t pid = fork();
+            if (pid == 0) {
+                stepsSeen = 0;
+                saveStepHook = killAtTheStep;
+                playShortGame(3);
+                _exit(0);
+            }
+            int st;
+            ASSERT_EQ(waitpid(pid, &st, 0), pid);
+            std::vector<int> held = keptGames();
+            for (int n = 0; n < REPLAY_KEPT; n++)
+                EXPECT_NE(held[n], -2) << "a gap at " << n;
+            for (int g = 0; g < REPLAY_KEPT - 1; g++)
+                EXPECT_NE(std::find(held.begin(), held.end(), g), held.end()) << "game " << g << " lost";
+            // What is left beside the kept games is the clean-up's.
+            struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
+            for (const auto &e : fs::directory_iterator(mnt))
+                utime(e.path().c_str(), &hourAgo);
+            removeStaleTemporaries(pref.c_str());
+            for (const auto &e : fs::directory_iterator(mnt)) {
+                std::string name = e.path().filename();
+                EXPECT_TRUE(name == "vortuxe.prf" || (name.rfind("last", 0) == 0 && name.size() <= 10))
+                    << name;
+            }
+            if (WIFEXITED(st)) {
+                EXPECT_EQ(held, std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+                EXPECT_GT(killAtStep, 20) << "a save of ten kept games has 20 steps";
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(st));
+        }
+    });
 }
 
 // One game recorded by the driver's way in (started between passes, cut

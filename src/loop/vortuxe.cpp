@@ -77,6 +77,7 @@ int startUpStep(void)
             quitStartUp();
         loadPreference();
         removeStaleTemporaries(prefPath());
+        removeStaleTemporaries(userDirName()); // the options file's folder
         gameSrand(sysTicks());
         barrageProgress = showIntro;
         barrageQuit = quitWhileLoading;

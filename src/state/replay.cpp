@@ -49,6 +49,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -468,22 +469,79 @@ static int isRegularFile(const char *path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Moves each kept game one number up, the oldest out, so that last.vrp is
-// free for the newest. Only files move: whatever else stands at a name is
-// left alone, and the rotation stops below it.
-static void rotateKeptReplays(void)
+// How far the kept games move up for a new one: the names 0 .. top-1 pass
+// their games to 1 .. top. The move ends at the first free name, which it
+// fills; with ten files the oldest falls out. A name held by something
+// other than a file is left alone: the move ends below it, and the game
+// just below falls out as the oldest.
+static int keptShift(char path[REPLAY_KEPT][1024])
 {
-    char from[1024], to[1024];
-    for (int n = REPLAY_KEPT - 1; n > 0; n--) {
-        if (!keptReplayPath(n - 1, from, sizeof(from)) || !keptReplayPath(n, to, sizeof(to)))
+    int top = 0;
+    while (top < REPLAY_KEPT - 1 && isRegularFile(path[top]))
+        top++;
+    struct stat st;
+    if (top > 0 && !isRegularFile(path[top]) && lstat(path[top], &st) == 0 && !S_ISLNK(st.st_mode))
+        top--;
+    return top;
+}
+
+// One line: what failed, and what the kept games are now.
+static void reportNotKept(char path[REPLAY_KEPT][1024], int err, int partway)
+{
+    int kept = 0;
+    for (int n = 0; n < REPLAY_KEPT; n++)
+        kept += isRegularFile(path[n]);
+    char shown[PRINTABLE_MAX], rest[96] = "";
+    if (partway)
+        snprintf(rest, sizeof(rest), "; the kept games moved partway, none is lost");
+    else if (kept == 1)
+        snprintf(rest, sizeof(rest), "; the kept game is left as it was");
+    else if (kept > 1)
+        snprintf(rest, sizeof(rest), "; the %d kept games are left as they were", kept);
+    fprintf(stderr, "Couldn't save %s: %s%s\n", printableName(path[0], shown, sizeof(shown)),
+            strerror(err), rest);
+}
+
+// The newest game becomes last.vrp and the kept ones move one number up.
+// Everything that needs room is made first: the new game as a synced
+// temporary, and each game's next name as a second name for it (a hard
+// link, or a copy). A failure there changes no kept name. Then the names are
+// replaced, the oldest first, each rename whole: a kill at any point leaves
+// every name holding a game and loses none but the oldest, which the new
+// one replaces.
+static void keepGame(const std::vector<unsigned char> &bytes)
+{
+    char path[REPLAY_KEPT][1024], temp[REPLAY_KEPT][1024 + 32];
+    for (int n = 0; n < REPLAY_KEPT; n++)
+        if (!keptReplayPath(n, path[n], sizeof(path[n])))
             return;
-        if (!isRegularFile(from))
-            continue;
-        if (rename(from, to) != 0) {
-            fprintf(stderr, "Cannot keep %s as %s: %s\n", from, to, strerror(errno));
+    int top = keptShift(path);
+    // temp[0] the new game, temp[n] a second name of path[n-1]'s game.
+    int made = 0;
+    int err = writeTemporary(path[0], bytes.data(), bytes.size(), temp[0], sizeof(temp[0]));
+    while (!err && ++made <= top)
+        err = linkTemporary(path[made - 1], temp[made], sizeof(temp[made]));
+    if (err) {
+        for (int n = 0; n < made; n++)
+            unlink(temp[n]);
+        reportNotKept(path, err, 0);
+        return;
+    }
+    for (int n = top; n >= 0; n--) {
+        err = renameTemporary(temp[n], path[n]);
+        if (err) {
+            // The names above n hold the games moved up, n and below the
+            // ones they held.
+            for (int k = 0; k < n; k++)
+                unlink(temp[k]);
+            reportNotKept(path, err, 1);
             return;
         }
     }
+    syncFolder(path[0]);
+    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path[0], replayInfo.steps,
+           replayInfo.score, replayInfo.frame);
+    fflush(stdout);
 }
 
 static void storeRecording(int best)
@@ -496,10 +554,7 @@ static void storeRecording(int best)
     char path[1024];
     if (best && bestReplayPath(replayInfo.cell, path, sizeof(path)))
         writeReplay(path, bytes);
-    if (!keptReplayPath(0, path, sizeof(path)))
-        return;
-    rotateKeptReplays();
-    writeReplay(path, bytes);
+    keepGame(bytes);
 }
 
 static void endRecording(int toTitle, int score, unsigned int checksum, int best)
