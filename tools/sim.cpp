@@ -70,6 +70,8 @@ static const char USAGE[] =
     "  --catch-up SEED   make every pass run a random 1 to 5 logic steps, as a\n"
     "                    starved CPU does (the clock jumps ahead before it)\n"
     "  --trace           print every logic step's status, score and pool count\n"
+    "  --real-time       sleep as the game sleeps, in wall time too: the game\n"
+    "                    runs at its own pace (to hear or record its sound)\n"
     "  --scale N         present into a window N times larger (1-8); the frame\n"
     "                    hashes and dumps stay those of the 320 x 240 picture\n"
     "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
@@ -319,6 +321,8 @@ int main(int argc, char **argv)
                 die("--type wants 0, 1 or 2", NULL);
         } else if (a == "--rank") {
             rank = atof(next());
+        } else if (a == "--real-time") {
+            virtualPaced = 1;
         } else if (a == "--invincible") {
             invincible = 1;
         } else if (a == "--crowd") {

@@ -29,6 +29,7 @@
 
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
+int loopDraws = 1;
 
 #define MAX_STEPS_PER_PASS 5
 
@@ -251,10 +252,12 @@ int mainLoopPass(void)
         tick++;
         followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
     }
-    smokeScreen();
-    drawFlow();
-    drawTitleReplayCaption();
-    presentFlow();
+    if (loopDraws) {
+        smokeScreen();
+        drawFlow();
+        drawTitleReplayCaption();
+        presentFlow();
+    }
     followReplay(replayEndPass(score));
     if (endPassFlow())
         startWatching();
