@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/savefile.h"
 #include "screens/attractmanager.h"
 #include "play/background.h"
 #include "play/barragemanager.h"
@@ -246,15 +247,15 @@ static void enterPause(int)
 // one line and a caption, and the title stays.
 static void enterPlayback(int cell)
 {
-    char path[1024], why[160];
+    char path[1024], why[160], shown[PRINTABLE_MAX];
     if (!findCellReplay(cell, path, sizeof(path)))
         return;
     if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(path, shown, sizeof(shown)), why);
         refuseTitleReplay();
         return;
     }
-    printf("Playing replay %s\n", path);
+    printf("Playing replay %s\n", printableName(path, shown, sizeof(shown)));
     fflush(stdout);
 }
 
