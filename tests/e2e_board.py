@@ -130,14 +130,18 @@ def free_port():
 class Board:
     started = []  # every board, stopped at the end whatever happened
 
+    logs = []  # their standard error, read for sanitizer reports at the end
+
     def __init__(self, db, *extra):
+        log = os.path.join(os.environ["HOME"], "board-%d.err" % len(Board.logs))
+        Board.logs.append(log)
         self.proc = subprocess.Popen([BOARD, "--listen", "127.0.0.1:0", "--db", db] + list(extra),
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                     stdout=subprocess.PIPE, stderr=open(log, "w"), text=True)
         Board.started.append(self.proc)
         line = self.proc.stdout.readline()
         m = re.search(r"127\.0\.0\.1:(\d+)/", line)
         if not m:
-            raise RuntimeError("the board did not start: " + line + self.proc.stderr.read())
+            raise RuntimeError("the board did not start: " + line + open(log).read())
         self.port = int(m.group(1))
 
     def ask(self, method, path, body=None, timeout=60):
@@ -479,6 +483,10 @@ def main():
         subprocess.run([PG_BIN + "/psql", "-h", "127.0.0.1", "-p", str(pg.port), "-U", "board", "-d", "postgres",
                         "-qc", "DELETE FROM entries"], check=True)
         killed_during_uploads(pg.url, replays, "postgresql")
+        reports = [log for log in Board.logs
+                   if re.search(r"Sanitizer|runtime error", open(log, errors="replace").read())]
+        check("no sanitizer report from any board or worker", not reports,
+              reports and open(reports[0], errors="replace").read()[:2000])
     finally:
         for p in Board.started:
             if p.poll() is None:
