@@ -393,6 +393,18 @@ def rate_limit(db):
     board.stop()
 
 
+def newer_schema(db):
+    """A database of a newer board's schema is left alone: one line, exit 2."""
+    import sqlite3
+    store = sqlite3.connect(db[len("sqlite:"):])
+    store.execute("UPDATE board_schema SET version = 99")
+    store.commit()
+    store.close()
+    r = subprocess.run([BOARD, "--listen", "127.0.0.1:0", "--db", db], capture_output=True, text=True, timeout=30)
+    check("a newer board's database is refused in one line",
+          r.returncode == 2 and r.stderr == "vortuxe-board: the database was made by a newer board\n", r.stderr)
+
+
 def page_in_chromium(board, tmp, replays):
     chromium = shutil.which("chromium")
     if not chromium:
@@ -457,6 +469,7 @@ def main():
         page_in_chromium(board, tmp, replays)
         board.stop()
         rate_limit("sqlite:" + tmp + "/rate.sqlite")
+        newer_schema("sqlite:" + tmp + "/rate.sqlite")
         killed_during_uploads("sqlite:" + tmp + "/killed.sqlite", replays, "sqlite")
 
         if not os.access(PG_BIN + "/initdb", os.X_OK):
