@@ -22,6 +22,8 @@
 #include "play/ship.h"
 #include "play/shot.h"
 #include "platform/soundmanager.h"
+#include "platform/input.h"
+#include "screens/pausemenu.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 
@@ -234,6 +236,7 @@ static void enterGameover(int)
 static void enterPause(int)
 {
     status = PAUSE;
+    openPauseMenu();
 }
 
 // The replay of a menu cell, watched from the title: its best, else the
@@ -255,6 +258,28 @@ static void enterPlayback(int cell)
 
 // ---- what a screen's outcome does -----------------------------------------
 
+static int restartCell = -1; // the pause menu's RESTART: the cell to start at the next step
+
+// A game that ended (not a replay's): the player's scores count it.
+static void countGame(void)
+{
+}
+
+// The title's step that carries out a restart: the game starts as the
+// title menu starts one, on a step that holds fire alone, and the rest of
+// the title's step runs after it.
+static int startRestart(void)
+{
+    if (restartCell < 0 || status != TITLE)
+        return 0;
+    int cell = restartCell;
+    restartCell = -1;
+    replayPad = PAD_BUTTON1;
+    enterGame(cell);
+    replayPad = -1;
+    return 1;
+}
+
 // The menu: a cell's game starts, the cursor shows another cell's stage, or
 // the player quits.
 static int followMenu(int outcome)
@@ -271,8 +296,43 @@ static int followMenu(int outcome)
 // The end screens: back to the title once done.
 static int followEndScreen(int outcome)
 {
-    if (outcome == SCREEN_DONE)
+    if (outcome == SCREEN_DONE) {
+        countGame();
         initTitle();
+    }
+    return 0;
+}
+
+// The pause menu. TITLE, RESTART and QUIT end the game as a game over
+// does, in this step: its score counted, its replay kept, ending here. A
+// restart then starts the cell at the title's next step, the way the title
+// menu starts a game, so its replay plays from the title like any other.
+// A replay being watched that ends so goes to the title and no further.
+static int followPause(int outcome)
+{
+    int watched = replayMode == REPLAY_PLAYING;
+    switch (outcome) {
+    case PAUSE_RESUME:
+        status = IN_GAME;
+        break;
+    case PAUSE_RESTART:
+    case PAUSE_TITLE:
+        countGame();
+        setHiScore();
+        initTitle();
+        if (outcome == PAUSE_RESTART && !watched)
+            restartCell = stage;
+        break;
+    case PAUSE_QUIT:
+        countGame();
+        setHiScore();
+        if (watched) {
+            initTitle();
+            break;
+        }
+        endReplayGame(1);
+        return 1;
+    }
     return 0;
 }
 
@@ -313,6 +373,14 @@ typedef struct {
 } Phase;
 
 static void presentTitle(void);
+static void presentPause(void);
+
+// An old replay's pause blinks "PAUSE"; the menu is drawn at the present.
+static void drawPauseCaption(void)
+{
+    if (!pauseMenuOn())
+        drawPause();
+}
 
 // The game's picture: field, items, enemies and wakes into the trail
 // layers, mixed, then the sharp sprites and the score. The pause draws it
@@ -353,7 +421,8 @@ static const Phase phases[PHASE_NUM] = {
      {drawBackground, drawBonuses, drawFrags, blendScreen, drawShots, drawShip, drawScore,
       drawStageClear},
      flipScreen},
-    {"pause", enterPause, NULL, NULL, {movePause}, {GAME_DRAW, drawPause}, flipScreen},
+    {"pause", enterPause, movePauseMenu, followPause, {movePause}, {GAME_DRAW, drawPauseCaption},
+     presentPause},
     // Entered only, between two passes: the replay then plays in the title
     // and game phases.
     {"replay", enterPlayback, NULL, NULL, {NULL}, {NULL}, flipScreen},
@@ -362,11 +431,32 @@ static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 &&
                   PLAYBACK == 5,
               "the rows of phases follow the status values");
 
+// What goes over field and panels alike: the menus and the replays'
+// captions, in the pixel font.
+static void drawOverlays(void)
+{
+    if (status == PAUSE && pauseMenuOn())
+        drawPauseMenu();
+    drawTitleReplayCaption();
+}
+
 // The title letters go over the field and the panels.
 static void presentTitle(void)
 {
     copyScreen();
     drawTitle();
+    drawOverlays();
+    presentScreen();
+}
+
+static void presentPause(void)
+{
+    if (!pauseMenuOn() && !titleReplayCaptionDue()) {
+        flipScreen();
+        return;
+    }
+    copyScreen();
+    drawOverlays();
     presentScreen();
 }
 
@@ -385,7 +475,9 @@ void enterPhase(int phase, int arg)
 int moveFlow(void)
 {
     const Phase *p = &phases[status];
-    if (p->screen && p->follow(p->screen()))
+    if (startRestart())
+        p = &phases[TITLE];
+    else if (p->screen && p->follow(p->screen()))
         return 1;
     runList(p->move);
     int asked = takePhaseRequest();
@@ -413,6 +505,12 @@ void drawFlow(void)
 
 void presentFlow(void)
 {
+    if (status != TITLE && status != PAUSE && titleReplayCaptionDue()) {
+        copyScreen();
+        drawOverlays();
+        presentScreen();
+        return;
+    }
     phases[status].present();
 }
 

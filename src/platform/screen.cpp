@@ -835,3 +835,24 @@ void drawSprite(int n, int x, int y)
                 dst[i] = map[src[i]];
     }
 }
+
+void shadowBox(int x, int y, int w, int h, int color)
+{
+    if (!video)
+        return;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > video->w)
+        w = video->w - x;
+    if (y + h > video->h)
+        h = video->h - y;
+    unsigned char c = part[0].toShadow[color & 255];
+    for (int j = 0; j < h; j++)
+        memset((unsigned char *)video->pixels + (y + j) * video->pitch + x, c, w > 0 ? (size_t)w : 0);
+}

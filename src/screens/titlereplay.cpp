@@ -4,6 +4,7 @@
 
 #include "base/defs.h"
 #include "platform/letterrender.h"
+#include "platform/pixelfont.h"
 #include "state/replay.h"
 #include "platform/screen.h"
 
@@ -11,6 +12,7 @@
 #define REFUSED_FRAMES 120
 
 int watching;
+int fastReplay;
 static int askedCell = -1;
 static int refusedCnt;
 
@@ -41,14 +43,21 @@ void refuseTitleReplay(void)
     refusedCnt = REFUSED_FRAMES;
 }
 
+int titleReplayCaptionDue(void)
+{
+    return (watching && replayMode == REPLAY_PLAYING) || (status == TITLE && refusedCnt > 0);
+}
+
+// In the pixel font over the field's top left corner (the field spans
+// screen x 80 to 239), ringed in black to stand out on any picture.
 void drawTitleReplayCaption(void)
 {
     if (watching && replayMode == REPLAY_PLAYING) {
-        drawStringBuf("REPLAY", 8, 10, 10, 2, 38, 15, buf, 0);
+        drawTextOutlined(fastReplay ? "REPLAY X4" : "REPLAY", 86, 6, 2, 0, 15);
     } else if (status != TITLE) {
         refusedCnt = 0; // a game started meanwhile: the caption is over
     } else if (refusedCnt > 0) {
         refusedCnt--;
-        drawStringBuf("REPLAY REFUSED", 40, 216, 10, 2, 54, 15, buf, 0);
+        drawTextOutlined("REPLAY REFUSED", 160 - textWidth("REPLAY REFUSED", 2) / 2, 222, 2, 31, 15);
     }
 }

@@ -10,6 +10,8 @@
 // Set while a replay chosen on the title plays (the main loop sets and
 // clears it).
 extern int watching;
+// Set while the slow button runs the watched replay four times faster.
+extern int fastReplay;
 
 // The title menu asks for the replay of a cell.
 void askTitleReplay(int cell);
@@ -20,8 +22,9 @@ int takeTitleReplay(void);
 int findCellReplay(int cell, char *path, size_t size);
 // A refused replay: its caption shows on the title for a while.
 void refuseTitleReplay(void);
-// "REPLAY" while one watched from the title plays, or the refusal caption;
-// drawn over the play field each frame.
+// "REPLAY" while one watched from the title plays, or the refusal caption,
+// drawn over the picture at the present when titleReplayCaptionDue.
+int titleReplayCaptionDue(void);
 void drawTitleReplayCaption(void);
 
 #endif
