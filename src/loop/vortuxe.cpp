@@ -58,25 +58,52 @@ static void quitStartUp(void)
     exit(0);
 }
 
+// The start-up in steps, so that a browser's frames can run it one a
+// frame: the display, each frame of the fade-in, the preferences, each
+// pattern category, then sound and the title.
+enum { UP_DISPLAY, UP_FADE, UP_PREFERENCE, UP_LOAD, UP_TITLE = UP_LOAD + BARRAGE_TYPE_NUM, UP_DONE };
+static int upStep = UP_DISPLAY;
+
+int startUpStep(void)
+{
+    if (upStep == UP_DISPLAY) {
+        openIntro();
+        upStep++;
+    } else if (upStep == UP_FADE) {
+        if (!fadeInStep())
+            upStep++;
+    } else if (upStep == UP_PREFERENCE) {
+        if (quitWhileLoading())
+            quitStartUp();
+        loadPreference();
+        removeStaleTemporaries(prefPath());
+        gameSrand(sysTicks());
+        barrageProgress = showIntro;
+        barrageQuit = quitWhileLoading;
+        startBarrageLibrary();
+        upStep++;
+    } else if (upStep < UP_TITLE) {
+        loadBarrageCategory(upStep - UP_LOAD);
+        upStep++;
+    } else if (upStep == UP_TITLE) {
+        if (barrageQuit())
+            quitStartUp();
+        checkBarrageLibrary();
+        // Sound opens once the patterns are in: its thread would make every
+        // allocation of the loading take the C library's lock.
+        initSound();
+        initAttractManager();
+        loopRef = 0;
+        enterPhase(TITLE, 0);
+        upStep++;
+    }
+    return upStep < UP_DONE;
+}
+
 void startUp(void)
 {
-    initSDL();
-    if (quitWhileLoading())
-        quitStartUp();
-    loadPreference();
-    removeStaleTemporaries(prefPath());
-    gameSrand(sysTicks());
-    barrageProgress = showIntro;
-    barrageQuit = quitWhileLoading;
-    initBarragemanager();
-    if (barrageQuit())
-        quitStartUp();
-    // Sound opens once the patterns are in: its thread would make every
-    // allocation of the loading take the C library's lock.
-    initSound();
-    initAttractManager();
-    loopRef = 0;
-    enterPhase(TITLE, 0);
+    while (startUpStep())
+        ;
 }
 
 void closeAll(void)
@@ -250,7 +277,7 @@ static const char *programPath(const char *argv0, char *buf, size_t size)
     return buf;
 }
 
-int runGame(int argc, char **argv)
+void prepareGame(int argc, char **argv)
 {
     char real[PATH_MAX];
     const char *self = argc > 0 ? argv[0] : "";
@@ -275,12 +302,23 @@ int runGame(int argc, char **argv)
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
         exit(2);
     }
-    startUp();
+}
+
+void beginPlay(void)
+{
+    char why[160];
     if (replayArg && !startReplay(why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
         closeAll();
         exit(2);
     }
+}
+
+int runGame(int argc, char **argv)
+{
+    prepareGame(argc, argv);
+    startUp();
+    beginPlay();
     while (!mainLoopPass())
         ;
     shutDown();
