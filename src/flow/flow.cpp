@@ -9,6 +9,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "screens/attractmanager.h"
 #include "play/background.h"
@@ -24,6 +25,8 @@
 #include "platform/soundmanager.h"
 #include "platform/input.h"
 #include "screens/pausemenu.h"
+#include "screens/titlemenus.h"
+#include "state/records.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 
@@ -103,7 +106,7 @@ void followReplay(int toTitle)
 void endReplayGame(int toTitle)
 {
     unsigned int checksum = replayMode == REPLAY_IDLE ? 0 : stateChecksum();
-    replayEndGame(toTitle, score, checksum, hiScore[replayInfo.cell]);
+    replayEndGame(toTitle, score, checksum, recordBest(replayInfo.cell));
     restoreScores();
 }
 
@@ -121,7 +124,7 @@ static void startReplayGame(int cell)
         return;
     }
     ReplayStart s = {
-        (unsigned int)(int)stagePrm[cell][0], pauseCount(), {0}, hiScore[cell], libraryDigest()};
+        (unsigned int)(int)stagePrm[cell][0], pauseCount(), {0}, recordBest(cell), libraryDigest()};
     if (bests)
         memcpy(s.sceneBest, bests, sizeof(s.sceneBest));
     replayStartGame(cell, &s);
@@ -245,7 +248,9 @@ static void enterPause(int)
 static void enterPlayback(int cell)
 {
     char path[1024], why[160];
-    if (!findCellReplay(cell, path, sizeof(path)))
+    if (cell == REPLAY_ASKED_FILE)
+        snprintf(path, sizeof(path), "%s", askedReplayFile());
+    else if (!findCellReplay(cell, path, sizeof(path)))
         return;
     if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
         fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
@@ -260,9 +265,15 @@ static void enterPlayback(int cell)
 
 static int restartCell = -1; // the pause menu's RESTART: the cell to start at the next step
 
-// A game that ended (not a replay's): the player's scores count it.
+// A game that ended (not a replay's): the player's records count it.
 static void countGame(void)
 {
+    char path[1024];
+    if (replayMode == REPLAY_PLAYING)
+        return;
+    if (addRecord(stage, score, stageState.scene, (long long)time(NULL)) >= 0 &&
+        recordsPath(path, sizeof(path)))
+        saveRecords(path);
 }
 
 // The title's step that carries out a restart: the game starts as the
@@ -336,6 +347,19 @@ static int followPause(int outcome)
     return 0;
 }
 
+// The title: its own menus when one is open (never in a replay, which
+// plays the cells), else the cells; a button that closed a menu does not
+// reach the cells.
+static int moveTitleScreen(void)
+{
+    if (titleMenuOpen() && replayMode != REPLAY_PLAYING) {
+        moveTitleMenus();
+        allReleased = 0;
+        return MENU_STAY;
+    }
+    return moveTitleMenu();
+}
+
 // ---- the pace -----------------------------------------------------------------
 
 // A crowded field lengthens the step, up to half speed; the insane mode
@@ -393,7 +417,7 @@ static void drawPauseCaption(void)
 static const Phase phases[PHASE_NUM] = {
     {"title",
      enterTitle,
-     moveTitleMenu,
+     moveTitleScreen,
      followMenu,
      {moveBackground, addBullets, moveFoes, setPace},
      {drawBackground, drawFoes, drawBulletsWake, blendScreen, drawBullets, drawScore, drawTitleMenu},
@@ -435,6 +459,10 @@ static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 &&
 // captions, in the pixel font.
 static void drawOverlays(void)
 {
+    if (status == TITLE && !watching && replayMode != REPLAY_PLAYING) {
+        drawTitleLabels();
+        drawTitleMenus();
+    }
     if (status == PAUSE && pauseMenuOn())
         drawPauseMenu();
     drawTitleReplayCaption();
@@ -491,7 +519,7 @@ int endPassFlow(void)
     if (status != TITLE || replayMode != REPLAY_IDLE)
         return 0;
     int cell = takeTitleReplay();
-    if (cell < 0)
+    if (cell == -1)
         return 0;
     enterPhase(PLAYBACK, cell);
     return replayMode == REPLAY_PLAYING;

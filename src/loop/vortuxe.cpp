@@ -17,11 +17,13 @@
 #include "platform/intro.h"
 #include "loop/options.h"
 #include "base/rand.h"
+#include "state/records.h"
 #include "state/replay.h"
 #include "base/savefile.h"
 #include "state/score.h"
 #include "platform/screen.h"
 #include "platform/soundmanager.h"
+#include "screens/titlemenus.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 #include "platform/video.h"
@@ -76,6 +78,7 @@ int startUpStep(void)
         if (quitWhileLoading())
             quitStartUp();
         loadPreference();
+        loadPlayerRecords();
         removeStaleTemporaries(prefPath());
         gameSrand(sysTicks());
         barrageProgress = showIntro;
@@ -132,9 +135,13 @@ static int qPrsd = 1; // the quit key was down at the last pass
 // close it; a replay brings its own pauses.
 static void pressPause(void)
 {
-    if (replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
+    if (replayMode == REPLAY_PLAYING)
+        return;
+    if (status == IN_GAME || status == PAUSE) {
         togglePause();
         replayPauseToggled();
+    } else if (status == TITLE) {
+        pressTitlePause();
     }
 }
 
@@ -150,7 +157,8 @@ static void handlePauseKey(void)
     }
 }
 
-// A fresh press of the quit key: in a game it pauses; elsewhere it quits.
+// A fresh press of the quit key: in a game it pauses; on the title it
+// goes back one menu; else, and on the title without a menu, it quits.
 // Returns whether the program is to end.
 static int handleQuitKey(int quitDown)
 {
@@ -162,7 +170,7 @@ static int handleQuitKey(int quitDown)
         pressPause();
         return 0;
     }
-    return 1;
+    return !(status == TITLE && pressTitleQuit());
 }
 
 // How many logic steps this pass runs: at most five, sleeping when ahead.
@@ -296,6 +304,11 @@ void prepareGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    if (recordsArg) {
+        loadPlayerRecords();
+        printRecords(stdout);
+        exit(0);
+    }
     loadConfigs();
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {

@@ -2,6 +2,9 @@
 // request between two passes, where a replay can start cleanly.
 #include "screens/titlereplay.h"
 
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include "base/defs.h"
 #include "platform/letterrender.h"
 #include "platform/pixelfont.h"
@@ -14,6 +17,7 @@
 int watching;
 int fastReplay;
 static int askedCell = -1;
+static char askedFile[1024];
 static int refusedCnt;
 
 void askTitleReplay(int cell)
@@ -21,9 +25,27 @@ void askTitleReplay(int cell)
     askedCell = cell;
 }
 
+void askReplayFile(const char *path)
+{
+    snprintf(askedFile, sizeof(askedFile), "%s", path);
+    askedCell = REPLAY_ASKED_FILE;
+}
+
+const char *askedReplayFile(void)
+{
+    return askedFile;
+}
+
+static int isFile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A damaged best is played too: its refusal is said, not skipped.
 int findCellReplay(int cell, char *path, size_t size)
 {
-    if (bestReplayPath(cell, path, size) && replayFileCell(path) == cell)
+    if (bestReplayPath(cell, path, size) && isFile(path))
         return 1;
     for (int n = 0; n < REPLAY_KEPT; n++)
         if (keptReplayPath(n, path, size) && replayFileCell(path) == cell)
