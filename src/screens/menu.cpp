@@ -121,10 +121,11 @@ static int lineWidth(const MenuEntry *e)
 
 void drawMenu(const Menu *m)
 {
+    const char *title = m->title ? m->title : "";
     int shown = m->count < m->rows ? m->count : m->rows;
     int w = m->width;
     if (w <= 0) {
-        w = textWidth(m->title, 2);
+        w = textWidth(title, 2);
         for (int i = 0; i < m->count; i++) {
             int lw = lineWidth(&m->entry[i]) + 2 * TEXT_ADVANCE;
             w = lw > w ? lw : w;
@@ -139,7 +140,7 @@ void drawMenu(const Menu *m)
     int x = (MENU_SCREEN_W - w) / 2, y = (MENU_SCREEN_H - h) / 2;
     shadowBox(x - 1, y - 1, w + 2, h + 2, COLOR_EDGE);
     shadowBox(x, y, w, h, COLOR_BOX);
-    drawText(m->title, x + (w - textWidth(m->title, 2)) / 2, y + PAD, 2, COLOR_TITLE);
+    drawText(title, x + (w - textWidth(title, 2)) / 2, y + PAD, 2, COLOR_TITLE);
     int ly = y + PAD + 14 + 6;
     for (int r = 0; r < shown; r++) {
         int i = m->top + r;

@@ -26,11 +26,15 @@ int movePauseMenu(void)
 {
     if (!pauseMenuOn())
         return PAUSE_STAY;
+    if (pauseMenu.count == 0) // a pause not entered by the flow (tests)
+        openPauseMenu();
     int chosen = moveMenu(&pauseMenu, getPadState(), getButtonState());
     return chosen == MENU_NONE ? PAUSE_STAY : chosen;
 }
 
 void drawPauseMenu(void)
 {
+    if (pauseMenu.count == 0)
+        openPauseMenu();
     drawMenu(&pauseMenu);
 }
