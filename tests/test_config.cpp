@@ -60,8 +60,8 @@ TEST(Config, MissingFileKeepsTodaysControls)
     EXPECT_EQ(codes(config.key[ACT_QUIT]), std::to_string(KEY_QUIT));
     EXPECT_EQ(codes(config.pad[ACT_FIRE]), "0,3");
     EXPECT_EQ(codes(config.pad[ACT_SLOW]), "1,2");
-    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "");
-    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "7"); // a desktop pad's Start
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6");  // and Back
 }
 
 TEST(Config, EveryKindOfValueApplies)

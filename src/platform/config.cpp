@@ -57,7 +57,11 @@ static const char PRINTABLE_KEYS[] = "!\"#$&'()*+,-./0123456789:;<=>?@[\\]^_`abc
 #define WORLD_LAST 255
 
 // Today's controls: arrows or the keypad move, Left Ctrl fires, Left Alt
-// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2 slow.
+// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2
+// slow, and a desktop pad's Start (7 on the usual layout) pauses and its
+// Back (6) quits, which in a game opens the pause menu too.
+#define PAD_BACK 6
+#define PAD_START 7
 static const Config DEFAULT_CONFIG = {
     VOLUME_MAX,
     VOLUME_MAX,
@@ -78,8 +82,8 @@ static const Config DEFAULT_CONFIG = {
         {0, {0}},
         {2, {0, 3}},
         {2, {1, 2}},
-        {0, {0}},
-        {0, {0}},
+        {1, {PAD_START}},
+        {1, {PAD_BACK}},
     },
 };
 
