@@ -147,7 +147,7 @@ fi
 # The game just played was recorded beside the preference file; played back
 # headless it ends with the same score and the same last picture.
 R=$GAME/data/last.vrp
-saved=$(sed -n 's/^Replay saved: .*(steps \([0-9]*\), score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/game.log")
+saved=$(sed -n 's/^Replay saved: .*last\.vrp (steps \([0-9]*\), score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/game.log")
 check "the game saved its replay ($saved)" [ -s "$R" -a -n "$saved" ]
 played=$("$RUN/vortuxe-sim" --data "$GAME/data" --replay "$R" --verify 2>&1)
 vrc=$?

@@ -445,7 +445,12 @@ static const Phase phases[PHASE_NUM] = {
      {drawBackground, drawBonuses, drawFrags, blendScreen, drawShots, drawShip, drawScore,
       drawStageClear},
      flipScreen},
-    {"pause", enterPause, movePauseMenu, followPause, {movePause}, {GAME_DRAW, drawPauseCaption},
+    {"pause",
+     enterPause,
+     movePauseMenu,
+     followPause,
+     {movePause},
+     {GAME_DRAW, drawPauseCaption},
      presentPause},
     // Entered only, between two passes: the replay then plays in the title
     // and game phases.

@@ -320,8 +320,8 @@ void loadConfigs(void)
 
 // What the settings menu changes: these lines are written, every other line
 // of the file is kept as it stands.
-static const char *const SAVED[] = {"music_volume", "effects_volume", "key_fire",  "key_slow",
-                                    "key_pause",    "key_quit",       "pad_fire",  "pad_slow",
+static const char *const SAVED[] = {"music_volume", "effects_volume", "key_fire", "key_slow",
+                                    "key_pause",    "key_quit",       "pad_fire", "pad_slow",
                                     "pad_pause",    "pad_quit"};
 #define SAVED_NUM ((int)(sizeof(SAVED) / sizeof(SAVED[0])))
 
@@ -399,7 +399,8 @@ std::string configText(const char *old)
         int i = savedIndex(line.c_str());
         if (i >= 0) {
             size_t hash = line.find('#'), first = line.find_first_not_of(" \t");
-            std::string comment = hash == std::string::npos || hash == first ? "" : " " + line.substr(hash);
+            std::string comment =
+                hash == std::string::npos || hash == first ? "" : " " + line.substr(hash);
             out += settingLine(SAVED[i]) + comment;
             written[i] = 1;
         } else {
@@ -449,7 +450,8 @@ int saveConfig(const char *path)
 
 // ---- binding -----------------------------------------------------------------
 
-static const char *const ACTION_NAMES[ACT_NUM] = {"UP", "DOWN", "LEFT", "RIGHT", "FIRE", "SLOW", "PAUSE", "QUIT"};
+static const char *const ACTION_NAMES[ACT_NUM] = {"UP",   "DOWN", "LEFT",  "RIGHT",
+                                                  "FIRE", "SLOW", "PAUSE", "QUIT"};
 
 static int bindingHas(const Binding *b, int code)
 {
@@ -466,8 +468,8 @@ int bindControl(int act, int pad, int code, char *why, size_t whyLen)
         if (a == act)
             continue;
         if (bindingHas(&table[a], code) >= 0 && table[a].num == 1) {
-            snprintf(why, whyLen, "%s IS THE ONLY %s OF %s", pad ? "BUTTON" : "KEY", pad ? "BUTTON" : "KEY",
-                     ACTION_NAMES[a]);
+            snprintf(why, whyLen, "%s IS THE ONLY %s OF %s", pad ? "BUTTON" : "KEY",
+                     pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
             return 0;
         }
     }

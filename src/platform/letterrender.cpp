@@ -307,4 +307,3 @@ int drawNumCenter(int num, int lx, int ly, int ltSize, int color1, int color2)
     } while (num > 0);
     return ly;
 }
-

@@ -597,8 +597,8 @@ static inline void drawnWord(Uint16 *d, const unsigned char *o, const unsigned c
 }
 
 // The same where the second layer is not empty: few words, the frags' smoke.
-static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *o, const unsigned char *a,
-                                                const unsigned char *b)
+static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *o,
+                                                const unsigned char *a, const unsigned char *b)
 {
     for (int j = 0; j < WORD_BYTES; j++)
         d[j] = part[0].toDisplay[o[j] != FIELD_CLEAR ? o[j] : colorAlp[a[j]][b[j]]];

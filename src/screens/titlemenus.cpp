@@ -32,7 +32,8 @@ static const char *const MAIN_ENTRIES[] = {"SETTINGS", "REPLAYS", "RECORDS", "BA
 
 // The settings, in their order.
 enum { SET_MUSIC, SET_EFFECTS, SET_FIRE, SET_SLOW, SET_PAUSE, SET_QUIT, SET_DEFAULTS, SET_BACK };
-static const char *const SET_ENTRIES[] = {"MUSIC", "EFFECTS", "FIRE", "SLOW", "PAUSE", "QUIT", "DEFAULTS", "BACK"};
+static const char *const SET_ENTRIES[] = {"MUSIC", "EFFECTS", "FIRE",     "SLOW",
+                                          "PAUSE", "QUIT",    "DEFAULTS", "BACK"};
 static const int SET_ACTION[] = {-1, -1, ACT_FIRE, ACT_SLOW, ACT_PAUSE, ACT_QUIT};
 #define VOLUME_STEP 10
 
@@ -43,10 +44,10 @@ static const int SET_ACTION[] = {-1, -1, ACT_FIRE, ACT_SLOW, ACT_PAUSE, ACT_QUIT
 static struct {
     int show;
     Menu menu;
-    int waitAct;   // the action a binding waits for, -1 none
-    int waitCnt;   // steps it has waited
-    int waitArmed; // every key and button was released since it began
-    int recCell;   // the cell the records show
+    int waitAct;                    // the action a binding waits for, -1 none
+    int waitCnt;                    // steps it has waited
+    int waitArmed;                  // every key and button was released since it began
+    int recCell;                    // the cell the records show
     std::vector<std::string> files; // the replay list's files, by entry
 } tm = {SHOW_NONE, {}, -1, 0, 0, 0, {}};
 
@@ -81,7 +82,8 @@ static void fillSettings(void)
     for (int i = 0; i <= SET_BACK; i++) {
         MenuEntry *e = addEntry(m, SET_ENTRIES[i], i);
         if (i == SET_MUSIC || i == SET_EFFECTS) {
-            snprintf(e->value, sizeof(e->value), "< %d >", i == SET_MUSIC ? config.musicVolume : config.effectsVolume);
+            snprintf(e->value, sizeof(e->value), "< %d >",
+                     i == SET_MUSIC ? config.musicVolume : config.effectsVolume);
             e->sideways = 1;
         } else if (i < SET_DEFAULTS) {
             bindingText(SET_ACTION[i], e->value, sizeof(e->value));
@@ -226,7 +228,8 @@ static void fillReplayList(void)
     char path[1024];
     for (int i = 0; i < REPLAY_KEPT + GAME_CELLS; i++) {
         int best = i >= REPLAY_KEPT;
-        if (!(best ? bestReplayPath(i - REPLAY_KEPT, path, sizeof(path)) : keptReplayPath(i, path, sizeof(path))))
+        if (!(best ? bestReplayPath(i - REPLAY_KEPT, path, sizeof(path))
+                   : keptReplayPath(i, path, sizeof(path))))
             continue;
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
@@ -360,7 +363,10 @@ void moveTitleMenus(void)
         if (act == MAIN_BACK)
             back();
         else
-            show(act == MAIN_SETTINGS ? SHOW_SETTINGS : act == MAIN_REPLAYS ? SHOW_REPLAYS : SHOW_RECORDS, 0);
+            show(act == MAIN_SETTINGS  ? SHOW_SETTINGS
+                 : act == MAIN_REPLAYS ? SHOW_REPLAYS
+                                       : SHOW_RECORDS,
+                 0);
         break;
     case SHOW_SETTINGS:
         if (act == SET_BACK)
@@ -388,7 +394,8 @@ void moveTitleMenus(void)
 static void menuHint(char *out, size_t size)
 {
     char buf[32];
-    const char *n = config.key[ACT_PAUSE].num > 0 ? keyName(config.key[ACT_PAUSE].code[0], buf, sizeof(buf)) : NULL;
+    const char *n =
+        config.key[ACT_PAUSE].num > 0 ? keyName(config.key[ACT_PAUSE].code[0], buf, sizeof(buf)) : NULL;
     if (n)
         snprintf(out, size, "%s: MENU", n);
     else if (config.pad[ACT_PAUSE].num > 0)

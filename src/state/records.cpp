@@ -70,7 +70,8 @@ int loadRecords(const char *path)
     FILE *f = openRegularFile(path);
     if (!f) {
         if (errno != ENOENT)
-            fprintf(stderr, "%s: cannot read: %s\n", path, errno ? strerror(errno) : "not a regular file");
+            fprintf(stderr, "%s: cannot read: %s\n", path,
+                    errno ? strerror(errno) : "not a regular file");
         return -1;
     }
     char line[256];

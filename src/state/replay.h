@@ -22,8 +22,8 @@
 // whose choices the recorded inputs of the paused steps make. Without it
 // (every game before the menu) a pause ignores them.
 #define REPLAY_START_MENUS 256
-#define REPLAY_CUT 0       // stopped by a quit or the end of a driver run
-#define REPLAY_TO_TITLE 1  // the game returned to the title at its last step
+#define REPLAY_CUT 0      // stopped by a quit or the end of a driver run
+#define REPLAY_TO_TITLE 1 // the game returned to the title at its last step
 
 // What the module is doing.
 #define REPLAY_IDLE 0
