@@ -117,7 +117,12 @@ static void startReplayGame(int cell)
     int *bests = cell < STAGE_NUM ? &hiScore[SCENE_BEST + STAGE_NUM * cell] : NULL;
     restoreScores();
     if (replayMode == REPLAY_PLAYING) {
-        replayStartGame(cell, NULL);
+        if (!replayStartGame(cell, NULL)) {
+            // Another cell than the file names: back to the title after this step.
+            requestPhase(TITLE);
+            refuseTitleReplay();
+            return;
+        }
         setPauseCount((int)replayInfo.pauseCnt);
         if (bests)
             memcpy(bests, replayInfo.sceneBest, sizeof(replayInfo.sceneBest));

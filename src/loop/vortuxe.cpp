@@ -30,6 +30,7 @@
 
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
+int loopDraws = 1;
 
 #define MAX_STEPS_PER_PASS 5
 #define FAST_REPLAY_PASSES 4
@@ -80,6 +81,7 @@ int startUpStep(void)
         loadPreference();
         loadPlayerRecords();
         removeStaleTemporaries(prefPath());
+        removeStaleTemporaries(userDirName()); // the options file's folder
         gameSrand(sysTicks());
         barrageProgress = showIntro;
         barrageQuit = quitWhileLoading;
@@ -264,9 +266,11 @@ int mainLoopPass(void)
             followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
         }
     }
-    smokeScreen();
-    drawFlow();
-    presentFlow();
+    if (loopDraws) {
+        smokeScreen();
+        drawFlow();
+        presentFlow();
+    }
     followReplay(replayEndPass(score));
     if (endPassFlow())
         startWatching();
