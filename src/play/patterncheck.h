@@ -9,6 +9,10 @@ class BulletMLParser;
 
 #define BARRAGE_FILE_MAX (1 << 20) // far beyond any hand-written pattern
 #define BARRAGE_FILE_MAX_TEXT "1048576"
+// Commands one runner may carry out in one step: the check refuses a file
+// that could need more, and the runner stops one that does.
+#define STEP_COMMAND_MAX 4000
+#define STEP_COMMAND_MAX_TEXT "4000"
 
 // Reads a pattern file whole, once: a regular file of 1 to BARRAGE_FILE_MAX
 // bytes, refused from its type and size before anything is read (a FIFO or
