@@ -240,6 +240,10 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         // fuzzer); a line feed there ends its expression early.
         {"cdata-carriage-return.xml", "<direction>: a line break inside CDATA"},
         {"cdata-line-feed.xml", "<direction>: a line break inside CDATA"},
+        // The library runs "top..." labels wherever they stand; its TinyXML
+        // would read a tree hidden in the DOCTYPE.
+        {"top-in-bullet.xml", "\"1/($1-1)\" uses $1 but only 0 parameters are passed"},
+        {"doctype-hidden.xml", "reader finds a DOCTYPE holding a '>'"},
     };
     for (auto &c : cases) {
         std::string path = FIXTURES + "refused/" + c.file;
@@ -255,15 +259,30 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     std::string sum = "0";
     for (int i = 0; i < 100000; i++)
         sum += "+0";
-    std::string loops;
+    std::string loops, tops, attrs;
     for (int i = 0; i < 200; i++)
         loops += "<repeat><times>100000</times><action><fire><bullet/></fire></action></repeat>";
+    // 200 top actions of 3900 commands each, nested in one that is not.
+    for (int i = 0; i < 200; i++)
+        tops += "<action label=\"top" + std::to_string(i) +
+                "\"><repeat><times>1300</times><action><fire><bullet/></fire></action></repeat>"
+                "<wait>1</wait></action>";
+    // 90,000 attributes on one element: refused at once, not compared pair by pair.
+    for (int i = 0; i < 90000; i++)
+        attrs += " a" + std::to_string(i) + "=\"1\"";
     struct {
         std::string text;
         const char *reason;
     } big[] = {
         {fireDir(sum), "has more than 256 terms"},
         {top(loops + "<wait>1</wait>"), "can run 60000202 commands"},
+        {doc("<action label=\"top\"><wait>1</wait></action><action label=\"wrap\">" + tops + "</action>"),
+         "one step of the top actions can run"},
+        {doc("<action label=\"top\"" + attrs + "><wait>1</wait></action>"), "has more than 8 attributes"},
+        // Markup TinyXML reads otherwise, its tree never checked.
+        {doc("<action label=\"top\"><wait>1</wait></action >"), "reader finds an end tag"},
+        {doc("<action label=\"top\" x.y=\"1\"><wait>1</wait></action>"), "reader finds a tag"},
+        {doc("<action label=\"top\" \xc3\xa9=\"1\"><wait>1</wait></action>"), "reader finds a tag"},
     };
     for (auto &c : big) {
         writeFile(path, c.text);
