@@ -126,15 +126,18 @@ TEST(Library, RunsEveryTreeBounded)
          top("<changeSpeed><speed>1</speed><term>1/0</term></changeSpeed><repeat><times>-1/0</times>"
              "<action><wait>0/0</wait></action></repeat><wait>1/0</wait>")},
         // Missing children: assertions and null dereferences once.
-        {"changeDirection without term", top("<changeDirection><direction>1</direction></changeDirection>")},
+        {"changeDirection without term",
+         top("<changeDirection><direction>1</direction></changeDirection>")},
         {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed><wait>1</wait>")},
         {"accel without term", top("<accel><horizontal>1</horizontal></accel><wait>1</wait>")},
         {"fire without bullet", top("<fire><direction>1</direction></fire><wait>1</wait>")},
         {"repeat without times", top("<repeat><action><fire><bullet/></fire></action></repeat>")},
         {"repeat without action", top("<repeat><times>3</times></repeat><wait>1</wait>")},
-        {"no command after a bullet", top("<fire><bullet/><speed>1</speed><direction>2</direction></fire>")},
+        {"no command after a bullet",
+         top("<fire><bullet/><speed>1</speed><direction>2</direction></fire>")},
         {"empty expressions", top("<wait></wait><fire><direction/><bullet/></fire>")},
-        {"expressions the grammar refuses", top("<wait>7%3</wait><fire><direction>(1+</direction><bullet/></fire>")},
+        {"expressions the grammar refuses",
+         top("<wait>7%3</wait><fire><direction>(1+</direction><bullet/></fire>")},
         {"a huge expression", fireDir(longSum)},
         {"undefined references",
          top("<actionRef label=\"no\"/><fireRef label=\"no\"/><fire><bulletRef label=\"no\"/></fire><wait>1</wait>")},
@@ -165,8 +168,9 @@ TEST(Library, RunsEveryTreeBounded)
         EXPECT_EQ(runBounded(path), "ok") << c.what;
     }
     // The files as they stand, the DOCTYPE one read by TinyXML.
-    const char *files[] = {"patterncheck/refused/doctype-hidden.xml", "patterncheck/refused/top-in-bullet.xml",
-                           "hostile/zako/double-sign.xml", "hostile/boss/late-sign.xml"};
+    const char *files[] = {"patterncheck/refused/doctype-hidden.xml",
+                           "patterncheck/refused/top-in-bullet.xml", "hostile/zako/double-sign.xml",
+                           "hostile/boss/late-sign.xml"};
     for (const char *f : files)
         EXPECT_EQ(runBounded(FIXTURES + f), "ok") << f;
     system(("rm -rf " + dir).c_str());
@@ -181,10 +185,9 @@ TEST(Library, ReadsExpressionsAsTheCheck)
         const char *expr;
         double value;
     } cases[] = {
-        {"--1", 1},           {"-(-1)", 1},         {"- - -2", -2},      {"1/(--1+1)", 0.5},
-        {"-2+3", 1},          {"2*-3", -6},         {"3--2", 5},         {"-(2-3)", 1},
-        {"-(-(-(4)))", -4},   {"1/(--1-1)", INFINITY}, {"", 0},          {"7%3", 0},
-        {"(1+", 0},           {".", 0},             {"1.5.5", 1.5},
+        {"--1", 1},   {"-(-1)", 1}, {"- - -2", -2}, {"1/(--1+1)", 0.5}, {"-2+3", 1},
+        {"2*-3", -6}, {"3--2", 5},  {"-(2-3)", 1},  {"-(-(-(4)))", -4}, {"1/(--1-1)", INFINITY},
+        {"", 0},      {"7%3", 0},   {"(1+", 0},     {".", 0},           {"1.5.5", 1.5},
     };
     Variables::rank = 0.5;
     Variables::parameters = NULL;

@@ -276,9 +276,11 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     } big[] = {
         {fireDir(sum), "has more than 256 terms"},
         {top(loops + "<wait>1</wait>"), "can run 60000202 commands"},
-        {doc("<action label=\"top\"><wait>1</wait></action><action label=\"wrap\">" + tops + "</action>"),
+        {doc("<action label=\"top\"><wait>1</wait></action><action label=\"wrap\">" + tops +
+             "</action>"),
          "one step of the top actions can run"},
-        {doc("<action label=\"top\"" + attrs + "><wait>1</wait></action>"), "has more than 8 attributes"},
+        {doc("<action label=\"top\"" + attrs + "><wait>1</wait></action>"),
+         "has more than 8 attributes"},
         // Markup TinyXML reads otherwise, its tree never checked.
         {doc("<action label=\"top\"><wait>1</wait></action >"), "reader finds an end tag"},
         {doc("<action label=\"top\" x.y=\"1\"><wait>1</wait></action>"), "reader finds a tag"},

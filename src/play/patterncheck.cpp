@@ -1355,13 +1355,13 @@ class BarrageParser : public BulletMLParserTinyXML {
     void parse() override;
 
   private:
-    void addTree(pugi::xml_node n, BulletMLNode *parent);
+    void addTree(pugi::xml_node n, BulletMLNode *parent, int depth);
 };
 
 // The library's TinyXML reader in its order: the node, its attributes, its
 // children; the first piece of text (plain or CDATA) is the node's value
 // and ends its children, comments are skipped.
-void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
+void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent, int depth)
 {
     static MyAttributes attr;
     static std::string value;
@@ -1380,9 +1380,10 @@ void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
             attr[k++] = a.name();
             attr[k++] = a.value();
         }
-        addAttribute(attr, node);
+        // Held by the tree before its attributes, which may throw.
         if (parent)
             parent->addChild(node);
+        addAttribute(attr, node);
     }
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata) {
@@ -1394,15 +1395,17 @@ void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
             node->setValue(c.value());
             break;
         }
-        if (c.type() == pugi::node_element)
-            addTree(c, node);
+        // Below the root: no second root, and no deeper than the check lets
+        // a file nest (the unchecked reading of the fuzzer meets both).
+        if (c.type() == pugi::node_element && strcmp(c.name(), "bulletml") && depth < 4 * DEPTH_MAX)
+            addTree(c, node, depth + 1);
     }
 }
 
 // From the checked document, which TinyXML would read alike.
 void BarrageParser::parse()
 {
-    addTree(doc.document_element(), NULL);
+    addTree(doc.document_element(), NULL, 0);
 }
 
 BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
@@ -1428,6 +1431,22 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
     doc.reset();
     delete p;
     return NULL;
+}
+
+BulletMLParser *parseBarrageUnchecked(const char *name, const char *text, size_t len)
+{
+    BulletMLParser *p = NULL;
+    if (doc.load_buffer(text, len, PARSE_FLAGS, pugi::encoding_utf8) && doc.document_element()) {
+        try {
+            p = new BarrageParser(name);
+            p->build();
+        } catch (std::exception &) {
+            delete p;
+            p = NULL;
+        }
+    }
+    doc.reset();
+    return p;
 }
 
 BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen)

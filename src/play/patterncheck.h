@@ -28,6 +28,11 @@ int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLe
 BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
                                  size_t reasonLen);
 
+// The library's tree of any well-formed file, checked or not, or null: the
+// pattern fuzzer runs what the check refuses, to show that the library on
+// its own stays total.
+BulletMLParser *parseBarrageUnchecked(const char *name, const char *text, size_t len);
+
 // A number as the library writes them (digits, a point, digits) at s;
 // *end is where it ends. 1 with *v its value, the double strtod gives, when
 // it has at most 15 figures and 22 places and strtod would not read on (an
