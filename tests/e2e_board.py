@@ -130,14 +130,18 @@ def free_port():
 class Board:
     started = []  # every board, stopped at the end whatever happened
 
+    logs = []  # their standard error, read for sanitizer reports at the end
+
     def __init__(self, db, *extra):
+        log = os.path.join(os.environ["HOME"], "board-%d.err" % len(Board.logs))
+        Board.logs.append(log)
         self.proc = subprocess.Popen([BOARD, "--listen", "127.0.0.1:0", "--db", db] + list(extra),
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                     stdout=subprocess.PIPE, stderr=open(log, "w"), text=True)
         Board.started.append(self.proc)
         line = self.proc.stdout.readline()
         m = re.search(r"127\.0\.0\.1:(\d+)/", line)
         if not m:
-            raise RuntimeError("the board did not start: " + line + self.proc.stderr.read())
+            raise RuntimeError("the board did not start: " + line + open(log).read())
         self.port = int(m.group(1))
 
     def ask(self, method, path, body=None, timeout=60):
@@ -382,11 +386,36 @@ def killed_during_uploads(db, replays, what):
     board.stop()
 
 
+def workers_killed(board, replays):
+    """Workers killed under the board: fresh ones take their place, and the
+    next uploads are verified as ever."""
+    pid = board.proc.pid
+    workers = [int(p) for p in open("/proc/%d/task/%d/children" % (pid, pid)).read().split()]
+    for w in workers:
+        os.kill(w, signal.SIGKILL)
+    data = open(replays[2], "rb").read()
+    answers = [board.upload(edited(data, score=word(data, "score") + n))[0] for n in range(1, 4)]
+    check("%d workers killed: the next uploads are verified (%s)" % (len(workers), answers),
+          len(workers) > 0 and answers == [422] * 3)
+
+
 def rate_limit(db):
     board = Board(db, "--rate", "5", "--data", RUN + "/data")
     codes = [board.upload(b"not a replay")[0] for _ in range(6)]
     check("--rate 5: the sixth upload of a minute gets 429", codes == [400] * 5 + [429], codes)
     board.stop()
+
+
+def newer_schema(db):
+    """A database of a newer board's schema is left alone: one line, exit 2."""
+    import sqlite3
+    store = sqlite3.connect(db[len("sqlite:"):])
+    store.execute("UPDATE board_schema SET version = 99")
+    store.commit()
+    store.close()
+    r = subprocess.run([BOARD, "--listen", "127.0.0.1:0", "--db", db], capture_output=True, text=True, timeout=30)
+    check("a newer board's database is refused in one line",
+          r.returncode == 2 and r.stderr == "vortuxe-board: the database was made by a newer board\n", r.stderr)
 
 
 def page_in_chromium(board, tmp, replays):
@@ -451,8 +480,10 @@ def main():
         board.web_root = web
         accepted_and_refused(board, replays, expected, "sqlite")
         page_in_chromium(board, tmp, replays)
+        workers_killed(board, replays)
         board.stop()
         rate_limit("sqlite:" + tmp + "/rate.sqlite")
+        newer_schema("sqlite:" + tmp + "/rate.sqlite")
         killed_during_uploads("sqlite:" + tmp + "/killed.sqlite", replays, "sqlite")
 
         if not os.access(PG_BIN + "/initdb", os.X_OK):
@@ -479,6 +510,10 @@ def main():
         subprocess.run([PG_BIN + "/psql", "-h", "127.0.0.1", "-p", str(pg.port), "-U", "board", "-d", "postgres",
                         "-qc", "DELETE FROM entries"], check=True)
         killed_during_uploads(pg.url, replays, "postgresql")
+        reports = [log for log in Board.logs
+                   if re.search(r"Sanitizer|runtime error", open(log, errors="replace").read())]
+        check("no sanitizer report from any board or worker", not reports,
+              reports and open(reports[0], errors="replace").read()[:2000])
     finally:
         for p in Board.started:
             if p.poll() is None:
