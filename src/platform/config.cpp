@@ -512,8 +512,7 @@ int bindControl(int act, int pad, int code, char *why, size_t whyLen)
         if (a == act)
             continue;
         if (bindingHas(&table[a], code) >= 0 && table[a].num == 1) {
-            snprintf(why, whyLen, "%s IS THE ONLY %s OF %s", pad ? "BUTTON" : "KEY",
-                     pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
+            snprintf(why, whyLen, "REFUSED: THE ONLY %s OF %s", pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
             return 0;
         }
     }
