@@ -463,17 +463,9 @@ const char *configSavePath(void)
 {
     static char path[1024];
     const char *dir = userDir();
-    const char *pref = prefPath();
-    int n;
-    if (dir) {
-        n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
-    } else if (pref) {
-        const char *slash = strrchr(pref, '/');
-        n = snprintf(path, sizeof(path), "%.*s%s", slash ? (int)(slash - pref + 1) : 0, pref,
-                     CONFIG_FILE_NAME);
-    } else {
-        return NULL;
-    }
+    if (!dir)
+        return besidePref(CONFIG_FILE_NAME, path, sizeof(path));
+    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
     return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
 }
 
