@@ -22,7 +22,7 @@
 # line a check and "system-check: N passed, N failed"; exits non-zero on any
 # failure.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 SRC=$(pwd)
 BOOTS=("$@")
 [ ${#BOOTS[@]} -gt 0 ] || BOOTS=(malta-24kc malta-oss malta-ac97 malta-640 malta-4kc arm64 armhf)
