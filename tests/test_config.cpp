@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -142,6 +143,55 @@ TEST(Config, BadLinesAreReportedAndSkipped)
     EXPECT_NE(l.err.find("vortuxe.cfg:2: line too long\n"), std::string::npos) << l.err;
     EXPECT_EQ(config.musicVolume, 10);
     EXPECT_EQ(config.effectsVolume, 20); // the last line needs no newline
+
+    // A NUL byte is a bad line of its own, counted where it stands, and
+    // what is echoed from a line reaches the terminal escaped.
+    static const char nul[] = "key_slow = x\nkey_fire\0 = z\nkey_pause = p\nkey_quit = \x1b[2J\n";
+    l = load(std::string(nul, sizeof(nul) - 1));
+    EXPECT_EQ(l.bad, 2);
+    EXPECT_NE(l.err.find("vortuxe.cfg:2: a NUL byte in the line\n"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("vortuxe.cfg:4: key_quit: unknown key '\\x1b[2J'\n"), std::string::npos)
+        << l.err;
+    EXPECT_EQ(l.err.find('\x1b'), std::string::npos) << l.err;
+    EXPECT_EQ(codes(config.key[ACT_PAUSE]), "112");
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE));
+}
+
+// What is not an options file is never read on: past 64 KB (an endless
+// file of /proc behind a link) the file is refused in one line, and a FIFO
+// or a device is not waited on.
+TEST(Config, FilesThatAreNoOptionsFileAreRefused)
+{
+    std::string dir = makeTempDir("config-big");
+    struct {
+        const char *what;
+        std::string target;
+        const char *said;
+    } cases[] = {
+        {"pagemap", "/proc/self/pagemap", "not read: larger than 64 KB\n"},
+        {"big", dir + "/big.txt", "not read: larger than 64 KB\n"},
+        {"fifo", dir + "/fifo", "cannot read: not a regular file\n"},
+        {"device", "/dev/zero", "cannot read: not a regular file\n"},
+    };
+    writeFile(dir + "/big.txt", std::string(64 * 1024 + 1, '#'));
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    alarm(20); // a blocking read would hang here
+    for (auto &c : cases) {
+        std::string link = dir + "/" + c.what + ".cfg";
+        ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+        resetConfig();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadConfig(link.c_str()), -1) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), link + ": " + c.said) << c.what;
+    }
+    alarm(0);
+    std::string fits;
+    while (fits.size() < 64 * 1024 - 100)
+        fits += "# a comment line, as many as fit\n";
+    writeFile(dir + "/fits.cfg", fits + "music_volume = 7\n");
+    resetConfig();
+    EXPECT_EQ(loadConfig((dir + "/fits.cfg").c_str()), 0);
+    EXPECT_EQ(config.musicVolume, 7);
 }
 
 TEST(Config, KeyNamesAreSdlsOwn)

@@ -449,7 +449,17 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(replayResult, REPLAY_DESYNC) << "step " << c.step;
         EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
-        EXPECT_NE(err.find("(score "), std::string::npos) << err;
+        // The line says what differs: a score that differs, or the state
+        // behind the same score (never "score N, expected N").
+        int got, want;
+        size_t at = err.find("(score ");
+        if (at != std::string::npos) {
+            ASSERT_EQ(sscanf(err.c_str() + at, "(score %d, expected %d", &got, &want), 2) << err;
+            EXPECT_NE(got, want) << err;
+        } else {
+            EXPECT_NE(err.find("(state checksum "), std::string::npos) << err;
+            EXPECT_NE(err.find(" as recorded)"), std::string::npos) << err;
+        }
         EXPECT_EQ(status, TITLE);
         EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "step " << c.step;
     }

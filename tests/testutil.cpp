@@ -29,9 +29,9 @@ std::string makeTempDir(const char *tag)
 
 void writeFile(const std::string &path, const std::string &text)
 {
-    FILE *f = fopen(path.c_str(), "w");
+    FILE *f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
+    fwrite(text.data(), 1, text.size(), f);
     fclose(f);
 }
 

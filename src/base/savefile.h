@@ -64,8 +64,10 @@ void removeStaleTemporaries(const char *path);
 FILE *openRegularFile(const char *path);
 
 // name with its control characters and backslashes written as C escapes
-// (\n, \t, \x1b, \\), so that a file name printed can neither split a line
-// nor reach the terminal as a command; cut short with "..." to fit size.
+// (\n, \t, \x1b, \\), and every byte that is not part of a whole UTF-8
+// character or is a C1 control too (\x9b), so that a name or a line printed
+// can neither split a line nor reach the terminal as a command; cut short
+// with "..." to fit size.
 #define PRINTABLE_MAX 1024
 const char *printableName(const char *name, char *buf, size_t size);
 

@@ -3,6 +3,7 @@
 #include "loop/vortuxe.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,20 +29,48 @@
 
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
+int loopDraws = 1;
 
 #define MAX_STEPS_PER_PASS 5
 
 const char *exeLink = "/proc/self/exe";
 
+// The signals that end a game the way a quit does, the replay saved: SDL
+// turns SIGINT and SIGTERM into its quit event; a hang-up, SIGQUIT and
+// SIGUSR1 are caught here. SIGPIPE (the output read by a program that has
+// gone) is ignored: the write fails and the game goes on.
+static volatile sig_atomic_t endSignal;
+
+static void noteEndSignal(int sig)
+{
+    endSignal = sig;
+}
+
+// Before SDL starts, which leaves handlers it finds in place. A signal
+// ignored from the start (nohup's hang-up) stays ignored.
+static void catchEndSignals(void)
+{
+    static const int ENDING[] = {SIGHUP, SIGQUIT, SIGUSR1};
+    struct sigaction sa, was;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = noteEndSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : ENDING)
+        if (sigaction(sig, NULL, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaction(sig, &sa, NULL);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 // A quit asked for while the patterns load (the window closed, SIGTERM,
-// which SDL turns into the same event): looked for before each file.
+// which SDL turns into the same event, or a signal above): looked for
+// before each file.
 static int quitWhileLoading(void)
 {
     static int asked;
     SDL_Event e;
     if (!asked) {
         SDL_PumpEvents();
-        asked = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+        asked = endSignal || SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
     }
     return asked;
 }
@@ -66,6 +95,7 @@ static int upStep = UP_DISPLAY;
 int startUpStep(void)
 {
     if (upStep == UP_DISPLAY) {
+        catchEndSignals();
         openIntro();
         upStep++;
     } else if (upStep == UP_FADE) {
@@ -208,7 +238,7 @@ int mainLoopPass(void)
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
+    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT) || endSignal)
         quit = PASS_QUIT;
     handlePauseKey();
     int due = stepsDue();
@@ -222,10 +252,12 @@ int mainLoopPass(void)
         tick++;
         followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
     }
-    smokeScreen();
-    drawFlow();
-    drawTitleReplayCaption();
-    presentFlow();
+    if (loopDraws) {
+        smokeScreen();
+        drawFlow();
+        drawTitleReplayCaption();
+        presentFlow();
+    }
     followReplay(replayEndPass(score));
     if (endPassFlow())
         startWatching();

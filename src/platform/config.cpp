@@ -10,10 +10,13 @@
 #include <string.h>
 #include <strings.h>
 
+#include <vector>
+
 #include "base/defs.h"
 #include "base/savefile.h"
 
 #define LINE_MAX_LEN 512
+#define CONFIG_FILE_MAX (64 * 1024)
 
 // SDL 1.2's key names, in code order: the named keys below 128 and from
 // 256 on, and the "world" keys 160-255 by rule (see keyName).
@@ -253,38 +256,80 @@ static int applyLine(char *line, char *why, size_t whyLen)
     return ok;
 }
 
+// One line said about the file, its name and the words from it escaped.
+static void reportConfig(const char *path, int lineNo, const char *what)
+{
+    char shownPath[PRINTABLE_MAX], shown[PRINTABLE_MAX];
+    printableName(path, shownPath, sizeof(shownPath));
+    printableName(what, shown, sizeof(shown));
+    if (lineNo > 0)
+        fprintf(stderr, "%s:%d: %s\n", shownPath, lineNo, shown);
+    else
+        fprintf(stderr, "%s: %s\n", shownPath, shown);
+}
+
+// The whole file into text; 0, or an errno value (EFBIG past the limit:
+// what endless thing stands there, a file of /proc, is never read on).
+static int readConfigFile(FILE *f, std::vector<char> &text)
+{
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        text.insert(text.end(), chunk, chunk + n);
+        if (text.size() > CONFIG_FILE_MAX)
+            return EFBIG;
+    }
+    return ferror(f) ? EIO : 0;
+}
+
 int loadConfig(const char *path)
 {
     errno = 0;
     FILE *f = openRegularFile(path);
     if (!f) {
-        if (errno != ENOENT)
-            fprintf(stderr, "%s: cannot read: %s\n", path,
-                    errno ? strerror(errno) : "not a regular file");
+        int e = errno;
+        char why[96];
+        snprintf(why, sizeof(why), "cannot read: %s", e ? strerror(e) : "not a regular file");
+        if (e != ENOENT)
+            reportConfig(path, 0, why);
+        return -1;
+    }
+    std::vector<char> text;
+    int err = readConfigFile(f, text);
+    fclose(f);
+    if (err) {
+        char why[96];
+        if (err == EFBIG)
+            snprintf(why, sizeof(why), "not read: larger than %d KB", CONFIG_FILE_MAX / 1024);
+        else
+            snprintf(why, sizeof(why), "cannot read: %s", strerror(err));
+        reportConfig(path, 0, why);
         return -1;
     }
     char line[LINE_MAX_LEN];
     char why[256];
     int lineNo = 0, bad = 0;
-    while (fgets(line, sizeof(line), f)) {
+    for (size_t at = 0; at < text.size();) {
+        const char *start = &text[at];
+        const char *nl = (const char *)memchr(start, '\n', text.size() - at);
+        size_t len = nl ? (size_t)(nl - start) : text.size() - at;
+        at += len + 1;
         lineNo++;
-        size_t len = strlen(line);
-        int whole = len > 0 && line[len - 1] == '\n';
-        if (!whole && !feof(f)) {
-            // Longer than any setting can be: skip the rest of it.
-            int c;
-            while ((c = fgetc(f)) != EOF && c != '\n')
-                ;
-            fprintf(stderr, "%s:%d: line too long\n", path, lineNo);
+        if (len >= sizeof(line) - 1) {
+            reportConfig(path, lineNo, "line too long");
             bad++;
-            continue;
-        }
-        if (!applyLine(line, why, sizeof(why))) {
-            fprintf(stderr, "%s:%d: %s\n", path, lineNo, why);
+        } else if (memchr(start, '\0', len)) {
+            reportConfig(path, lineNo, "a NUL byte in the line");
             bad++;
+        } else {
+            memcpy(line, start, len);
+            line[len] = '\0';
+            if (!applyLine(line, why, sizeof(why))) {
+                reportConfig(path, lineNo, why);
+                bad++;
+            }
         }
     }
-    fclose(f);
     return bad;
 }
 

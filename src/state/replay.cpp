@@ -606,10 +606,28 @@ static void finishPlayback(int result, int score)
     resetPlayback();
 }
 
-static void desync(unsigned int step, int score, int expected)
+// One line saying where and how the playback left its course.
+static void desync(unsigned int step, int score, const char *how)
 {
-    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
+    fprintf(stderr, "replay desynchronised at step %u (%s)\n", step, how);
     finishPlayback(REPLAY_DESYNC, score);
+}
+
+// The state differs from the recorded one: what differs, the score or only
+// the state behind the same score.
+static void desyncState(unsigned int step, int score, int wantScore, unsigned int checksum,
+                        unsigned int wantChecksum)
+{
+    char how[128];
+    if (score == wantScore)
+        snprintf(how, sizeof(how), "state checksum %08x, expected %08x; the score %d as recorded",
+                 checksum, wantChecksum, score);
+    else if (checksum == wantChecksum)
+        snprintf(how, sizeof(how), "score %d, expected %d", score, wantScore);
+    else
+        snprintf(how, sizeof(how), "score %d, expected %d; state checksum %08x, expected %08x", score,
+                 wantScore, checksum, wantChecksum);
+    desync(step, score, how);
 }
 
 int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
@@ -660,7 +678,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
 {
     const ReplayInfo *r = &replayInfo;
     if (replayVerify && (score != r->score || checksum != r->checksum)) {
-        desync(r->steps, score, r->score);
+        desyncState(r->steps, score, r->score, checksum, r->checksum);
         return !toTitle;
     }
     if (toTitle) {
@@ -718,10 +736,12 @@ void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
         finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
         unsigned int step = tape.stepsDone + (hook.inStep ? 1 : 0);
+        char how[96];
+        snprintf(how, sizeof(how), "the game ended; its recording goes on to step %u", replayInfo.steps);
         if (replayVerify && step != replayInfo.steps)
-            desync(step, score, replayInfo.score);
+            desync(step, score, how);
         else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
-            desync(step, score, replayInfo.score);
+            desync(step, score, "the game ended; its recording was cut short here");
         else
             checkEnd(1, score, checksum);
     }
@@ -800,13 +820,14 @@ int replayAfterStep(int score, unsigned int checksum)
             size_t k = 2 * (tape.stepsDone / REPLAY_CHECK_STEPS - 1);
             if (replayVerify && k + 1 < tape.checks.size() &&
                 (score != tape.checks[k] || checksum != (unsigned int)tape.checks[k + 1])) {
-                desync(tape.stepsDone, score, tape.checks[k]);
+                desyncState(tape.stepsDone, score, tape.checks[k], checksum,
+                            (unsigned int)tape.checks[k + 1]);
                 return 1;
             }
         }
         if (tape.stepsDone == replayInfo.steps) {
             if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
-                desync(tape.stepsDone, score, replayInfo.score); // it should have ended in this step
+                desync(tape.stepsDone, score, "the recorded game ended in this step; this one goes on");
                 return 1;
             }
             return checkEnd(0, score, checksum);
