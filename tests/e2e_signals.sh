@@ -37,7 +37,7 @@ for sig in HUP QUIT USR1 INT TERM; do
     kill -"$sig" "$GPID"
     wait_end "$GPID" 100
     GPID=
-    check "SIG$sig ends the game (status $rc)" [ "$rc" = 1 ]
+    check "SIG$sig ends the game as a quit does, with status 0 (got $rc)" [ "$rc" = 0 ]
     check "SIG$sig keeps its replay" kept "$sig"
 done
 

@@ -61,8 +61,8 @@ TEST(Config, MissingFileKeepsTodaysControls)
     EXPECT_EQ(codes(config.key[ACT_QUIT]), std::to_string(KEY_QUIT));
     EXPECT_EQ(codes(config.pad[ACT_FIRE]), "0,3");
     EXPECT_EQ(codes(config.pad[ACT_SLOW]), "1,2");
-    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "");
-    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "7"); // a desktop pad's Start
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6");  // and Back
 }
 
 TEST(Config, EveryKindOfValueApplies)
@@ -246,4 +246,65 @@ TEST(Config, ThePlayersFileGoesOverTheShippedOne)
     setenv("HOME", oldHome.c_str(), 1);
     setDataDir(oldData.c_str());
     resetConfig();
+}
+
+// Saving: the settings the menu changes are rewritten in place, comments
+// and every other line kept, a missing one added at the end; the file reads
+// back to the same settings.
+TEST(Config, SavingKeepsTheOtherLinesAndReadsBack)
+{
+    resetConfig();
+    config.musicVolume = 70;
+    config.key[ACT_FIRE] = {2, {'z', KEY_FIRE}};
+    config.pad[ACT_QUIT] = {0, {0}};
+    std::string old = "# mine\r\n"
+                      "key_up = w   # keep\n"
+                      "music_volume = 20 # quieter\n"
+                      "bogus line\n"
+                      "music_volume = 30\n"
+                      "pad_quit = 8\n";
+    std::string text = configText(old.c_str());
+    EXPECT_EQ(text.substr(0, text.find("effects_volume")), "# mine\r\n"
+                                                           "key_up = w   # keep\n"
+                                                           "music_volume = 70 # quieter\n"
+                                                           "bogus line\n"
+                                                           "music_volume = 70\n"
+                                                           "# pad_quit = (none)\n");
+    EXPECT_NE(text.find("\nkey_fire = z, left ctrl\n"), std::string::npos);
+    EXPECT_EQ(configText(text.c_str()), text) << "saving twice changes nothing";
+
+    Config saved = config;
+    Loaded l = load(text);
+    EXPECT_EQ(l.bad, 1) << l.err; // the bogus line, as before
+    EXPECT_EQ(config.musicVolume, 70);
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), codes(saved.key[ACT_FIRE]));
+    EXPECT_EQ(codes(config.key[ACT_UP]), std::to_string('w'));
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6") << "an empty list leaves the built-in one";
+}
+
+// A new key or button becomes the action's only one and leaves any other
+// action it was bound to; it is refused where it is that action's only one.
+TEST(Config, BindingTakesAKeyUnlessItIsAnotherActionsOnly)
+{
+    struct {
+        int act, pad, code, ok;
+        const char *fire, *slow, *pause;
+    } cases[] = {
+        {ACT_FIRE, 0, 'z', 1, "122", "308", "13"},
+        {ACT_FIRE, 0, KEY_SLOW, 0, "306", "308", "13"}, // slow's only key
+        {ACT_SLOW, 0, KEY_FIRE, 0, "306", "308", "13"},
+        {ACT_FIRE, 1, 1, 1, "1", "2", "7"},     // taken from slow, which keeps 2
+        {ACT_PAUSE, 1, 3, 1, "0", "1,2", "3"},  // from fire, which keeps 0
+        {ACT_FIRE, 1, 7, 0, "0,3", "1,2", "7"}, // pause's only button
+    };
+    for (const auto &c : cases) {
+        resetConfig();
+        char why[64] = "";
+        EXPECT_EQ(bindControl(c.act, c.pad, c.code, why, sizeof(why)), c.ok) << c.act << " " << c.code;
+        const Binding *t = c.pad ? config.pad : config.key;
+        EXPECT_EQ(codes(t[ACT_FIRE]), c.fire) << c.act << " " << c.code;
+        EXPECT_EQ(codes(t[ACT_SLOW]), c.slow) << c.act << " " << c.code;
+        EXPECT_EQ(codes(t[ACT_PAUSE]), c.pause) << c.act << " " << c.code;
+        EXPECT_EQ(why[0] != '\0', !c.ok) << why;
+    }
 }

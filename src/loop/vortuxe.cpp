@@ -18,11 +18,13 @@
 #include "platform/intro.h"
 #include "loop/options.h"
 #include "base/rand.h"
+#include "state/records.h"
 #include "state/replay.h"
 #include "base/savefile.h"
 #include "state/score.h"
 #include "platform/screen.h"
 #include "platform/soundmanager.h"
+#include "screens/titlemenus.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 #include "platform/video.h"
@@ -32,6 +34,7 @@ Uint32 loopRef = 0;
 int loopDraws = 1;
 
 #define MAX_STEPS_PER_PASS 5
+#define FAST_REPLAY_PASSES 4
 
 const char *exeLink = "/proc/self/exe";
 
@@ -75,15 +78,15 @@ static int quitWhileLoading(void)
     return asked;
 }
 
-// Leaves during the start-up: nothing has changed, so nothing is saved
-// (the scores may not even be read yet).
+// Leaves during the start-up, a quit asked for: nothing has changed, so
+// nothing is saved (the scores may not even be read yet).
 static void quitStartUp(void)
 {
     closeSound();
     closeBarragemanager();
     closeSDL();
     SDL_Quit();
-    exit(1);
+    exit(0);
 }
 
 // The start-up in steps, so that a browser's frames can run it one a
@@ -105,6 +108,7 @@ int startUpStep(void)
         if (quitWhileLoading())
             quitStartUp();
         loadPreference();
+        loadPlayerRecords();
         removeStaleTemporaries(prefPath());
         removeStaleTemporaries(userDirName()); // the options file's folder
         gameSrand(sysTicks());
@@ -146,27 +150,58 @@ void closeAll(void)
     SDL_Quit();
 }
 
+// A quit the player asked for is a success: status 0. Failures (no
+// display, no patterns) exit 1 where they are found.
 void shutDown(void)
 {
     closeAll();
-    exit(1);
+    exit(0);
 }
 
 // ---- the loop ------------------------------------------------------------
+
+static int qPrsd = 1; // the quit key was down at the last pass
+
+// In a game the pause key and the quit key alike open the pause menu and
+// close it; a replay brings its own pauses.
+static void pressPause(void)
+{
+    if (replayMode == REPLAY_PLAYING)
+        return;
+    if (status == IN_GAME || status == PAUSE) {
+        togglePause();
+        replayPauseToggled();
+    } else if (status == TITLE) {
+        pressTitlePause();
+    }
+}
 
 // The pause toggles once per press of Return, and only in a game.
 static void handlePauseKey(void)
 {
     if (pauseHeld()) {
-        // A replay brings its own pauses.
-        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
-            togglePause();
-            replayPauseToggled();
-        }
+        if (!pPrsd)
+            pressPause();
         pPrsd = 1;
     } else {
         pPrsd = 0;
     }
+}
+
+// A fresh press of the quit key: in a game it pauses; on the title it
+// goes back one menu; else, and on the title without a menu, it quits.
+// Returns whether the program is to end.
+static int handleQuitKey(int quitDown)
+{
+    int fresh = quitDown && !qPrsd;
+    qPrsd = quitDown;
+    if (!fresh)
+        return 0;
+    if (status == IN_GAME || status == PAUSE) {
+        pressPause();
+        return 0;
+    }
+    return !(status == TITLE && pressTitleQuit());
 }
 
 // How many logic steps this pass runs: at most five, sleeping when ahead.
@@ -202,9 +237,9 @@ static void startWatching(void)
     replayCompareFrame = 0; // the pictures carry the caption
 }
 
-// While it plays, a fresh press of fire or quit ends it and the title
-// returns; a quit does not end the program here. Returns whether the quit
-// key is left to quit.
+// While it plays, a fresh press of fire, pause or quit ends it and the
+// title returns; a quit does not end the program here, nor a pause open a
+// menu. Returns whether the quit key is left to the game.
 static int followWatching(int quitDown)
 {
     if (quitLatched) {
@@ -217,14 +252,16 @@ static int followWatching(int quitDown)
     }
     if (!watching)
         return quitDown;
-    int fire = heldButtons() & PAD_BUTTON1;
+    int fire = heldButtons() & PAD_BUTTON1, pause = pauseHeld();
+    fastReplay = (heldButtons() & PAD_BUTTON2) != 0;
     if (!watchArmed) {
-        watchArmed = !fire && !quitDown;
-    } else if (fire || quitDown) {
+        watchArmed = !fire && !quitDown && !pause;
+    } else if (fire || quitDown || pause) {
         stopReplay();
         watching = 0;
         replayCompareFrame = 1;
         quitLatched = quitDown;
+        pPrsd = 1;
         followReplay(1);
     }
     return 0;
@@ -238,24 +275,29 @@ int mainLoopPass(void)
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT) || endSignal)
+    if (handleQuitKey(followWatching(quitHeld())) || (gotEvent && event.type == SDL_QUIT) || endSignal)
         quit = PASS_QUIT;
     handlePauseKey();
     int due = stepsDue();
-    int n = replayPassSteps(due);
-    loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
-    for (int i = 0; i < n; i++) {
-        if (replayBeforeStep())
-            togglePause();
-        if (moveFlow())
-            return PASS_QUIT_NOW;
-        tick++;
-        followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
+    // A watched replay with the slow button held runs four recorded passes
+    // to a picture; the pictures are not compared while it is watched.
+    int rounds = watching && fastReplay ? FAST_REPLAY_PASSES : 1;
+    for (int r = 0; r < rounds && (r == 0 || replayStepsLeft()); r++) {
+        int n = replayPassSteps(due);
+        if (r == 0)
+            loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
+        for (int i = 0; i < n; i++) {
+            if (replayBeforeStep())
+                togglePause();
+            if (moveFlow())
+                return PASS_QUIT_NOW;
+            tick++;
+            followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
+        }
     }
     if (loopDraws) {
         smokeScreen();
         drawFlow();
-        drawTitleReplayCaption();
         presentFlow();
     }
     followReplay(replayEndPass(score));
@@ -295,6 +337,11 @@ void prepareGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    if (recordsArg) {
+        loadPlayerRecords();
+        printRecords(stdout);
+        exit(0);
+    }
     loadConfigs();
     char why[160];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
@@ -321,5 +368,5 @@ int runGame(int argc, char **argv)
     while (!mainLoopPass())
         ;
     shutDown();
-    return 1;
+    return 0;
 }

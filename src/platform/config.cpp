@@ -10,6 +10,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
 #include <vector>
 
 #include "base/defs.h"
@@ -58,7 +59,11 @@ static const char PRINTABLE_KEYS[] = "!\"#$&'()*+,-./0123456789:;<=>?@[\\]^_`abc
 #define WORLD_LAST 255
 
 // Today's controls: arrows or the keypad move, Left Ctrl fires, Left Alt
-// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2 slow.
+// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2
+// slow, and a desktop pad's Start (7 on the usual layout) pauses and its
+// Back (6) quits, which in a game opens the pause menu too.
+#define PAD_BACK 6
+#define PAD_START 7
 static const Config DEFAULT_CONFIG = {
     VOLUME_MAX,
     VOLUME_MAX,
@@ -79,8 +84,8 @@ static const Config DEFAULT_CONFIG = {
         {0, {0}},
         {2, {0, 3}},
         {2, {1, 2}},
-        {0, {0}},
-        {0, {0}},
+        {1, {PAD_START}},
+        {1, {PAD_BACK}},
     },
 };
 
@@ -353,4 +358,174 @@ void loadConfigs(void)
     const char *own = configPath();
     if (own)
         loadConfig(own);
+}
+
+// ---- writing -------------------------------------------------------------------
+
+// What the settings menu changes: these lines are written, every other line
+// of the file is kept as it stands.
+static const char *const SAVED[] = {"music_volume", "effects_volume", "key_fire", "key_slow",
+                                    "key_pause",    "key_quit",       "pad_fire", "pad_slow",
+                                    "pad_pause",    "pad_quit"};
+#define SAVED_NUM ((int)(sizeof(SAVED) / sizeof(SAVED[0])))
+
+// The value of a saved setting as the file spells it; "" for an empty list.
+static std::string settingValue(const char *name)
+{
+    int i;
+    for (i = 0; i < SETTING_NUM; i++)
+        if (!strcmp(SETTINGS[i].name, name))
+            break;
+    char buf[32];
+    if (SETTINGS[i].kind == VALUE_VOLUME) {
+        snprintf(buf, sizeof(buf), "%d", SETTINGS[i].action ? config.effectsVolume : config.musicVolume);
+        return buf;
+    }
+    const Binding *b = SETTINGS[i].kind == VALUE_KEYS ? &config.key[SETTINGS[i].action]
+                                                      : &config.pad[SETTINGS[i].action];
+    std::string v;
+    for (int k = 0; k < b->num; k++) {
+        const char *n = buf;
+        if (SETTINGS[i].kind == VALUE_KEYS)
+            n = keyName(b->code[k], buf, sizeof(buf));
+        else
+            snprintf(buf, sizeof(buf), "%d", b->code[k]);
+        if (!n)
+            continue;
+        if (!v.empty())
+            v += ", ";
+        v += n;
+    }
+    return v;
+}
+
+// The line that sets name: "name = value", or a comment for an empty list
+// (the file cannot spell one).
+static std::string settingLine(const char *name)
+{
+    std::string v = settingValue(name);
+    if (v.empty())
+        return std::string("# ") + name + " = (none)";
+    return std::string(name) + " = " + v;
+}
+
+// The setting a line of the file sets, or -1; the comment written for an
+// empty list counts as its line.
+static int savedIndex(const char *line)
+{
+    const char *s = line;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    if (!strncmp(s, "# ", 2) && strstr(s, " = (none)"))
+        s += 2;
+    for (int i = 0; i < SAVED_NUM; i++) {
+        size_t n = strlen(SAVED[i]);
+        if (!strncmp(s, SAVED[i], n)) {
+            const char *t = s + n;
+            while (*t == ' ' || *t == '\t')
+                t++;
+            if (*t == '=')
+                return i;
+        }
+    }
+    return -1;
+}
+
+std::string configText(const char *old)
+{
+    std::string out;
+    int written[SAVED_NUM] = {0};
+    const char *p = old ? old : "";
+    while (*p) {
+        const char *end = strchr(p, '\n');
+        size_t len = end ? (size_t)(end - p) : strlen(p);
+        std::string line(p, len);
+        int i = savedIndex(line.c_str());
+        if (i >= 0) {
+            size_t hash = line.find('#'), first = line.find_first_not_of(" \t");
+            std::string comment =
+                hash == std::string::npos || hash == first ? "" : " " + line.substr(hash);
+            out += settingLine(SAVED[i]) + comment;
+            written[i] = 1;
+        } else {
+            out += line;
+        }
+        out += '\n';
+        p += len + (end ? 1 : 0);
+    }
+    for (int i = 0; i < SAVED_NUM; i++)
+        if (!written[i])
+            out += settingLine(SAVED[i]) + "\n";
+    return out;
+}
+
+const char *configSavePath(void)
+{
+    static char path[1024];
+    const char *dir = userDir();
+    const char *pref = prefPath();
+    int n;
+    if (dir) {
+        n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
+    } else if (pref) {
+        const char *slash = strrchr(pref, '/');
+        n = snprintf(path, sizeof(path), "%.*s%s", slash ? (int)(slash - pref + 1) : 0, pref,
+                     CONFIG_FILE_NAME);
+    } else {
+        return NULL;
+    }
+    return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
+}
+
+int saveConfig(const char *path)
+{
+    std::string old;
+    FILE *f = openRegularFile(path);
+    if (f) {
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0 && old.size() < (1 << 20))
+            old.append(chunk, n);
+        fclose(f);
+    }
+    std::string text = configText(old.c_str());
+    return writeFileSafely(path, text.data(), text.size());
+}
+
+// ---- binding -----------------------------------------------------------------
+
+static const char *const ACTION_NAMES[ACT_NUM] = {"UP",   "DOWN", "LEFT",  "RIGHT",
+                                                  "FIRE", "SLOW", "PAUSE", "QUIT"};
+
+static int bindingHas(const Binding *b, int code)
+{
+    for (int i = 0; i < b->num; i++)
+        if (b->code[i] == code)
+            return i;
+    return -1;
+}
+
+int bindControl(int act, int pad, int code, char *why, size_t whyLen)
+{
+    Binding *table = pad ? config.pad : config.key;
+    for (int a = 0; a < ACT_NUM; a++) {
+        if (a == act)
+            continue;
+        if (bindingHas(&table[a], code) >= 0 && table[a].num == 1) {
+            snprintf(why, whyLen, "%s IS THE ONLY %s OF %s", pad ? "BUTTON" : "KEY",
+                     pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
+            return 0;
+        }
+    }
+    for (int a = 0; a < ACT_NUM; a++) {
+        int at = a == act ? -1 : bindingHas(&table[a], code);
+        if (at < 0)
+            continue;
+        Binding *b = &table[a];
+        memmove(&b->code[at], &b->code[at + 1], (size_t)(b->num - at - 1) * sizeof(b->code[0]));
+        b->num--;
+    }
+    table[act].num = 1;
+    table[act].code[0] = (short)code;
+    return 1;
 }

@@ -98,8 +98,10 @@ static void loadChunks(void)
 
 // The options file's volumes, 0-100, on the mixer's 0-128 scale: 100 is
 // the mixer's own full volume.
-static void applyVolumes(void)
+void applyVolumes(void)
 {
+    if (!mixerOpen)
+        return;
     Mix_VolumeMusic(config.musicVolume * MIX_MAX_VOLUME / VOLUME_MAX);
     Mix_Volume(-1, config.effectsVolume * MIX_MAX_VOLUME / VOLUME_MAX);
 }

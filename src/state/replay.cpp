@@ -11,7 +11,8 @@
 //   cell                   menu cell 0-13
 //   start                  0: the title menu started the game inside a logic
 //                          step (that step is step 1); 1: started between two
-//                          passes (the headless driver's --start)
+//                          passes (the headless driver's --start); plus
+//                          256 when the game paused with the pause menu
 //   stage seed             start value of the stage generator rnd
 //   rand seed              the game seeds rand with it when it starts
 //   pause counter          psCnt at the start (the blink of "PAUSE")
@@ -216,7 +217,8 @@ static std::vector<unsigned char> encode(void)
 {
     const ReplayInfo *r = &replayInfo;
     std::vector<unsigned char> out(MAGIC, MAGIC + 4);
-    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
+    unsigned int start = (unsigned int)r->start | (r->menus ? REPLAY_START_MENUS : 0);
+    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, start,
                                         r->stageSeed,   r->randSeed,           r->pauseCnt};
     int w = 6;
     for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
@@ -306,6 +308,8 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     r.version = (int)version;
     r.rules = version == 1 ? 0 : words[26];
     r.cell = (int)words[w++];
+    r.menus = (words[w] & REPLAY_START_MENUS) != 0;
+    words[w] &= ~(unsigned int)REPLAY_START_MENUS;
     r.start = (int)words[w++];
     r.stageSeed = words[w++];
     r.randSeed = words[w++];
@@ -761,6 +765,11 @@ int replayPassSteps(int n)
     return play.passSteps;
 }
 
+int replayStepsLeft(void)
+{
+    return replayMode == REPLAY_PLAYING && !play.awaitFrame && tape.stepsDone < replayInfo.steps;
+}
+
 int replayBeforeStep(void)
 {
     hook.inStep = 1;
@@ -858,6 +867,8 @@ int replayEndPass(int score)
 
 void replayPauseToggled(void)
 {
-    if (replayMode == REPLAY_RECORDING)
+    if (replayMode == REPLAY_RECORDING) {
         rec.pendingPause = 1;
+        replayInfo.menus = 1;
+    }
 }
