@@ -10,7 +10,7 @@
 # Each boot checks the title, a stage started and the ship moved by held
 # keys, the paused screen against the game's own F12 picture, music and
 # effects in the captured sound, the saved replay (verified on the host)
-# and a normal quit.
+# and a normal quit (QUIT in the pause menu, exit status 0).
 #
 #   scripts/system-check.sh [BOOT ...]    (default: every boot)
 #

@@ -289,9 +289,15 @@ class Boot:
             want = want or expected_screen(self.shot, self.paused, *self.place())
             if self.paused[2].translate(TOP5) == want:
                 break
-        self.key(["esc"], gap=200)
+        # The pause menu's last entry, QUIT.
+        for _ in range(3):
+            self.key(["down"])
+        self.key(["ctrl"], gap=200)
         self.wait_for("SYSTEM done", 60)
-        self.proc.wait(timeout=30)
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
 
     def elapsed(self):
         return time.monotonic() - self.start
@@ -357,7 +363,7 @@ class Boot:
             self.check(r.returncode == 0, "the saved replay verifies on the host: %s" %
                        (r.stdout.strip().splitlines() or [r.stderr.strip()])[-1])
         rc = exit_line.split()[-1] if exit_line else "none"
-        self.check(rc in ("0", "1"), "Escape quits normally (exit status %s)" % rc)
+        self.check(rc == "0", "QUIT in the pause menu ends the game normally (exit status %s)" % rc)
         with open(os.path.join(self.out, "game.log"), "w") as f:
             f.write("\n".join(game) + "\n")
         print("info %s: title after %.0f s, whole boot %.0f s" % (self.name, self.t_title, self.elapsed()))
