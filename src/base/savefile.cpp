@@ -454,3 +454,14 @@ void removeStaleTemporaries(const char *path)
     }
     closedir(d);
 }
+
+const char *besidePref(const char *name, char *buf, size_t size)
+{
+    const char *pref = prefPath();
+    if (!pref)
+        return NULL;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
+    return n < 0 || (size_t)n >= size ? NULL : buf;
+}

@@ -18,6 +18,9 @@ const char *userDirName(void);
 // writable, else $HOME/.vortuxe/vortuxe.prf.
 // NULL when the preference file is switched off (see setPrefFile).
 const char *prefPath(void);
+// The file name in the preference file's folder (the replays, the records),
+// in buf; NULL when there is no preference file or it does not fit.
+const char *besidePref(const char *name, char *buf, size_t size);
 // The file to read when prefPath's file is absent: the data folder's one
 // when the preference lives in the player's folder, so scores left in a
 // now read-only data folder carry over. NULL otherwise.

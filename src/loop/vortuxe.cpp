@@ -189,7 +189,8 @@ static void handlePauseKey(void)
 }
 
 // A fresh press of the quit key: in a game it pauses; on the title it
-// goes back one menu; else, and on the title without a menu, it quits.
+// goes back one menu; else (a replay shown with --replay too), and on the
+// title without a menu, it quits.
 // Returns whether the program is to end.
 static int handleQuitKey(int quitDown)
 {
@@ -197,7 +198,7 @@ static int handleQuitKey(int quitDown)
     qPrsd = quitDown;
     if (!fresh)
         return 0;
-    if (status == IN_GAME || status == PAUSE) {
+    if ((status == IN_GAME || status == PAUSE) && replayMode != REPLAY_PLAYING) {
         pressPause();
         return 0;
     }

@@ -443,13 +443,7 @@ static void writeReplay(const char *path, const std::vector<unsigned char> &byte
 // "best-NN.vrp" the best of each cell. NULL when there is no such folder.
 static const char *replayPath(char *buf, size_t size, const char *name)
 {
-    const char *pref = prefPath();
-    if (!pref)
-        return NULL;
-    const char *slash = strrchr(pref, '/');
-    int dirLen = slash ? (int)(slash - pref + 1) : 0;
-    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
-    return n < 0 || (size_t)n >= size ? NULL : buf;
+    return besidePref(name, buf, size);
 }
 
 const char *keptReplayPath(int n, char *buf, size_t size)
