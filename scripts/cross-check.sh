@@ -51,7 +51,7 @@ target_mipsel() {
     TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=1
     EMU=(qemu-mipsel -cpu 4Kc)
     build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
-    check_package() { check_isa; check_opk 4Kc; check_sound 4Kc; }
+    check_package() { check_isa; check_opk 4Kc; check_sound opk "$TMP/pkg" qemu-mipsel -cpu 4Kc ./vortuxe.dge; }
 }
 target_mipsel-24kf() {
     TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=0
@@ -281,6 +281,7 @@ check_opk() {  # check_opk CPU
     check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
     check "the preference file holds 116 words" [ "$(stat -c %s "$H/.vortuxe/vortuxe.prf" 2>/dev/null)" = 464 ]
     check "nothing is written into the package" [ -z "$(find "$pkg" -name '*.prf')" ]
+    check_licences "opk" "$pkg/licenses"
     [ "$rc" -eq 1 ] || cat "$TMP/opk.out"
     chmod -R u+w "$pkg"
 }
@@ -312,14 +313,15 @@ check_isa() {
         [ "$(mipsel-linux-gnu-readelf -A "$dir/vortuxe.dge" | grep -cx 'ISA: MIPS32\|FP ABI: Soft float')" = 2 ]
 }
 
-# The title music through ALSA: a configuration whose default PCM is the
+# The title music through ALSA, from the package unpacked in DIR: a configuration whose default PCM is the
 # file plugin over a null slave writes every sample into a FIFO (a null
 # slave never waits, so a plain file would grow without end); the reader
 # counts the loud samples. Without any ALSA device or /dev/dsp the game says
 # so in one line and plays on.
-check_sound() {  # check_sound CPU
-    local dir=$TMP/sound fifo=$TMP/sound/pcm.fifo pid reader
-    echo "== the package's sound through ALSA under qemu-mipsel -cpu $1"
+check_sound() {  # check_sound NAME DIR COMMAND...: the game started by COMMAND in DIR
+    local name=$1 run=$2 dir=$TMP/sound-$1 fifo=$TMP/sound-$1/pcm.fifo pid reader
+    shift 2
+    echo "== the $name package's sound through ALSA under $1"
     mkdir -p "$dir"
     mkfifo "$fifo"
     printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format raw\n}\n' \
@@ -341,24 +343,25 @@ with open(sys.argv[1], 'rb') as f:
 print(loud, "%.1f" % first)
 PY
     reader=$!
-    (cd "$TMP/pkg" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
-        ALSA_CONFIG_PATH="$dir/alsa.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$dir/game.out" 2>&1 &
+    (cd "$run" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/alsa.conf" "$@") >"$dir/game.out" 2>&1 &
     pid=$!
     wait "$reader"
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     read -r loud first <"$dir/count"
     echo "title music through ALSA: ${loud:-0} loud samples, the first after ${first:-?} s"
-    check "the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
+    check "$name: the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
         [ "${loud:-0}" -ge 22050 ]
+    check "$name: ALSA opens without a word on standard error" \
+        [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/game.out")" = 0 ]
     [ ! -e /dev/dsp ] || return 0 # OSS would open here
     : >"$dir/empty.conf"
-    (cd "$TMP/pkg" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
-        ALSA_CONFIG_PATH="$dir/empty.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) \
-        >"$dir/silent.out" 2>&1
-    check "with no sound device, one line says so: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
+    (cd "$run" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/empty.conf" "$@") >"$dir/silent.out" 2>&1
+    check "$name: with no sound device, one line says so with ALSA's first error: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
         [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out")" = 1 -a \
-        "$(grep -c '^Couldn.t open audio: ' "$dir/silent.out")" = 1 ]
+        "$(grep -c '^Couldn.t open audio: .* (ALSA: .*)$' "$dir/silent.out")" = 1 ]
 }
 
 # The ARM package unpacked twice, its launcher started under the emulator
@@ -373,7 +376,7 @@ check_arm_package() {  # check_arm_package ARCH
         fresh_home "$arch-$how"
         mkdir -p "$pkg"
         unzip -q "$TOP/vortuxe-$arch.zip" -d "$pkg"
-        sed -i "s|exec \./bin/vortuxe|exec $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
+        sed -i "s|exec \$run \./bin/vortuxe|exec \$run $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
         if [ "$how" = writable ]; then
             saves=$pkg/vortuxe/saves/.vortuxe
             [ ${#ASUSER[@]} -eq 0 ] || chown -R nobody "$pkg"
@@ -382,7 +385,7 @@ check_arm_package() {  # check_arm_package ARCH
             chmod -R a-w "$pkg"
         fi
         run_package "$pkg" "$TMP/$arch-$how.out" "$saves/vortuxe.prf" sh ./Vortuxe.sh
-        [ "$how" = read-only ] || cat "$pkg/vortuxe/saves/log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
+        cat "$saves/../log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
         check "$arch $how: the data folder is the package's" \
             grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
         check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
@@ -395,6 +398,50 @@ check_arm_package() {  # check_arm_package ARCH
         [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
         chmod -R u+w "$pkg"
     done
+    check_port_files "$arch" "$TMP/$arch-read-only"
+    check_licences "$arch" "$TMP/$arch-read-only/vortuxe/licenses"
+    check_sound "$arch" "$TMP/$arch-read-only/vortuxe" "$QEMU" ./bin/vortuxe
+}
+
+# The ports collections' files of an unpacked ARM package: port.json parses
+# and names the archive, its architecture and exactly the items at the top of
+# the archive; gameinfo.xml parses and points at the launcher and the
+# screenshot, a 640 x 480 PNG.
+check_port_files() {  # check_port_files ARCH DIR
+    local want
+    case $1 in armhf) want=armhf ;; arm64) want=aarch64 ;; esac
+    if python3 - "$2" "vortuxe-$1.zip" "$want" >"$TMP/port-$1.log" 2>&1 <<'PY'; then pass; else fail "$1: the port's files: $(cat "$TMP/port-$1.log")"; fi
+import json, os, struct, sys
+import xml.etree.ElementTree as ET
+top, zipname, arch = sys.argv[1:4]
+port = json.load(open(os.path.join(top, "vortuxe", "port.json")))
+attr = port["attr"]
+assert port["name"] == zipname, "name %r" % port["name"]
+assert sorted(port["items"]) == sorted(os.listdir(top)), "items %r, archive %r" % (port["items"], os.listdir(top))
+assert attr["arch"] == [arch], "arch %r" % attr["arch"]
+assert attr["title"] == "Vortuxe" and attr["desc"] and attr["porter"], "title, desc or porter"
+game = ET.parse(os.path.join(top, "vortuxe", "gameinfo.xml")).getroot().find("game")
+assert game.findtext("path") == "./Vortuxe.sh", "gameinfo path"
+shot = os.path.join(top, game.findtext("image"))
+with open(shot, "rb") as f:
+    head = f.read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (640, 480), "screenshot"
+for name in ("README.md", "licenses/LICENSE"):
+    assert os.path.getsize(os.path.join(top, "vortuxe", name)) > 0, name
+PY
+}
+
+# A package's licences: the game's own and one file for each library linked
+# into the game, each named in the index.
+check_licences() {  # check_licences NAME DIR
+    local lib missing=""
+    for lib in LICENSE README gcc-runtime musl zlib libpng libmikmod alsa-lib SDL SDL_mixer pugixml libbulletml; do
+        case $lib in LICENSE | README) f=$2/$lib ;; *) f=$2/$lib.copyright ;; esac
+        [ -s "$f" ] || missing="$missing $lib"
+        case $lib in LICENSE | README) ;; *) grep -q "^  $lib.copyright\$" "$2/README" || missing="$missing $lib(index)" ;; esac
+    done
+    check "$1: the licences of the game and of every library linked into it${missing:+ (missing:$missing)}" [ -z "$missing" ]
+    check "$1: the LGPL's texts are there" [ -s "$2/common-licenses/LGPL-2.1" -a -s "$2/common-licenses/LGPL-2" ]
 }
 
 # ---- every target -------------------------------------------------------------
