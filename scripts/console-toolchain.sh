@@ -13,8 +13,8 @@
 # The assembler and linker are Debian's binutils-TRIPLET for the GNU name of
 # the same processor, reached through target-named links; the kernel's user
 # headers come from Debian's linux-libc-dev-ARCH-cross. On ARM the compiler's
-# runtime and musl are built with -ffp-contract=off: no fused multiply-add in
-# anything a game links.
+# runtime and musl are built with -ffp-contract=off, and on arm64 without
+# __FP_FAST_FMA: no fused multiply-add in anything a game links.
 #
 #   scripts/console-toolchain.sh [--arch ARCH]    prints the toolchain's prefix
 #
@@ -60,7 +60,9 @@ armhf)
 arm64)
     TARGET=aarch64-linux-musl GNU=aarch64-linux-gnu MUSL_ARCH=aarch64 SUFFIX=""
     ARCH_FLAGS="--with-arch=armv8-a"
-    TARGET_CFLAGS="-O2 -ffp-contract=off"
+    # musl's log and pow take an explicit fused multiply-add where the
+    # processor has one: without the macro they compute as written.
+    TARGET_CFLAGS="-O2 -ffp-contract=off -U__FP_FAST_FMA -U__FP_FAST_FMAF"
     ;;
 esac
 # Bumped whenever the recipe below changes what it builds.

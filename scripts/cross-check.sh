@@ -2,8 +2,8 @@
 # Proves that the handheld builds play exactly like the desktop one. For
 # each target (mipsel and mipsel-24kf, the MIPS console build under a
 # release 1 core without an FPU and under a release 2 core with one; armhf
-# and arm64, the ARM handhelds') it builds the package and the cross-build,
-# then runs the
+# and arm64, the ARM handhelds' musl builds) it builds the package and the
+# cross-build, then runs the
 # cross-built vortuxe-sim and vortuxe-check under the target's qemu beside
 # the native ones on the same data folder and compares every printed line
 # (frame hashes, --trace lines, the last line), the exit status and the
@@ -12,10 +12,11 @@
 # rank 1.0, the shipped input scripts, the recorded replays (tests/replays,
 # verified) and the checker on every pattern folder. Then it runs the
 # cross-built tests under the emulator, checks that no fused multiply-add is
-# in the game's code or the libbulletml it linked, and starts the unpacked
-# package without any sysroot from a read-only folder. The console's package
-# is also disassembled (no FPU or release-2 instruction may be in it) and
-# sends its title music through ALSA.
+# in the game, its tools or the libbulletml they linked, and starts the
+# unpacked package without any sysroot from a read-only folder; each package
+# sends its title music through ALSA and carries the licences of what it
+# links. The console's package is also disassembled (no FPU or release-2
+# instruction may be in it); the ARM ones' port files are read.
 #
 #   scripts/cross-check.sh [TARGET ...]    (default: mipsel mipsel-24kf armhf arm64)
 #
@@ -61,13 +62,13 @@ target_mipsel-24kf() {
 }
 target_armhf() {
     TOP=$SRC/build-armhf BUILD=$SRC/build-armhf/build QEMU=qemu-arm TESTS=1
-    EMU=(qemu-arm -L "$TOP/sysroot")
+    EMU=(qemu-arm)
     build_target() { build_arm armhf; }
     check_package() { check_arm_package armhf; }
 }
 target_arm64() {
     TOP=$SRC/build-arm64 BUILD=$SRC/build-arm64/build QEMU=qemu-aarch64 TESTS=1
-    EMU=(qemu-aarch64 -L "$TOP/sysroot")
+    EMU=(qemu-aarch64)
     build_target() { build_arm arm64; }
     check_package() { check_arm_package arm64; }
 }
@@ -198,11 +199,10 @@ run_ctest() {  # run_ctest NAME
 
 # ---- no fused multiply-add ----------------------------------------------------
 
-# The game's own code, the dynamically linked tools and the libbulletml the
-# build linked hold no fused multiply-add. The static game is checked
-# through its code (the core library): on arm64 it also carries the C
-# library's libm, whose sin and cos (the start-up's angle tables) fuse, the
-# same code the tools load from the sysroot and the runs above agree with.
+# The game's own code, the game and tools as linked (every library and the
+# C library's libm in them: all built from source without fused
+# multiply-adds) and the libbulletml the build linked hold no fused
+# multiply-add.
 check_fma_free() {  # check_fma_free NAME
     local b=$BUILD lib
     lib=$(sed -n 's/^BULLETML_ROOT:PATH=//p' "$b/CMakeCache.txt")
@@ -211,7 +211,7 @@ check_fma_free() {  # check_fma_free NAME
     else
         lib=$(sed -n 's/^BULLETML_LIB:FILEPATH=//p' "$b/CMakeCache.txt")
     fi
-    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
+    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe.dge" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
         >"$TMP/fma.$1.log" 2>&1; then
         pass
     else
@@ -313,8 +313,9 @@ check_isa() {
         [ "$(mipsel-linux-gnu-readelf -A "$dir/vortuxe.dge" | grep -cx 'ISA: MIPS32\|FP ABI: Soft float')" = 2 ]
 }
 
-# The title music through ALSA, from the package unpacked in DIR: a configuration whose default PCM is the
-# file plugin over a null slave writes every sample into a FIFO (a null
+# The title music through ALSA, from the package unpacked in DIR: a
+# configuration whose default PCM is the file plugin over a null slave
+# writes every sample into a FIFO (a null
 # slave never waits, so a plain file would grow without end); the reader
 # counts the loud samples. Without any ALSA device or /dev/dsp the game says
 # so in one line and plays on.
@@ -353,8 +354,9 @@ PY
     echo "title music through ALSA: ${loud:-0} loud samples, the first after ${first:-?} s"
     check "$name: the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
         [ "${loud:-0}" -ge 22050 ]
-    check "$name: ALSA opens without a word on standard error" \
-        [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/game.out")" = 0 ]
+    # (SDL's own "ALSA write failed" follows once the reader has gone.)
+    check "$name: ALSA opens without a word: none of alsa-lib's messages, no failure line" \
+        [ "$(grep -c '^ALSA lib\|^ALSA did not open\|^Couldn.t open audio' "$dir/game.out")" = 0 ]
     [ ! -e /dev/dsp ] || return 0 # OSS would open here
     : >"$dir/empty.conf"
     (cd "$run" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
@@ -406,7 +408,7 @@ check_arm_package() {  # check_arm_package ARCH
 # The ports collections' files of an unpacked ARM package: port.json parses
 # and names the archive, its architecture and exactly the items at the top of
 # the archive; gameinfo.xml parses and points at the launcher and the
-# screenshot, a 640 x 480 PNG.
+# screenshot, a 320 x 240 or 640 x 480 PNG.
 check_port_files() {  # check_port_files ARCH DIR
     local want
     case $1 in armhf) want=armhf ;; arm64) want=aarch64 ;; esac
@@ -425,7 +427,7 @@ assert game.findtext("path") == "./Vortuxe.sh", "gameinfo path"
 shot = os.path.join(top, game.findtext("image"))
 with open(shot, "rb") as f:
     head = f.read(24)
-assert head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (640, 480), "screenshot"
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) in ((320, 240), (640, 480)), "screenshot"
 for name in ("README.md", "licenses/LICENSE"):
     assert os.path.getsize(os.path.join(top, "vortuxe", name)) > 0, name
 PY

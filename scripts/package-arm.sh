@@ -43,13 +43,13 @@ rm -rf "$game/share/applications" "$game/share/man" "$game/share/icons" "$game/s
 cp "$build/icons/vortuxe-128.png" "$game/vortuxe.png"
 ./scripts/licenses.sh --static "$libs" "$game/licenses"
 
-# A frame of play, taken by this build's own driver under the emulator: the
-# first stage woven through for 15 seconds, enlarged to 640 x 480.
+# A frame of play, 320 x 240, taken by this build's own driver under the
+# emulator: the first stage, the ship weaving through its first barrages.
 shot="$top/shot"
 rm -rf "$shot"
 mkdir -p "$shot/home"
-(cd "$shot" && HOME="$(pwd)/home" "$qemu" "../build/vortuxe-sim" --data ../build/data --steps 930 \
-    --start 0 --input ../../tests/scripts/weave.txt --scale 2 --shot 900 --pref vortuxe.prf >sim.log 2>&1) ||
+(cd "$shot" && HOME="$(pwd)/home" "$qemu" "../build/vortuxe-sim" --data ../build/data --steps 730 \
+    --start 0 --input ../../tests/scripts/weave.txt --invincible --shot 700 --pref vortuxe.prf >sim.log 2>&1) ||
     { cat "$shot/sim.log" >&2; exit 1; }
 png="$(ls "$shot"/home/.vortuxe/screenshots/*.png 2>/dev/null | head -1)"
 [ -n "$png" ] || { echo "package-arm: the driver saved no screenshot" >&2; cat "$shot/sim.log" >&2; exit 1; }
@@ -172,7 +172,9 @@ if mkdir -p saves 2>/dev/null && [ -w saves ]; then
 elif [ -n "\$HOME" ] && mkdir -p "\$HOME/.vortuxe" 2>/dev/null; then
     log="\$HOME/.vortuxe/log.txt"
 fi
-[ -z "\$log" ] || : >"\$log" 2>/dev/null || log=""
+# (A failed redirection of a special built-in such as ":" ends the shell:
+# the tests run in subshells.)
+[ -z "\$log" ] || ( : >"\$log" ) 2>/dev/null || log=""
 # say MESSAGE: a line of the launcher's, on standard error and in the log.
 say() {
     echo "Vortuxe: \$*" >&2
@@ -195,7 +197,7 @@ fi
 # Without one the game is started on the active console when this user may
 # open it, in a session of its own that takes it as controlling terminal.
 run=""
-if [ "\$(id -u)" != 0 ] && ! { : </dev/tty; } 2>/dev/null; then
+if [ "\$(id -u)" != 0 ] && ! ( : </dev/tty ) 2>/dev/null; then
     vt="/dev/\$(cat /sys/class/tty/tty0/active 2>/dev/null)"
     if [ "\$vt" != /dev/ ] && [ -r "\$vt" ] && [ -w "\$vt" ] && command -v setsid >/dev/null; then
         say "no controlling terminal: the game starts on \$vt"
