@@ -31,8 +31,10 @@ jobs="${JOBS:-$(nproc)}"
 cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon gen_clrtbl gen_degtbl
 
 libs="$(JOBS="$jobs" ./scripts/console-libs.sh --arch "$arch")"
-# A build folder configured by another toolchain file starts afresh.
-if [ -f "$build/CMakeCache.txt" ] && ! grep "^CMAKE_TOOLCHAIN_FILE:" "$build/CMakeCache.txt" | grep -q "$toolchain\$"; then
+# A build folder configured by another toolchain file or for other
+# libraries (and so another compiler) starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && { ! grep "^CMAKE_TOOLCHAIN_FILE:" "$build/CMakeCache.txt" | grep -q "$toolchain\$" ||
+    ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(cat "$libs/TOOLCHAIN")/bin/" "$build/CMakeCache.txt"; }; then
     rm -rf "$build"
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -371,7 +371,7 @@ PY
 # card the saves and the log land in vortuxe/saves/ beside the game; from a
 # read-only copy in $HOME/.vortuxe/. Nothing is ever written into the data.
 check_arm_package() {  # check_arm_package ARCH
-    local arch=$1 how pkg saves
+    local arch=$1 how pkg saves logfile
     for how in writable read-only; do
         echo "== the $arch package, $how, its launcher under $QEMU without a sysroot"
         pkg=$TMP/$arch-$how
@@ -380,14 +380,14 @@ check_arm_package() {  # check_arm_package ARCH
         unzip -q "$TOP/vortuxe-$arch.zip" -d "$pkg"
         sed -i "s|exec \$run \./bin/vortuxe|exec \$run $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
         if [ "$how" = writable ]; then
-            saves=$pkg/vortuxe/saves/.vortuxe
+            saves=$pkg/vortuxe/saves/.vortuxe logfile=$pkg/vortuxe/saves/log.txt
             [ ${#ASUSER[@]} -eq 0 ] || chown -R nobody "$pkg"
         else
-            saves=$H/.vortuxe
+            saves=$H/.vortuxe logfile=$H/.vortuxe/log.txt
             chmod -R a-w "$pkg"
         fi
         run_package "$pkg" "$TMP/$arch-$how.out" "$saves/vortuxe.prf" sh ./Vortuxe.sh
-        cat "$saves/../log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
+        cat "$logfile" >>"$TMP/$arch-$how.out" 2>/dev/null
         check "$arch $how: the data folder is the package's" \
             grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
         check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
