@@ -141,24 +141,41 @@ void showIntro(int n, int max)
     showIntro_RGB(n, max, 255);
 }
 
-// Black to mid grey on the bare display, then the letters and the logo on
-// a background brightening to white.
-static void showFadeIn(void)
+// One frame of the fade-in: black to mid grey on the bare display, then
+// the letters and the logo on a background brightening to white. 0 once
+// the fade is over or was cut short.
+static int fadeFrame;
+int fadeInStep(void)
 {
-    for (int g = 0; g < 128 && !introCut; g += 2) {
+    if (introCut || fadeFrame >= 128)
+        return 0;
+    int g = fadeFrame++ * 2;
+    if (g < 128) {
         fillDisplay(SDL_MapRGB(real_video->format, g, g, g));
         introWait();
-    }
-    for (int g = 128; g < 256 && !introCut; g += 2)
+    } else {
         showIntro_RGB(0, 100, g);
+    }
+    return 1;
+}
+
+int introWaiting(void)
+{
+    return !introCut;
+}
+
+void openIntro(void)
+{
+    openScreen();
+    makeSmokeMap();
 }
 
 void initSDL(void)
 {
     if (initted)
         return;
-    openScreen();
-    makeSmokeMap();
-    showFadeIn();
+    openIntro();
+    while (fadeInStep())
+        ;
     initted = 1;
 }

@@ -171,7 +171,7 @@ static int loadDir(int c, const char *dir)
 
 // The shipped folder must open; the player's own folder
 // ($HOME/.vortuxe/zako etc., which no build touches) may be missing.
-static void loadCategory(int c)
+void loadBarrageCategory(int c)
 {
     char dir[PATH_MAX];
     int n, k;
@@ -198,23 +198,23 @@ static void loadCategory(int c)
     barrageProgress((c + 1) * PROGRESS_PER_DIR, PROGRESS_MAX);
 }
 
-void loadBarrageLibrary(void)
+void startBarrageLibrary(void)
 {
-    int c;
     digest = DIGEST_START;
     barrageProgress(0, PROGRESS_MAX);
-    for (c = 0; c < BARRAGE_TYPE_NUM; c++)
-        loadCategory(c);
 }
 
-// A stage draws from every category, so each needs a pattern. A quit asked
-// for while loading returns at once, the library incomplete.
-void initBarragemanager(void)
+void loadBarrageLibrary(void)
+{
+    startBarrageLibrary();
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        loadBarrageCategory(c);
+}
+
+// A stage draws from every category, so each needs a pattern.
+void checkBarrageLibrary(void)
 {
     int c, empty = 0;
-    loadBarrageLibrary();
-    if (barrageQuit())
-        return;
     for (c = 0; c < BARRAGE_TYPE_NUM; c++)
         if (barragePatternNum[c] == 0) {
             fprintf(stderr, "No usable BulletML pattern in %s%s\n", datapath, BARRAGE_DIR_NAME[c]);
@@ -222,6 +222,15 @@ void initBarragemanager(void)
         }
     if (empty)
         exit(1);
+}
+
+// A quit asked for while loading returns at once, the library incomplete.
+void initBarragemanager(void)
+{
+    loadBarrageLibrary();
+    if (barrageQuit())
+        return;
+    checkBarrageLibrary();
 }
 
 void closeBarragemanager(void)

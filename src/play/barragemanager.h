@@ -46,7 +46,12 @@ void closeBarragemanager(void);
 
 // Loads the three directories with the progress bar, without the final
 // check that every category has a pattern (initBarragemanager does both).
+// The same in steps: startBarrageLibrary, loadBarrageCategory for each
+// category in order, then checkBarrageLibrary (exits when one is empty).
 void loadBarrageLibrary(void);
+void startBarrageLibrary(void);
+void loadBarrageCategory(int c);
+void checkBarrageLibrary(void);
 // Names ending in exactly ".xml" after the last dot: the files loaded.
 int isPatternName(const char *name);
 // The file a loaded pattern came from, or null for a parser made elsewhere.
