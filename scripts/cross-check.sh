@@ -264,7 +264,7 @@ fresh_home() {
 }
 
 # The unpacked OPK, read-only as the device mounts it, run under the
-# emulator with no sysroot: start-up, the title, SIGTERM, exit status 1 and
+# emulator with no sysroot: start-up, the title, SIGTERM, exit status 0 (a quit) and
 # the preference file saved in the player's folder.
 check_opk() {  # check_opk CPU
     echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
@@ -278,11 +278,11 @@ check_opk() {  # check_opk CPU
     check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
     check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
         [ -f "$H/.vortuxe/vortuxe.prf" ]
-    check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+    check "SIGTERM ends it as a quit, with status 0 (got $rc)" [ "$rc" -eq 0 ]
     check "the preference file holds 116 words" [ "$(stat -c %s "$H/.vortuxe/vortuxe.prf" 2>/dev/null)" = 464 ]
     check "nothing is written into the package" [ -z "$(find "$pkg" -name '*.prf')" ]
     check_licences "opk" "$pkg/licenses"
-    [ "$rc" -eq 1 ] || cat "$TMP/opk.out"
+    [ "$rc" -eq 0 ] || cat "$TMP/opk.out"
     chmod -R u+w "$pkg"
 }
 
@@ -392,17 +392,32 @@ check_arm_package() {  # check_arm_package ARCH
             grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
         check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
             [ "$(stat -c %s "$saves/vortuxe.prf" 2>/dev/null)" = 464 ]
-        check "$arch $how: SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+        check "$arch $how: SIGTERM ends it as a quit, with status 0 (got $rc)" [ "$rc" -eq 0 ]
         check "$arch $how: the button settings are installed beside the saves, read without complaint" \
             sh -c "cmp -s '$pkg/vortuxe/vortuxe.cfg' '$saves/vortuxe.cfg' && ! grep -q 'vortuxe.cfg:' '$TMP/$arch-$how.out'"
         check "$arch $how: nothing is written into the data folder" \
             [ -z "$(find "$pkg/vortuxe/share" -newer "$pkg/Vortuxe.sh" -o -name '*.prf')" ]
-        [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
+        [ "$rc" -eq 0 ] || cat "$TMP/$arch-$how.out"
         chmod -R u+w "$pkg"
     done
+    [ "$arch" != arm64 ] || check_refusal "$TMP/$arch-writable"
     check_port_files "$arch" "$TMP/$arch-read-only"
     check_licences "$arch" "$TMP/$arch-read-only/vortuxe/licenses"
     check_sound "$arch" "$TMP/$arch-read-only/vortuxe" "$QEMU" ./bin/vortuxe
+}
+
+# The arm64 launcher on a 32-bit system (uname answering armv7l): it stops
+# with status 1 and one line naming both packages, on standard error and in
+# its log.
+check_refusal() {  # check_refusal DIR
+    local line="Vortuxe: this is the 64-bit ARM (arm64) package and this system is 32-bit (armv7l): use vortuxe-armhf.zip"
+    mkdir -p "$TMP/fake-bin"
+    printf '#!/bin/sh\necho armv7l\n' >"$TMP/fake-bin/uname"
+    chmod 755 "$TMP/fake-bin/uname"
+    (cd "$1" && PATH=$TMP/fake-bin:$PATH sh ./Vortuxe.sh) >"$TMP/refusal.out" 2>&1
+    rc=$?
+    check "arm64 on a 32-bit system: status 1 (got $rc), one line on standard error and in the log: $(head -2 "$TMP/refusal.out")" \
+        [ "$rc" -eq 1 -a "$(cat "$TMP/refusal.out")" = "$line" -a "$(cat "$1/vortuxe/saves/log.txt")" = "$line" ]
 }
 
 # The ports collections' files of an unpacked ARM package: port.json parses

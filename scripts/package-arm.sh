@@ -172,8 +172,7 @@ if mkdir -p saves 2>/dev/null && [ -w saves ]; then
 elif [ -n "\$HOME" ] && mkdir -p "\$HOME/.vortuxe" 2>/dev/null; then
     log="\$HOME/.vortuxe/log.txt"
 fi
-# (A failed redirection of a special built-in such as ":" ends the shell:
-# the tests run in subshells.)
+# (A failed redirection of ":" would end the shell: hence the subshells.)
 [ -z "\$log" ] || ( : >"\$log" ) 2>/dev/null || log=""
 # say MESSAGE: a line of the launcher's, on standard error and in the log.
 say() {
@@ -190,7 +189,7 @@ fi
 # What the game will draw on: DRM's fbdev emulation shows nothing while
 # another program (a front end drawing through KMS) holds the display.
 if [ -e /dev/dri/card0 ]; then
-    say "display: /dev/fb0 through DRM ($(cat /sys/class/graphics/fb0/virtual_size 2>/dev/null)); a black screen means another program holds the display: quit it first"
+    say "display: /dev/fb0 through DRM (\$(cat /sys/class/graphics/fb0/virtual_size 2>/dev/null)); a black screen means another program holds the display: quit it first"
 fi
 # SDL's framebuffer driver reads the keys from a console terminal: as root
 # it opens a free one itself, otherwise it needs its controlling terminal.
