@@ -302,14 +302,18 @@ static void dispatch(size_t slot, int fd)
             job = queue.front();
             queue.pop_front();
         }
-        if (!askWorker(fd, job)) {
-            // The worker is gone: this upload fails, a fresh worker takes its place.
-            setVerdict(job->verdict, 500, "the verifier failed; try again");
+        // A worker gone (killed, crashed) is replaced and the upload tried
+        // once more on the fresh one.
+        int tries = 0;
+        while (!askWorker(fd, job) && tries++ < 1) {
             close(fd);
-            std::lock_guard<std::mutex> l(queueLock);
             waitpid(workerPids[slot], NULL, 0);
             workerPids[slot] = spawnWorker(&fd);
+            if (workerPids[slot] < 0)
+                break;
         }
+        if (tries > 1 || workerPids[slot] < 0)
+            setVerdict(job->verdict, 500, "the verifier failed; try again");
         {
             std::lock_guard<std::mutex> l(queueLock);
             job->done = true;

@@ -193,10 +193,11 @@ class Postgres:
     def __init__(self, tmp):
         self.dir = os.path.join(tmp, "pg")
         os.mkdir(self.dir)
-        nobody = pwd.getpwnam("nobody")
-        os.chown(self.dir, nobody.pw_uid, nobody.pw_gid)
-        os.chmod(tmp, 0o755)
         user = "nobody" if os.getuid() == 0 else None
+        if user:
+            nobody = pwd.getpwnam(user)
+            os.chown(self.dir, nobody.pw_uid, nobody.pw_gid)
+            os.chmod(tmp, 0o755)
         self.port = free_port()
         subprocess.run([PG_BIN + "/initdb", "-D", self.dir + "/data", "-U", "board", "--auth=trust",
                         "--no-sync"], user=user, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -386,6 +387,19 @@ def killed_during_uploads(db, replays, what):
     board.stop()
 
 
+def workers_killed(board, replays):
+    """Workers killed under the board: fresh ones take their place, and the
+    next uploads are verified as ever."""
+    pid = board.proc.pid
+    workers = [int(p) for p in open("/proc/%d/task/%d/children" % (pid, pid)).read().split()]
+    for w in workers:
+        os.kill(w, signal.SIGKILL)
+    data = open(replays[2], "rb").read()
+    answers = [board.upload(edited(data, score=word(data, "score") + n))[0] for n in range(1, 4)]
+    check("%d workers killed: the next uploads are verified (%s)" % (len(workers), answers),
+          len(workers) > 0 and answers == [422] * 3)
+
+
 def rate_limit(db):
     board = Board(db, "--rate", "5", "--data", RUN + "/data")
     codes = [board.upload(b"not a replay")[0] for _ in range(6)]
@@ -467,6 +481,7 @@ def main():
         board.web_root = web
         accepted_and_refused(board, replays, expected, "sqlite")
         page_in_chromium(board, tmp, replays)
+        workers_killed(board, replays)
         board.stop()
         rate_limit("sqlite:" + tmp + "/rate.sqlite")
         newer_schema("sqlite:" + tmp + "/rate.sqlite")
