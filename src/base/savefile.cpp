@@ -31,6 +31,7 @@ static const char PREF_NAME[] = "vortuxe.prf";
 #define TEMP_RANDOM 6
 
 void (*saveStepHook)(void);
+int (*makeHardLink)(const char *from, const char *to) = link;
 
 enum { PREF_AUTO, PREF_FIXED, PREF_NONE };
 
@@ -278,7 +279,7 @@ int linkTemporary(const char *path, char *temp, size_t size)
             return errno;
         close(fd);
         unlink(temp);
-        if (link(path, temp) == 0) {
+        if (makeHardLink(path, temp) == 0) {
             stepDone();
             return 0;
         }

@@ -53,6 +53,9 @@ void syncFolder(const char *path);
 // Called after each step of a save that changes the disk: a temporary
 // written or linked, a rename. Tests stop the program there.
 extern void (*saveStepHook)(void);
+// link(); tests put a stand-in for a file system without hard links (FAT,
+// the browser's) in its place.
+extern int (*makeHardLink)(const char *from, const char *to);
 
 // Renames the regular file at path (a link followed) to PATH.bad, never
 // over an existing one; the new name goes to aside. Returns success.

@@ -344,18 +344,20 @@ void prepareGame(int argc, char **argv)
         exit(0);
     }
     loadConfigs();
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         exit(2);
     }
 }
 
 void beginPlay(void)
 {
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         closeAll();
         exit(2);
     }
