@@ -1,0 +1,171 @@
+// The page's checks in headless Chromium (Debian's chromium), one line a
+// check. It serves the build folder itself on 127.0.0.1 and stops after.
+//
+//   node web/check.mjs BUILD_WEB REPLAY "EXPECTED END LINE" [SHOTS_DIR]
+//
+// REPLAY is served as /check.vrp and played through #replay=; its end line
+// in #log must be EXPECTED END LINE (the native driver's). SHOTS_DIR, when
+// given, receives pictures of the title and of the game.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+const [buildDir, replayFile, expectedEnd, shots] = process.argv.slice(2);
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".png": "image/png", ".data": "application/octet-stream", ".vrp": "application/octet-stream" };
+// WEB_BENCH names the benchmark's page folder (build-web-obj/bench).
+const benchDir = process.env.WEB_BENCH;
+const TITLE = 0, IN_GAME = 1;
+let failed = 0;
+
+function report(what, ok, detail) {
+  console.log(`web: ${what} ... ${ok ? "ok" : "FAILED"}${detail ? " (" + detail + ")" : ""}`);
+  if (!ok) failed++;
+}
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(req.url.split(/[?#]/)[0]);
+    const root = url.startsWith("/bench/") && benchDir ? benchDir : buildDir;
+    const rel = url.startsWith("/bench/") ? url.slice(7) : url === "/" ? "index.html" : url;
+    const file = url === "/check.vrp" ? replayFile : path.join(root, rel);
+    if (!path.resolve(file).startsWith(path.resolve(root)) && file !== replayFile) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const probe = (page, what) => page.evaluate((w) => (Module._webProbe ? Module._webProbe(w) : -2), what);
+
+async function waitPhase(page, phase, ms) {
+  await page.waitForFunction((p) => Module._webProbe && Module._webProbe(0) === p, phase,
+    { timeout: ms, polling: 100 });
+}
+
+// Holds a key across a few passes of the game, then lets it go.
+async function hold(page, key, ms) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(ms);
+  await page.keyboard.up(key);
+}
+
+// The player's folder: every file's name and bytes (base64).
+const folder = (page) => page.evaluate(() => {
+  const dir = "/home/web_user/.vortuxe";
+  const out = {};
+  for (const n of FS.readdir(dir)) {
+    if (n === "." || n === "..") continue;
+    const bytes = FS.readFile(dir + "/" + n);
+    let s = "";
+    for (const b of bytes) s += String.fromCharCode(b);
+    out[n] = btoa(s);
+  }
+  return out;
+});
+
+async function shoot(page, name) {
+  if (shots) await page.locator("#screen").screenshot({ path: path.join(shots, name) });
+}
+
+const server = await serve();
+const base = `http://127.0.0.1:${server.address().port}/`;
+const chromiumPath = execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+const browser = await chromium.launch({
+  executablePath: chromiumPath,
+  args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+});
+try {
+  // A game: the title, a stage started and the ship moved by held keys.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const t0 = Date.now();
+  await page.goto(base + "index.html");
+  try {
+    await waitPhase(page, TITLE, 60000);
+    await page.waitForTimeout(1500);
+    await shoot(page, "title.png");
+    report("the title appears", true, ((Date.now() - t0) / 1000).toFixed(1) + " s");
+  } catch (err) {
+    report("the title appears", false, err.message.split("\n")[0]);
+  }
+  try {
+    await page.locator("#screen").focus();
+    await hold(page, "Control", 300);
+    await waitPhase(page, IN_GAME, 10000);
+    await page.waitForTimeout(1500);
+    const x0 = await probe(page, 1), y0 = await probe(page, 2);
+    await hold(page, "ArrowLeft", 500);
+    await hold(page, "ArrowUp", 500);
+    const x1 = await probe(page, 1), y1 = await probe(page, 2);
+    await shoot(page, "game.png");
+    report("held keys start a stage and move the ship", x1 < x0 && y1 < y0,
+      `ship from ${x0},${y0} to ${x1},${y1}`);
+  } catch (err) {
+    report("held keys start a stage and move the ship", false, err.message.split("\n")[0]);
+  }
+
+  // The game kept and its score, after a reload.
+  try {
+    await hold(page, "Control", 2000);
+    await hold(page, "Escape", 300);
+    await page.waitForFunction(() => document.getElementById("log").textContent.includes("The game has ended"),
+      null, { timeout: 10000 });
+    await page.waitForTimeout(1500);
+    const before = await folder(page);
+    await page.reload();
+    await waitPhase(page, -1, 20000).catch(() => {});
+    const after = await folder(page);
+    const names = Object.keys(before).sort().join(" ");
+    const same = names === Object.keys(after).sort().join(" ") &&
+      Object.keys(before).every((n) => before[n] === after[n]);
+    report("a kept replay and the scores survive a reload", same && "last.vrp" in before, names);
+  } catch (err) {
+    report("a kept replay and the scores survive a reload", false, err.message.split("\n")[0]);
+  }
+  await context.close();
+
+  // A replay from a link.
+  const replayContext = await browser.newContext();
+  const watch = await replayContext.newPage();
+  try {
+    await watch.goto(base + "index.html#replay=check.vrp");
+    await watch.waitForFunction(() => /Replay ended.*\n/.test(document.getElementById("log").textContent),
+      null, { timeout: 120000, polling: 250 });
+    const line = (await watch.locator("#log").textContent()).split("\n").find((l) => l.startsWith("Replay ended"));
+    report("#replay= plays to the native end line", line === expectedEnd, line);
+  } catch (err) {
+    report("#replay= plays to the native end line", false, err.message.split("\n")[0]);
+  }
+  await replayContext.close();
+
+  // The crowded scene's cost in the browser: two runs, the difference of
+  // 1000 steps, start-up and loading left out.
+  if (benchDir) {
+    const ms = {};
+    for (const n of [100, 1100]) {
+      const context = await browser.newContext();
+      const bench = await context.newPage();
+      await bench.goto(base + "bench/bench.html?steps=" + n);
+      await bench.waitForFunction(() => window.benchMs !== undefined, null, { timeout: 300000, polling: 200 });
+      ms[n] = await bench.evaluate(() => window.benchMs);
+      await context.close();
+    }
+    console.log("web-bench " + (ms[1100] - ms[100]).toFixed(0));
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);
