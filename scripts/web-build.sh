@@ -146,13 +146,14 @@ CXX=em++ AR=emar RANLIB=emranlib \
     ./scripts/build-bulletml.sh --prefix "$prefix" >/dev/null
 
 # --- the generators, for this machine --------------------------------------
+mkdir -p "$obj"
 if [ ! -x "$obj/host/gen_images" ] || [ ! -x "$obj/host/gen_music" ]; then
     log "building the generators"
 fi
-cmake -S . -B "$obj/host" -DVORTUXE_TESTS=OFF -DVORTUXE_BENCH=OFF >"$obj.host.log" 2>&1 ||
-    { cat "$obj.host.log" >&2; exit 1; }
+cmake -S . -B "$obj/host" -DVORTUXE_TESTS=OFF -DVORTUXE_BENCH=OFF >"$obj/host.log" 2>&1 ||
+    { cat "$obj/host.log" >&2; exit 1; }
 cmake --build "$obj/host" -j"$jobs" --target gen_clrtbl gen_degtbl gen_images gen_sounds \
-    gen_music gen_icon >>"$obj.host.log" 2>&1 || { tail -40 "$obj.host.log" >&2; exit 1; }
+    gen_music gen_icon >>"$obj/host.log" 2>&1 || { tail -40 "$obj/host.log" >&2; exit 1; }
 
 # --- the game --------------------------------------------------------------
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=""
@@ -161,13 +162,13 @@ if [ ! -f "$wasm/CMakeCache.txt" ] || ! grep -q "WEB_PREFIX:PATH=$prefix\$" "$wa
     rm -rf "$wasm"
     emcmake cmake -S . -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DVORTUXE_WEB=ON \
         -DWEB_PREFIX:PATH="$prefix" -DBULLETML_ROOT="$prefix" -DVORTUXE_HOST_TOOLS="$obj/host" \
-        -DVORTUXE_TESTS=OFF -DVORTUXE_BENCH=OFF >"$obj.wasm.log" 2>&1 ||
-        { cat "$obj.wasm.log" >&2; exit 1; }
+        -DVORTUXE_TESTS=OFF -DVORTUXE_BENCH=OFF >"$obj/wasm.log" 2>&1 ||
+        { cat "$obj/wasm.log" >&2; exit 1; }
 fi
 log "building the game"
-: >"$obj.wasm.log"
-cmake --build "$wasm" -j"$jobs" --target vortuxe-web vortuxe-sim vortuxe-bench >>"$obj.wasm.log" 2>&1 ||
-    { grep -B2 -A12 -E 'error|Error' "$obj.wasm.log" | head -60 >&2; exit 1; }
+: >"$obj/wasm.log"
+cmake --build "$wasm" -j"$jobs" --target vortuxe-web vortuxe-sim vortuxe-bench >>"$obj/wasm.log" 2>&1 ||
+    { grep -B2 -A12 -E 'error|Error' "$obj/wasm.log" | head -60 >&2; exit 1; }
 
 mkdir -p "$out"
 for f in vortuxe.js vortuxe.wasm vortuxe.data vortuxe-sim.js vortuxe-sim.wasm; do

@@ -63,11 +63,12 @@ runs="$runs
 echo "$runs" | while read -r args; do
     [ -n "$args" ] || continue
     # shellcheck disable=SC2086
-    "$native/vortuxe-sim" --data "$data" $args >"$tmp/native.txt" 2>&1 || true
+    "$native/vortuxe-sim" --data "$data" $args >"$tmp/native.txt" 2>"$tmp/native.err" || true
     # shellcheck disable=SC2086
-    nodesim --data "$data" $args >"$tmp/node.txt" 2>&1 || true
+    nodesim --data "$data" $args >"$tmp/node.txt" 2>"$tmp/node.err" || true
     ok=0
-    grep -q . "$tmp/native.txt" && cmp -s "$tmp/native.txt" "$tmp/node.txt" && ok=1
+    grep -q . "$tmp/native.txt" && cmp -s "$tmp/native.txt" "$tmp/node.txt" &&
+        cmp -s "$tmp/native.err" "$tmp/node.err" && ok=1
     line "node frame hashes: $args" $ok "$(grep -c -i hash "$tmp/node.txt") hash lines"
     [ $ok = 1 ] || echo fail >>"$tmp/failed"
 done

@@ -17,7 +17,7 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
   ".png": "image/png", ".data": "application/octet-stream", ".vrp": "application/octet-stream" };
 // WEB_BENCH names the benchmark's page folder (build-web-obj/bench).
 const benchDir = process.env.WEB_BENCH;
-const TITLE = 0, IN_GAME = 1;
+const TITLE = 0, IN_GAME = 1, PAUSE = 4;
 let failed = 0;
 
 function report(what, ok, detail) {
@@ -47,11 +47,21 @@ function serve() {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-const probe = (page, what) => page.evaluate((w) => (Module._webProbe ? Module._webProbe(w) : -2), what);
+// The game's phase (-1 starting up, -2 not loaded yet) or the ship's place.
+const probe = (page, what) => page.evaluate((w) => {
+  try {
+    return Module._webProbe(w);
+  } catch (err) {
+    return -2;
+  }
+}, what);
 
 async function waitPhase(page, phase, ms) {
-  await page.waitForFunction((p) => Module._webProbe && Module._webProbe(0) === p, phase,
-    { timeout: ms, polling: 100 });
+  const end = Date.now() + ms;
+  while ((await probe(page, 0)) !== phase) {
+    if (Date.now() > end) throw new Error(`phase ${phase} not reached in ${ms} ms`);
+    await page.waitForTimeout(100);
+  }
 }
 
 // Holds a key across a few passes of the game, then lets it go.
@@ -116,6 +126,44 @@ try {
     report("held keys start a stage and move the ship", false, err.message.split("\n")[0]);
   }
 
+  // A tap (down and up at once) still counts: Return pauses and resumes.
+  try {
+    await page.keyboard.press("Enter");
+    await waitPhase(page, PAUSE, 3000);
+    await page.keyboard.press("Enter");
+    await waitPhase(page, IN_GAME, 3000);
+    report("a short tap of a key counts", true);
+  } catch (err) {
+    report("a short tap of a key counts", false, err.message.split("\n")[0]);
+  }
+
+  // A pad through the Gamepad API: its stick pushed right moves the ship.
+  try {
+    const x0 = await probe(page, 1);
+    await page.evaluate(() => {
+      window.testPad = { axes: [1, 0], buttons: [] };
+      navigator.getGamepads = () => [window.testPad];
+    });
+    await page.waitForTimeout(500);
+    await page.evaluate(() => (window.testPad.axes = [0, 0]));
+    const x1 = await probe(page, 1);
+    report("a pad's stick moves the ship", x1 > x0, `x from ${x0} to ${x1}`);
+  } catch (err) {
+    report("a pad's stick moves the ship", false, err.message.split("\n")[0]);
+  }
+
+  // Sound: the mixer's blocks reach the AudioWorklet once a key was pressed.
+  const made = await page.evaluate(() => (sound.ctx ? sound.ctx.state + " " + sound.made : "none"));
+  report("sound plays through the AudioWorklet", /^running [1-9]/.test(made), made + " frames");
+
+  // F12 downloads the picture.
+  try {
+    const [shot] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }), page.keyboard.press("F12")]);
+    report("F12 downloads a screenshot", /^vortuxe-.*\.png$/.test(shot.suggestedFilename()), shot.suggestedFilename());
+  } catch (err) {
+    report("F12 downloads a screenshot", false, err.message.split("\n")[0]);
+  }
+
   // The game kept and its score, after a reload.
   try {
     await hold(page, "Control", 2000);
@@ -125,12 +173,14 @@ try {
     await page.waitForTimeout(1500);
     const before = await folder(page);
     await page.reload();
-    await waitPhase(page, -1, 20000).catch(() => {});
+    await waitPhase(page, -1, 20000);
     const after = await folder(page);
-    const names = Object.keys(before).sort().join(" ");
+    const names = Object.keys(before).sort().map((n) => n + (before[n] === after[n] ? "" : " (changed)")).join(" ");
     const same = names === Object.keys(after).sort().join(" ") &&
       Object.keys(before).every((n) => before[n] === after[n]);
-    report("a kept replay and the scores survive a reload", same && "last.vrp" in before, names);
+    const tail = (await page.locator("#log").textContent()).trim().split("\n").slice(-3).join(" / ");
+    report("a kept replay and the scores survive a reload", same && "last.vrp" in before,
+      names || "no file; the log ends: " + tail);
   } catch (err) {
     report("a kept replay and the scores survive a reload", false, err.message.split("\n")[0]);
   }

@@ -375,6 +375,9 @@ var Module = {
     },
   ],
   onRuntimeInitialized: () => {
+    // The data folder is read-only, as an installed game's: the game then
+    // keeps the scores and replays in the player's folder.
+    FS.chmod("/data", 0o555);
     listReplays();
     setInterval(watchFolder, 500);
     window.addEventListener("pagehide", saveFolder);

@@ -26,7 +26,7 @@ add_dependencies(vortuxe-web assets patterns)
 
 # The driver reads and writes the machine's own files under node.
 target_sources(vortuxe-sim PRIVATE web/umask.cpp)
-set_target_properties(vortuxe-sim PROPERTIES SUFFIX .js)
+set_target_properties(vortuxe-sim PROPERTIES SUFFIX .js LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/simenv.js)
 target_link_options(vortuxe-sim PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sENVIRONMENT=node "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/simenv.js")
 
