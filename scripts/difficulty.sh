@@ -1,62 +1,125 @@
 #!/bin/bash
-# Plays every menu cell with both autopilots of vortuxe-bot (search, field)
-# over several seeds, in parallel, and prints a table per pilot of what each
-# cell cost it: ships lost, extends won, scene reached, clear rate, bullets
-# on the field, steps with no enemy, and which patterns the deaths came from.
-# A report, not a test: nothing here passes or fails.
+# Plays every menu cell with a family of pilots over 20 seeds, in parallel,
+# and prints for each pilot what each stage cost it, and whether its curve
+# keeps the rules of a rising difficulty. The family: the three autopilots
+# of vortuxe-bot (search, field, nearest) at reaction delays of 5, 10 and 15
+# steps. The seeds are fixed (S x 7919 for S = 1 ... N): they start the
+# virtual clock, so the patterns' $rand and the endless modes' stages; the
+# stages themselves come from the stage table. A report: the exit status is
+# 0 whatever the curves say.
 #
 # The stages are played to their end (vortuxe-bot --play-on): a pilot whose
 # last ship is lost gets a spare, so a stage's cost is not capped by the stock
 # it started with. "out" is the share of runs that needed a spare (they would
 # have ended in game over there). The endless modes end at game over.
 #
-# usage: scripts/difficulty.sh [--seeds N] [--delay D] [--jobs J] [--bots "search field"]
-#                              [--cells "0 1 ..."] [--build DIR] [--raw FILE] [--capped]
+# The rules, on each pilot's mean ships lost per stage: stage 1 costs no
+# ship; no stage is easier than the one before by more than 0.3; no stage is
+# harder than the one before by more than twice the step between the two
+# before it; stage 10 costs more ships than it gives (extends).
+#
+# usage: scripts/difficulty.sh [--seeds N] [--delays "5 10 15"] [--jobs J]
+#            [--bots "search field nearest"] [--cells "0 1 ..."] [--build DIR]
+#            [--raw FILE] [--capped] [--stage-seed S] [--detail]
 # --capped: the stages end at game over too (no spares)
+# --stage-seed S: every stage composed from seed S instead of its own
+# --detail: each pilot's full table and the patterns its deaths came from
 set -e
-seeds=5 delay=10 jobs=8 bots="search field" cells="0 1 2 3 4 5 6 7 8 9 10 11 12 13" raw=
+seeds=20 delays="5 10 15" jobs=15 bots="search field nearest" cells="0 1 2 3 4 5 6 7 8 9 10 11 12 13"
+raw= stageseed= detail=
 playon=--play-on
 build=$(cd "$(dirname "$0")/.." && pwd)/build
 while [ $# -gt 0 ]; do
     case $1 in
     --seeds) seeds=$2; shift 2 ;;
-    --delay) delay=$2; shift 2 ;;
+    --delay|--delays) delays=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --cells) cells=$2; shift 2 ;;
     --bots) bots=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
     --capped) playon=; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --stage-seed) stageseed=$2; shift 2 ;;
+    --detail) detail=1; shift ;;
+    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "difficulty.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 bot=$build/vortuxe-bot
 [ -x "$bot" ] || { echo "difficulty.sh: no $bot; build first" >&2; exit 2; }
-[ "$jobs" -gt 8 ] && jobs=8
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for b in $bots; do
+pilots=
+for b in $bots; do for d in $delays; do pilots="$pilots $b@$d"; done; done
+for p in $pilots; do
     for c in $cells; do
         for s in $(seq 1 "$seeds"); do
-            echo "$b $c $((s * 7919))"
+            echo "${p%@*} ${p#*@} $c $((s * 7919))"
         done
     done
-done | PLAY_ON="$playon" xargs -P "$jobs" -L 1 sh -c \
-    '"$0" --bot "$3" --cell "$4" --seed "$5" --delay "$1" --deaths $PLAY_ON >"$2/run-$3-$4-$5.txt" 2>/dev/null' \
-    "$bot" "$delay" "$tmp" || true
+done | PLAY_ON="$playon" STAGE_SEED="$stageseed" xargs -P "$jobs" -L 1 sh -c \
+    'extra=$PLAY_ON; [ -n "$STAGE_SEED" ] && [ "$4" -lt 10 ] && extra="$extra --stage-seed $STAGE_SEED"
+     nice "$0" --bot "$2" --delay "$3" --cell "$4" --seed "$5" --deaths $extra >"$1/run-$2@$3-$4-$5.txt" 2>/dev/null' \
+    "$bot" "$tmp" || true
 : >"$tmp/all.txt"
-for b in $bots; do
+for p in $pilots; do
     # Each run's lines tagged with its pilot, so one raw file holds them all.
-    for f in "$tmp"/run-"$b"-*.txt; do
-        [ -e "$f" ] && sed "s/^/$b /" "$f" >>"$tmp/all.txt"
+    for f in "$tmp"/run-"$p"-*.txt; do
+        [ -e "$f" ] && sed "s/^/$p /" "$f" >>"$tmp/all.txt"
     done
 done
 [ -n "$raw" ] && cp "$tmp/all.txt" "$raw"
 
-for b in $bots; do
-    echo "Autopilot $b, reaction delay $delay steps, $seeds seeds per cell"
+if [ -n "$playon" ]; then
+    echo "Ships lost per stage, mean of $seeds seeds; stages played to their end on spare ships"
+else
+    echo "Ships lost per stage, mean of $seeds seeds; every cell ends at game over (--capped)"
+fi
+[ -n "$stageseed" ] && echo "Every stage composed from stage seed $stageseed"
+echo
+awk -v pilots="$pilots" '
+$2 == "result" { p = $1; c = $4; n[p, c]++; lost[p, c] += $16; ext[p, c] += $26; sc[p, c] += $14 }
+END {
+    np = split(pilots, P, " ")
+    printf "%-11s", "pilot"
+    for (c = 0; c < 10; c++) printf " %5s", "s" (c + 1)
+    printf " %5s  %s\n", "ext10", "rules"
+    bad = 0
+    for (i = 1; i <= np; i++) {
+        p = P[i]; printf "%-11s", p
+        for (c = 0; c < 10; c++) {
+            m[c] = n[p, c] ? lost[p, c] / n[p, c] : -1
+            if (m[c] < 0) printf " %5s", "-"; else printf " %5.2f", m[c]
+        }
+        e = n[p, 9] ? ext[p, 9] / n[p, 9] : -1
+        if (e < 0) printf " %5s", "-"; else printf " %5.2f", e
+        why = ""
+        if (m[0] > 0) why = why " s1>0"
+        for (c = 1; c < 10; c++)
+            if (m[c] >= 0 && m[c - 1] >= 0 && m[c] < m[c - 1] - 0.3 - 1e-9) why = why " s" (c + 1) "-drop"
+        for (c = 2; c < 10; c++)
+            if (m[c] >= 0 && m[c - 1] >= 0 && m[c - 2] >= 0 && \
+                m[c] - m[c - 1] > 2 * (m[c - 1] - m[c - 2]) + 1e-9) why = why " s" (c + 1) "-jump"
+        if (m[9] >= 0 && e >= 0 && m[9] <= e) why = why " s10-gives"
+        for (c = 0; c < 10; c++) if (m[c] < 0) { why = " no runs"; break }
+        printf "  %s\n", why == "" ? "kept" : "broken:" why
+        if (why != "") bad++
+    }
+    printf "\n%d of %d pilots keep every rule\n", np - bad, np
+    printf "\nendless modes, mean scene reached at game over (scene 40 ends a run):\n%-11s", "pilot"
+    for (c = 10; c < 14; c++) printf " %11s", c == 10 ? "endless 80" : c == 11 ? "endless" : c == 12 ? "endless 120" : "insane"
+    printf "\n"
+    for (i = 1; i <= np; i++) {
+        printf "%-11s", P[i]
+        for (c = 10; c < 14; c++) printf " %11s", n[P[i], c] ? sprintf("%.1f", sc[P[i], c] / n[P[i], c]) : "-"
+        printf "\n"
+    }
+}' "$tmp/all.txt"
+[ -z "$detail" ] && exit 0
+echo
+for b in $pilots; do
+    echo "Autopilot ${b%@*}, reaction delay ${b#*@} steps, $seeds seeds per cell"
     if [ -n "$playon" ]; then
         echo "Stages played to their end: a spare ship whenever the last is lost (out: runs that needed one)"
     else

@@ -1,17 +1,19 @@
 #!/bin/sh
-# Re-records the regression replays in tests/replays/: one game per menu
-# cell, played by the autopilot (vortuxe-bot) for a few thousand steps, each
-# checked at once by playing it back. Run it after any change that alters
+# Re-records the regression replays in tests/replays/: one whole game per
+# menu cell, started from the title and played by the autopilot
+# (vortuxe-bot --from-title) back to the title, the kind the score board
+# accepts; an endless game is steered to scene 12, then left to its game
+# over. Each is checked at once by playing it back. Run it after any change that alters
 # play on purpose (patterns, rules, tables); ctest then verifies them.
 #
 #   scripts/record-replays.sh [BUILD_DIR] [STEPS]
 #
-# BUILD_DIR defaults to build/, STEPS to 3000. The old replays stay in place
+# BUILD_DIR defaults to build/, STEPS (the most a game may take) to 40000. The old replays stay in place
 # unless every cell records and verifies.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-steps=${2:-3000}
+steps=${2:-40000}
 out=tests/replays
 
 cmake --build "$build" --target vortuxe-bot vortuxe-sim >/dev/null
@@ -28,7 +30,7 @@ mkdir -p "$work/home" "$work/new"
 cell=0
 while [ "$cell" -le 13 ]; do
     name=$(printf 'cell-%02d.vrp' "$cell")
-    if ! HOME="$work/home" "$bot" --cell "$cell" --max-steps "$steps" --data "$data" \
+    if ! HOME="$work/home" "$bot" --cell "$cell" --from-title --max-steps "$steps" --max-scene 12 --data "$data" \
             --record "$work/new/$name" >"$work/bot.log" 2>&1 || [ ! -s "$work/new/$name" ]; then
         echo "record-replays: cell $cell did not record:" >&2
         cat "$work/bot.log" >&2

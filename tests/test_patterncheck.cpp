@@ -232,14 +232,18 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"two-bullets.xml", "<fire> with more than one <bullet> or <bulletRef>"},
         {"huge-direction.xml", "can reach 200000, beyond 100000"},
         {"huge-count.xml", "number beyond"},
-        {"sibling-repeats.xml", "<action> \"top\" can run 6003 commands"},
+        {"sibling-repeats.xml", "<action> \"top\" can run 6004 commands"},
         {"reference-chain.xml", "<action> \"top\" can run"},
-        {"bullet-actions.xml", "<bullet> \"b\" can run 8404 commands"},
+        {"bullet-actions.xml", "<bullet> \"b\" can run 6006 commands"},
         {"short-wait.xml", "with no <wait> between them"},
         // A carriage return in CDATA crashed the library (found by the
         // fuzzer); a line feed there ends its expression early.
         {"cdata-carriage-return.xml", "<direction>: a line break inside CDATA"},
         {"cdata-line-feed.xml", "<direction>: a line break inside CDATA"},
+        // The library runs "top..." labels wherever they stand; its TinyXML
+        // would read a tree hidden in the DOCTYPE.
+        {"top-in-bullet.xml", "\"1/($1-1)\" uses $1 but only 0 parameters are passed"},
+        {"doctype-hidden.xml", "reader finds a DOCTYPE holding a '>'"},
     };
     for (auto &c : cases) {
         std::string path = FIXTURES + "refused/" + c.file;
@@ -255,15 +259,32 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     std::string sum = "0";
     for (int i = 0; i < 100000; i++)
         sum += "+0";
-    std::string loops;
+    std::string loops, tops, attrs;
     for (int i = 0; i < 200; i++)
         loops += "<repeat><times>100000</times><action><fire><bullet/></fire></action></repeat>";
+    // 200 top actions of 3900 commands each, nested in one that is not.
+    for (int i = 0; i < 200; i++)
+        tops += "<action label=\"top" + std::to_string(i) +
+                "\"><repeat><times>1300</times><action><fire><bullet/></fire></action></repeat>"
+                "<wait>1</wait></action>";
+    // 90,000 attributes on one element: refused at once, not compared pair by pair.
+    for (int i = 0; i < 90000; i++)
+        attrs += " a" + std::to_string(i) + "=\"1\"";
     struct {
         std::string text;
         const char *reason;
     } big[] = {
         {fireDir(sum), "has more than 256 terms"},
-        {top(loops + "<wait>1</wait>"), "can run 40000201 commands"},
+        {top(loops + "<wait>1</wait>"), "can run 60000202 commands"},
+        {doc("<action label=\"top\"><wait>1</wait></action><action label=\"wrap\">" + tops +
+             "</action>"),
+         "one step of the top actions can run"},
+        {doc("<action label=\"top\"" + attrs + "><wait>1</wait></action>"),
+         "has more than 8 attributes"},
+        // Markup TinyXML reads otherwise, its tree never checked.
+        {doc("<action label=\"top\"><wait>1</wait></action >"), "reader finds an end tag"},
+        {doc("<action label=\"top\" x.y=\"1\"><wait>1</wait></action>"), "reader finds a tag"},
+        {doc("<action label=\"top\" \xc3\xa9=\"1\"><wait>1</wait></action>"), "reader finds a tag"},
     };
     for (auto &c : big) {
         writeFile(path, c.text);
@@ -355,7 +376,8 @@ static void describe(BulletMLNode *n, FixedRunner *r, std::map<BulletMLNode *, i
         n->getName() == BulletMLNode::fireRef)
         len += snprintf(line + len, sizeof(line) - len, " ref %d", n->getRefID());
     if (isExpression(n->getName())) {
-        static std::vector<double> params[2] = {{1.5, 2, 3, 4, 5, 6, 7, 8, 9}, {-0.3, 7.25, 1e3, 0.1, 2, 3, 4, 5, 6}};
+        static std::vector<double> params[2] = {{1.5, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                {-0.3, 7.25, 1e3, 0.1, 2, 3, 4, 5, 6}};
         for (int k = 0; k < 2; k++) {
             Variables::rank = k ? 0.83 : 0.17;
             Variables::parameters = &params[k];
@@ -456,22 +478,17 @@ TEST(BarrageCheck, BuildsTheLibrarysOwnTree)
     EXPECT_GE(passed, 75);
 
     // What the two readers could read apart: text folded, CDATA, comments,
-    // quotes and blanks in tags; and markup that only
-    // TinyXML reads otherwise (blanks in an end tag, other characters in a
-    // name, a '>' in a DOCTYPE), where its reading stands.
+    // quotes and blanks in tags.
     const std::string fire = "<fire><bullet/></fire><wait>1</wait>";
     const std::string cases[] = {
         fireDir("<![CDATA[ 10 + $rank*2 ]]>"),
         fireDir("\n\t 90 \n  *\t$rand\r\n - 3 "),
         fireDir("<!-- aim --> -$rank * 20"),
         top("<!-- first -->" + fire + "<!-- last -->"),
-        doc("<action label = 'top' >" + fire + "</action >"),
+        doc("<action label = 'top' >" + fire + "</action>"),
         doc("<action\nlabel=\"top\">" + fire + "</action>"),
-        doc("<action label=\"top\" x.y=\"1\">" + fire + "</action>"),
-        doc("<action label=\"top\" \xc3\xa9=\"1\">" + fire + "</action>"),
         doc("<action label=\"top&amp;\">" + fire + "</action><action label=\"top2\" x='\"'>" + fire +
             "</action>"),
-        "<!DOCTYPE bulletml SYSTEM \"a>b\"><bulletml><action label=\"top\">" + fire + "</action></bulletml>",
         "<!DOCTYPE bulletml SYSTEM \"bulletml.dtd\"><bulletml><action label=\"top\">" + fire +
             "</action></bulletml>",
         "<bulletml type=\"horizontal\"><action label=\"top\">" + fire + "</action></bulletml>",

@@ -6,7 +6,10 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +40,8 @@ static Bytes slurp(const fs::path &p)
 
 // ---- the file format, as documented in replay.cpp ---------------------------------
 
-#define HEADER_END 108 // magic and 26 words
+#define HEADER_END 112 // magic and 27 words
+#define W_RULES 108
 #define W_CELL 8
 #define W_LIBRARY 68
 #define W_STEPS 76
@@ -262,6 +266,133 @@ TEST_F(Replay, TheLastTenGamesAreKeptNewestFirst)
     EXPECT_EQ(keptReplayPath(0, path, sizeof(path)), nullptr);
 }
 
+// Ten kept games, "game 0" as last.vrp to "game 9" as last-9.vrp, each
+// padded to a few kilobytes.
+static void putKeptGames(const fs::path &folder)
+{
+    for (int n = 0; n < REPLAY_KEPT; n++) {
+        char path[1024];
+        ASSERT_TRUE(keptReplayPath(n, path, sizeof(path)));
+        std::ofstream(path, std::ios::binary) << "game " << n << std::string(3000, '.');
+    }
+    (void)folder;
+}
+
+// Which old game each kept name holds: 0-9, -1 for another (a new game),
+// -2 for none.
+static std::vector<int> keptGames(void)
+{
+    std::vector<int> held;
+    for (int n = 0; n < REPLAY_KEPT; n++) {
+        char path[1024];
+        keptReplayPath(n, path, sizeof(path));
+        Bytes b = slurp(path);
+        std::string text(b.begin(), b.end());
+        if (!fs::exists(path))
+            held.push_back(-2);
+        else if (text.rfind("game ", 0) == 0)
+            held.push_back(text[5] - '0');
+        else
+            held.push_back(-1);
+    }
+    return held;
+}
+
+static int killAtStep, stepsSeen;
+static void killAtTheStep(void)
+{
+    if (++stepsSeen == killAtStep)
+        raise(SIGKILL);
+}
+
+// A short game played to the title, where its replay is kept.
+static void playShortGame(int cell)
+{
+    initGame(cell);
+    for (int p = 0; p < 30; p++)
+        mainLoopPass();
+    initTitle();
+}
+
+// The kept games on a disk of their own. A full disk keeps the new game out
+// and changes nothing else, and says so; with room again the games move up
+// and the oldest falls out. A kill at every step of a save leaves every
+// name holding a game and no game lost but the oldest (which the new one
+// replaces), and only temporaries the clean-up removes.
+TEST_F(Replay, KeptGamesSurviveAFullDiskAndAKill)
+{
+    fs::path mnt = dir / "disk";
+    fs::create_directories(mnt);
+    onSmallTmpfs(mnt.c_str(), "size=192k", [&] {
+        fs::path pref = mnt / "vortuxe.prf";
+        setPrefFile(pref.c_str());
+        clearVirtualKeys();
+        putKeptGames(mnt);
+        const std::vector<int> old = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        {
+            FILE *fill = fopen((mnt / "fill").c_str(), "wb");
+            std::string block(1024, 'f');
+            while (fill && fwrite(block.data(), 1, block.size(), fill) == block.size() &&
+                   fflush(fill) == 0)
+                ;
+            if (fill)
+                fclose(fill);
+        }
+        testing::internal::CaptureStderr();
+        playShortGame(2);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Couldn't save " + (mnt / "last.vrp").string() +
+                           ": No space left on device; the 10 kept games are left as they were\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(keptGames(), old);
+
+        fs::remove(mnt / "fill");
+        playShortGame(2);
+        EXPECT_EQ(keptGames(), std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(replayFileCell((mnt / "last.vrp").c_str()), 2);
+
+        for (killAtStep = 1;; killAtStep++) {
+            SCOPED_TRACE("killed at step " + std::to_string(killAtStep));
+            for (const auto &e : fs::directory_iterator(mnt))
+                fs::remove_all(e.path());
+            putKeptGames(mnt);
+            fflush(stdout);
+            fflush(stderr);
+            pid_t pid = fork();
+            if (pid == 0) {
+                stepsSeen = 0;
+                saveStepHook = killAtTheStep;
+                playShortGame(3);
+                _exit(0);
+            }
+            int st;
+            ASSERT_EQ(waitpid(pid, &st, 0), pid);
+            std::vector<int> held = keptGames();
+            for (int n = 0; n < REPLAY_KEPT; n++)
+                EXPECT_NE(held[n], -2) << "a gap at " << n;
+            for (int g = 0; g < REPLAY_KEPT - 1; g++)
+                EXPECT_NE(std::find(held.begin(), held.end(), g), held.end()) << "game " << g << " lost";
+            // What is left beside the kept games is the clean-up's.
+            struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
+            for (const auto &e : fs::directory_iterator(mnt))
+                utime(e.path().c_str(), &hourAgo);
+            removeStaleTemporaries(pref.c_str());
+            for (const auto &e : fs::directory_iterator(mnt)) {
+                std::string name = e.path().filename();
+                EXPECT_TRUE(name == "vortuxe.prf" || (name.rfind("last", 0) == 0 && name.size() <= 10))
+                    << name;
+            }
+            if (WIFEXITED(st)) {
+                EXPECT_EQ(held, std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+                EXPECT_GT(killAtStep, 20) << "a save of ten kept games has 20 steps";
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(st));
+        }
+    });
+}
+
 // One game recorded by the driver's way in (started between passes, cut
 // short), then played back with one input changed at a time.
 TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
@@ -318,7 +449,17 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(replayResult, REPLAY_DESYNC) << "step " << c.step;
         EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
-        EXPECT_NE(err.find("(score "), std::string::npos) << err;
+        // The line says what differs: a score that differs, or the state
+        // behind the same score (never "score N, expected N").
+        int got, want;
+        size_t at = err.find("(score ");
+        if (at != std::string::npos) {
+            ASSERT_EQ(sscanf(err.c_str() + at, "(score %d, expected %d", &got, &want), 2) << err;
+            EXPECT_NE(got, want) << err;
+        } else {
+            EXPECT_NE(err.find("(state checksum "), std::string::npos) << err;
+            EXPECT_NE(err.find(" as recorded)"), std::string::npos) << err;
+        }
         EXPECT_EQ(status, TITLE);
         EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "step " << c.step;
     }
@@ -361,8 +502,10 @@ TEST_F(Replay, DamagedFilesAreRefused)
         {"empty", Bytes(), "not a Vortuxe replay"},
         {"magic", edit([](Bytes &b) { b[0] = 'X'; }, true), "not a Vortuxe replay"},
         {"magic only", Bytes(good.begin(), good.begin() + 4), "truncated"},
-        {"version", edit([](Bytes &b) { setWord(b, 4, 2); }, true),
-         "replay format version 2, this game plays version 1"},
+        {"version", edit([](Bytes &b) { setWord(b, 4, 3); }, true),
+         "replay format version 3, this game plays version 2"},
+        {"version 0", edit([](Bytes &b) { setWord(b, 4, 0); }, true),
+         "replay format version 0, this game plays version 2"},
         {"header cut", Bytes(good.begin(), good.begin() + 60), "truncated"},
         {"body cut", Bytes(good.begin(), good.end() - 9), "truncated"},
         {"trailer cut", Bytes(good.begin(), good.end() - 1), "truncated"},
@@ -398,6 +541,68 @@ TEST_F(Replay, DamagedFilesAreRefused)
     EXPECT_FALSE(startReplay(why, sizeof(why)));
     EXPECT_STREQ(why, "made with another pattern library");
     EXPECT_EQ(replayMode, REPLAY_IDLE);
+
+    // Other rules of play: refused before any step too.
+    Bytes rules = edit([](Bytes &b) { setWord(b, W_RULES, PLAY_RULES + 1); }, true);
+    ASSERT_TRUE(parseReplay(rules.data(), rules.size(), why, sizeof(why)));
+    EXPECT_FALSE(startReplay(why, sizeof(why)));
+    EXPECT_STREQ(why, "made with another version of the game");
+
+    // A version 1 file (no rules word) still plays, to the same end.
+    Bytes v1 = good;
+    v1.erase(v1.begin() + W_RULES, v1.begin() + W_RULES + 4);
+    setWord(v1, 4, 1);
+    reseal(v1);
+    ASSERT_TRUE(parseReplay(v1.data(), v1.size(), why, sizeof(why))) << why;
+    EXPECT_EQ(replayInfo.version, 1);
+    EXPECT_EQ(replayInfo.steps, word(good, W_STEPS));
+    playBack();
+    EXPECT_EQ(replayResult, REPLAY_DONE);
+    EXPECT_EQ(replayStepsPlayed, word(good, W_STEPS));
+}
+
+// A game from the menu whose first steps move the cursor to the next cell
+// before fire starts it: the header's cell is not the one played, and the
+// playback stops at the start with one line.
+TEST_F(Replay, AGameOfAnotherCellThanItsHeaderIsRefused)
+{
+    fs::path file = dir / "menu.vrp";
+    replayOut = file.c_str();
+    clearVirtualKeys();
+    hiScore[HISCORE_LAST_CELL] = 3;
+    initTitle();
+    mainLoopPass();
+    virtualKeys[SDLK_LCTRL] = 1;
+    for (int p = 0; p < 150; p++)
+        mainLoopPass();
+    clearVirtualKeys();
+    initTitle();
+    replayOut = NULL;
+    Bytes good = slurp(file);
+    ASSERT_EQ(word(good, W_CELL), 3u);
+    std::vector<int> steps = decodeInputs(good);
+    steps[0] = PAD_BUTTON1 | PAD_RIGHT; // held fire, but the cursor moves
+    steps[1] = 0;
+    Bytes forged = withInputs(good, steps);
+
+    char why[128];
+    ASSERT_TRUE(parseReplay(forged.data(), forged.size(), why, sizeof(why))) << why;
+    testing::internal::CaptureStderr();
+    playBack();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(replayResult, REPLAY_REFUSED);
+    EXPECT_EQ(err, "replay refused: its game starts cell 4, its header names cell 3\n");
+    EXPECT_EQ(replayStepsPlayed, 3u);
+    mainLoopPass();
+    EXPECT_EQ(status, TITLE) << "back on the title";
+    EXPECT_EQ(replayMode, REPLAY_IDLE);
+
+    // The driver refuses it too, in one line with exit status 2.
+    fs::path bad = dir / "forged.vrp";
+    std::ofstream(bad, std::ios::binary).write((const char *)forged.data(), forged.size());
+    std::string cmd = std::string(VORTUXE_EMULATOR VORTUXE_RUN_DIR) + "/vortuxe-sim --replay " +
+                      bad.string() + " --verify >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(system(cmd.c_str())), 2);
 }
 
 static std::string runSim(const std::string &args, int *rc)

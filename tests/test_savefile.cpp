@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <utime.h>
@@ -17,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/savefile.h"
 #include "testutil.h"
@@ -128,14 +128,15 @@ TEST_F(SaveFile, ReadOnlyFolders)
 
         // The folder takes no temporary file, so nothing is written, not
         // even to a writable file (a write in place cut short would lose
-        // it): one line on stderr each, the old file as it was.
+        // it): one line on stderr each, the old file as it was, said only
+        // where there was one.
         for (const fs::path &f : {ro / "writable", dir / "link", ro / "locked", ro / "missing"}) {
             testing::internal::CaptureStderr();
             EXPECT_FALSE(save(f, "new")) << f;
             std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_NE(err.find(f.string()), std::string::npos) << err;
-            EXPECT_NE(err.find("left as it was"), std::string::npos) << err;
+            EXPECT_EQ(err.find("left as it was") != std::string::npos, f != ro / "missing") << err;
         }
         EXPECT_EQ(slurp(ro / "writable"), "old");
         EXPECT_TRUE(fs::is_symlink(dir / "link"));
@@ -248,33 +249,6 @@ TEST_F(SaveFile, WhichPreferenceFile)
     });
 }
 
-// Runs body in a child with a small tmpfs of its own mounted on mnt (a
-// mount namespace: root, or a user namespace where the system allows it);
-// skips where neither can be had.
-static void onSmallTmpfs(const fs::path &mnt, const char *opts, const std::function<void()> &body)
-{
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            _exit(77);
-        if (mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0 ||
-            mount("vortuxe-test", mnt.c_str(), "tmpfs", 0, opts) != 0)
-            _exit(77);
-        body();
-        fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int st;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st));
-    if (WEXITSTATUS(st) == 77)
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(st), 0) << "see the child's output above";
-}
-
 // A full disk: no room for the new bytes, then no room for a new file at
 // all. The old replay stays whole either way (it used to be written over in
 // place and cut to 4096 bytes).
@@ -285,7 +259,7 @@ TEST_F(SaveFile, FullDiskKeepsTheOldFile)
     std::string old(6000, 'o'), fresh(20000, 'n');
     for (const char *opts : {"size=32k", "size=1m,nr_inodes=3"}) {
         SCOPED_TRACE(opts);
-        onSmallTmpfs(mnt, opts, [&] {
+        onSmallTmpfs(mnt.c_str(), opts, [&] {
             fs::path f = mnt / "last.vrp";
             ASSERT_TRUE(save(f, old));
             // Fill what is left: the bytes, or the last free inode.
@@ -309,7 +283,7 @@ TEST_F(SaveFile, FullDiskKeepsTheOldFile)
     }
 }
 
-TEST_F(SaveFile, FilesSetAsideAndStaleTemporaries)
+TEST_F(SaveFile, FilesSetAside)
 {
     // Set aside: never over an older .bad, never a folder.
     put(dir / "p.prf", "one");
@@ -323,26 +297,113 @@ TEST_F(SaveFile, FilesSetAsideAndStaleTemporaries)
     EXPECT_EQ(slurp(dir / "p.prf.bad"), "one");
     fs::create_directories(dir / "q.prf");
     EXPECT_FALSE(setFileAside((dir / "q.prf").c_str(), aside, sizeof(aside)));
+}
 
-    // What a save killed midway leaves: NAME.XXXXXX beside the player's
-    // files. Old ones go; a fresh one (a save under way in another copy of
-    // the game) and anything else stay.
-    const char *stale[] = {"vortuxe.prf.a1B2c3", "last.vrp.XyZ123", "best-03.vrp.000000",
-                           "vortuxe.cfg.qqqqqq"};
-    const char *kept[] = {"vortuxe.prf", "notes.txt.abcdef", "last.vrp.abc", "last.vrp.abc-ef",
-                          "vortuxe.prf.bad"};
-    for (const char *n : stale)
-        put(data / n, "x");
-    for (const char *n : kept)
-        put(data / n, "x");
-    struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
-    for (const auto &e : fs::directory_iterator(data))
-        utime(e.path().c_str(), &hourAgo);
-    put(data / "last.vrp.NOW123", "x");
-    removeStaleTemporaries((data / "vortuxe.prf").c_str());
-    for (const char *n : stale)
-        EXPECT_FALSE(fs::exists(data / n)) << n;
-    for (const char *n : kept)
-        EXPECT_TRUE(fs::exists(data / n)) << n;
-    EXPECT_TRUE(fs::exists(data / "last.vrp.NOW123"));
+// The clean-up at start-up, on a disk of its own: only the game's own
+// temporaries (".vortuxe-save-" six letters or digits ".tmp") a minute old
+// go, from the preference file's folder. Players' files that look like a
+// save's leftovers, the leftovers of older versions (NAME.XXXXXX), links,
+// folders and what a linked preference file's folder holds all stay.
+TEST_F(SaveFile, OnlyTheGamesOwnStaleTemporariesAreRemoved)
+{
+    fs::path mnt = dir / "disk";
+    fs::create_directories(mnt);
+    onSmallTmpfs(mnt.c_str(), "size=256k", [&] {
+        fs::path mine = mnt / "player", other = mnt / "elsewhere";
+        fs::create_directories(mine);
+        fs::create_directories(other);
+        const char *stale[] = {".vortuxe-save-a1B2c3.tmp", ".vortuxe-save-000000.tmp"};
+        const char *kept[] = {
+            "vortuxe.prf.backup",        "last.vrp.backup",          "vortuxe.cfg.backup",
+            "vortuxe.prf.a1B2c3",        "last.vrp.XyZ123",          "notes.cfg.backup",
+            "scores.prf.2024v1",         ".vortuxe-save-a1B2c.tmp",  ".vortuxe-save-a1B2c3.tmp~",
+            "x.vortuxe-save-a1B2c3.tmp", ".vortuxe-save-a-B2c3.tmp", "last.vrp"};
+        for (const char *n : stale)
+            put(mine / n, "x");
+        for (const char *n : kept) {
+            put(mine / n, "x");
+            put(other / n, "x");
+        }
+        for (const char *n : stale)
+            put(other / n, "x");
+        put(other / "scores.prf", "x");
+        fs::create_symlink(other / "scores.prf", mine / "vortuxe.prf");
+        fs::create_symlink(other / "last.vrp", mine / ".vortuxe-save-LiNk00.tmp");
+        fs::create_directories(mine / ".vortuxe-save-FoLdEr.tmp");
+        struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
+        for (const fs::path &d : {mine, other})
+            for (const auto &e : fs::directory_iterator(d))
+                utime(e.path().c_str(), &hourAgo);
+        put(mine / ".vortuxe-save-NoW123.tmp", "x"); // a save under way
+
+        removeStaleTemporaries((mine / "vortuxe.prf").c_str());
+        for (const char *n : stale) {
+            EXPECT_FALSE(fs::exists(mine / n)) << n;
+            EXPECT_TRUE(fs::exists(other / n)) << "through the link: " << n;
+        }
+        for (const char *n : kept) {
+            EXPECT_TRUE(fs::exists(mine / n)) << n;
+            EXPECT_TRUE(fs::exists(other / n)) << "through the link: " << n;
+        }
+        for (const char *n : {".vortuxe-save-NoW123.tmp", ".vortuxe-save-FoLdEr.tmp", "vortuxe.prf"})
+            EXPECT_TRUE(fs::exists(mine / n)) << n;
+        EXPECT_TRUE(fs::is_symlink(mine / ".vortuxe-save-LiNk00.tmp"));
+        EXPECT_TRUE(fs::exists(other / "last.vrp"));
+
+        // What a save cut short leaves is what the clean-up takes.
+        std::set<std::string> before;
+        for (const auto &e : fs::directory_iterator(mine))
+            before.insert(e.path().filename());
+        saveStepHook = [] { raise(SIGKILL); };
+        fflush(stderr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            save(mine / "last.vrp", "new");
+            _exit(0);
+        }
+        int st;
+        waitpid(pid, &st, 0);
+        saveStepHook = NULL;
+        EXPECT_TRUE(WIFSIGNALED(st));
+        EXPECT_EQ(slurp(mine / "last.vrp"), "x");
+        std::vector<fs::path> added;
+        for (const auto &e : fs::directory_iterator(mine))
+            if (!before.count(e.path().filename()))
+                added.push_back(e.path());
+        ASSERT_EQ(added.size(), 1u) << "the killed save's temporary";
+        utime(added[0].c_str(), &hourAgo);
+        removeStaleTemporaries((mine / "vortuxe.prf").c_str());
+        EXPECT_FALSE(fs::exists(added[0])) << added[0];
+        EXPECT_EQ(entries(mine), before.size());
+    });
+}
+
+// Names and lines printed: control characters, C1 controls and bytes that
+// are no whole UTF-8 character come out as escapes; letters of any script
+// stay as they are; a long one is cut to fit.
+TEST(PrintableName, EscapesWhatATerminalWouldObey)
+{
+    struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"plain/vortuxe.prf", "plain/vortuxe.prf"},
+        {"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"csi\x9b"
+         "2J",
+         "csi\\x9b2J"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\xc2\\x9b2J"},
+        {"cut\xe2\x82", "cut\\xe2\\x82"},
+        {"overlong\xc0\xaf\xe0\x80\xaf", "overlong\\xc0\\xaf\\xe0\\x80\\xaf"},
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+    };
+    char buf[PRINTABLE_MAX];
+    for (auto &c : cases)
+        EXPECT_STREQ(printableName(c.name, buf, sizeof(buf)), c.shown) << c.shown;
+    char small[12];
+    EXPECT_STREQ(printableName("abcdefghijklmnop", small, sizeof(small)), "abcdefgh...");
+    EXPECT_STREQ(printableName("abcdef\x1b", small, sizeof(small)), "abcdef...");
 }

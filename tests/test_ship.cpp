@@ -160,15 +160,22 @@ TEST_F(ShipTest, FireCadence)
     EXPECT_EQ(liveShots(), 0);
 }
 
+// A loss's invincibility follows the scene; a game's start is always that
+// of its first scene, whatever scene the stage record was left in (-1 right
+// after start-up, 0 on the title, a late one after a game).
 TEST_F(ShipTest, InvincibilityTime)
 {
     struct {
         int scene, inv;
-    } cases[] = {{0, 240}, {9, 218}, {99, 2}, {100, 0}, {150, 0}};
+    } cases[] = {{-1, 242}, {0, 240}, {9, 218}, {99, 2}, {100, 0}, {150, 0}};
     for (auto &c : cases) {
         stageState.scene = c.scene;
         initShip();
-        EXPECT_EQ(ship.invCnt, c.inv) << "scene " << c.scene;
+        EXPECT_EQ(ship.invCnt, 240) << "start at scene " << c.scene;
+        ship.invCnt = 0;
+        left = 3;
+        EXPECT_EQ(destroyShip(), 1);
+        EXPECT_EQ(ship.invCnt, c.inv) << "loss at scene " << c.scene;
     }
     stageState.scene = 0;
     initShip();

@@ -1,8 +1,10 @@
 #include "testutil.h"
 
 #include <grp.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +29,9 @@ std::string makeTempDir(const char *tag)
 
 void writeFile(const std::string &path, const std::string &text)
 {
-    FILE *f = fopen(path.c_str(), "w");
+    FILE *f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
+    fwrite(text.data(), 1, text.size(), f);
     fclose(f);
 }
 
@@ -107,4 +109,28 @@ void expectAsPlainUser(const char *own, const std::function<void()> &body)
     if (rc == 77)
         GTEST_SKIP() << "no plain user to run as";
     EXPECT_EQ(rc, 0) << "see the child's output above";
+}
+
+void onSmallTmpfs(const char *mnt, const char *opts, const std::function<void()> &body)
+{
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            _exit(77);
+        if (mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0 ||
+            mount("vortuxe-test", mnt, "tmpfs", 0, opts) != 0)
+            _exit(77);
+        body();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int st;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    if (WEXITSTATUS(st) == 77)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "see the child's output above";
 }

@@ -33,4 +33,10 @@ int asPlainUser(const char *own, const std::function<void()> &body);
 // skipped when no plain user could be taken.
 void expectAsPlainUser(const char *own, const std::function<void()> &body);
 
+// Runs body in a child with a small tmpfs of its own mounted on mnt (a
+// mount namespace: root, or a user namespace where the system allows it);
+// the test fails when the child failed and is skipped where no tmpfs can
+// be mounted.
+void onSmallTmpfs(const char *mnt, const char *opts, const std::function<void()> &body);
+
 #endif

@@ -2,8 +2,10 @@
 // game's real start-up and main loop (the virtual clock of vortuxe-sim), and
 // reports what the cell cost it. It sees the field a few steps late, as a
 // person does, and extrapolates what it saw; bullets fired within that delay
-// are invisible to it. Two pilots of different design: "search" tries move
-// sequences against a hit test, "field" steps down a potential field.
+// are invisible to it. Three pilots of different design: "search" tries move
+// sequences against a hit test, "field" steps down a potential field,
+// "nearest" only keeps away from the one bullet nearest to it. With
+// --pattern it plays one pattern alone instead of a stage, to measure it.
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,13 +24,14 @@
 #include "state/score.h"
 #include "play/ship.h"
 #include "virtualclock.h"
+#include "flow/flow.h"
 #include "loop/vortuxe.h"
 
 static const char USAGE[] =
     "usage: vortuxe-bot --cell N [options]\n"
     "\n"
     "Plays menu cell N (0-9 the stages, 10-13 the endless modes) with a dodging\n"
-    "autopilot on the game's own code, headless. Two pilots (--bot):\n"
+    "autopilot on the game's own code, headless. Three pilots (--bot):\n"
     "  search  each step tries 9 moves (none and the eight directions) held for\n"
     "          2, 5, 9 or 14 steps, looks 14 steps ahead along the bullets' last\n"
     "          seen motion for a hit, and always fires; between safe moves it\n"
@@ -37,6 +40,9 @@ static const char USAGE[] =
     "          bullet's predicted position over the next 8 steps pushes the ship\n"
     "          away, the walls push it in, the enemy above pulls it; it fires\n"
     "          only while an enemy is above it\n"
+    "  nearest looks only at the bullet nearest to it and takes the move that\n"
+    "          keeps farthest from it over the next 6 steps; with none within\n"
+    "          40 pixels it drifts back low to the middle; it always fires\n"
     "\n"
     "options:\n"
     "  --cell N        the menu cell to play\n"
@@ -56,6 +62,20 @@ static const char USAGE[] =
     "  --scenes        print each scene's patterns as it starts: 'scene N' and\n"
     "                  CATEGORY/PATTERN@RANKxFREQUENCY for each\n"
     "  --record FILE   write the replay of the game to FILE\n"
+    "  --stage-seed S  compose the stage from seed S instead of the cell's own\n"
+    "                  (stages only: the composition is then another draw)\n"
+    "  --pattern P     play pattern P (CATEGORY/NAME, e.g. zako/needle-line)\n"
+    "                  alone in an endless scene instead of a stage: small and\n"
+    "                  middle enemies enter at their category's rate (small ones\n"
+    "                  also at once when none is left), a boss-category pattern\n"
+    "                  as a large enemy, or with --as-boss as a boss that cannot\n"
+    "                  be destroyed; ships are spared as with --play-on and the\n"
+    "                  run lasts --max-steps (default 7500 here)\n"
+    "  --rank R        the pattern's rank with --pattern (default 1.0)\n"
+    "  --as-boss       with --pattern: the pattern runs the boss\n"
+    "  --from-title    start the game from the title menu, as a player does,\n"
+    "                  and play it on to the title after its end (the kind of\n"
+    "                  replay a score board accepts); --max-steps still cuts it\n"
     "  --help          this text\n"
     "\n"
     "The preference file is never written: the game runs on a private copy of\n"
@@ -69,7 +89,10 @@ static const char USAGE[] =
     "mean of bullets on the field per step of play, idle the steps with no enemy\n"
     "on the field. With --deaths,\n"
     "before it: 'death STEP scene N near CATEGORY/PATTERN' naming the pattern\n"
-    "that fired the bullet nearest to the ship when it was hit.\n";
+    "that fired the bullet nearest to the ship when it was hit.\n"
+    "With --pattern the line is instead:\n"
+    "  arena PATTERN rank R role small|middle|large|boss bot NAME delay D seed S\n"
+    "    steps N lost N\n";
 
 #define HORIZON 14
 #define DELAY_MAX 60
@@ -101,6 +124,9 @@ typedef struct {
     int n;
     int x[FOE_MAX], y[FOE_MAX], vx[FOE_MAX], vy[FOE_MAX];
 } Sight;
+
+enum { PILOT_SEARCH, PILOT_FIELD, PILOT_NEAREST, PILOT_NUM };
+static const char *PILOT_NAME[PILOT_NUM] = {"search", "field", "nearest"};
 
 static Sight sight[DELAY_MAX + 1];
 static Vector shipTrail[DELAY_MAX + 1]; // where the ship stood, by step
@@ -494,6 +520,62 @@ static int fieldMove(int t, int *fire)
     return bestMove;
 }
 
+// ---- the nearest-bullet pilot -----------------------------------------------
+
+#define NEAREST_STEPS 6
+#define NEAREST_R (40 * 256) // bullets farther than 40 pixels are left alone
+
+// Where the ship stands after holding move m for k steps from (x, y).
+static void holdMove(int *x, int *y, int m, int k)
+{
+    for (int j = 0; j < k; j++)
+        stepShip(x, y, m);
+}
+
+static int nearestMove(int t)
+{
+    const Sight *s = &sight[(t - (t < delay ? t : delay)) % (DELAY_MAX + 1)];
+    int age = t < delay ? t : delay;
+    double best = -1;
+    int near = -1;
+    for (int i = 0; i < s->n; i++) {
+        double dx = s->x[i] + (double)s->vx[i] * age - ship.pos.x;
+        double dy = s->y[i] + (double)s->vy[i] * age - ship.pos.y;
+        double d = dx * dx + dy * dy;
+        if (d < (double)NEAREST_R * NEAREST_R && (near < 0 || d < best)) {
+            best = d;
+            near = i;
+        }
+    }
+    int tx = targetX(), bestMove = 0;
+    double bestScore = 0;
+    for (int m = 0; m < MOVE_NUM; m++) {
+        double score = 0;
+        int x = ship.pos.x, y = ship.pos.y;
+        if (near >= 0) {
+            // The closest the bullet comes to the ship over the next steps.
+            double closest = -1;
+            for (int k = 1; k <= NEAREST_STEPS; k++) {
+                stepShip(&x, &y, m);
+                double a = age + k;
+                double dx = s->x[near] + s->vx[near] * a - x, dy = s->y[near] + s->vy[near] * a - y;
+                double d = __builtin_sqrt(dx * dx + dy * dy);
+                if (closest < 0 || d < closest)
+                    closest = d;
+            }
+            score = closest * 16;
+        } else {
+            holdMove(&x, &y, m, NEAREST_STEPS);
+        }
+        score -= abs(x - tx) / 8 + abs(y - REST_Y) / 16;
+        if (m == 0 || score > bestScore) {
+            bestScore = score;
+            bestMove = m;
+        }
+    }
+    return bestMove;
+}
+
 static void printScene(void)
 {
     printf("scene %d", stageState.scene);
@@ -503,13 +585,50 @@ static void printScene(void)
     printf("\n");
 }
 
+// ---- one pattern alone ---------------------------------------------------------
+
+static int findPattern(const char *name)
+{
+    for (int c = 0; c < BARRAGE_TYPE_NUM; c++)
+        for (int k = 0; k < barragePatternNum[c]; k++)
+            if (patternName(c * BARRAGE_PATTERN_MAX + k) == name)
+                return c * BARRAGE_PATTERN_MAX + k;
+    return -1;
+}
+
+// Replaces the stage just prepared with one endless scene of one pattern.
+// The scene is never recomposed: its steps left stay far above the end.
+static const char *startArena(int id, double rank, int asBoss)
+{
+    Barrage *b = &barragePattern[id / BARRAGE_PATTERN_MAX][id % BARRAGE_PATTERN_MAX];
+    b->rank = b->maxRank = rank;
+    b->frequency = 1;
+    stageState.barrage[0] = b;
+    stageState.barrageNum = 1;
+    stageState.scene = 0;
+    stageState.sceneCnt = 999999;
+    stageState.bossMode = asBoss;
+    stageState.zakoEntryCnt = 0;
+    // Small enemies re-enter at once when none is left, as in most scenes;
+    // the others only at their category's rate.
+    stageState.quickType = b->category == BARRAGE_ZAKO ? BARRAGE_ZAKO : BARRAGE_TYPE_NUM;
+    stageState.quickX = 20480;
+    stageState.quickY = 8192;
+    if (asBoss) {
+        addBoss();
+        return "boss";
+    }
+    return b->category == BARRAGE_ZAKO ? "small" : b->category == BARRAGE_MIDDLE ? "middle" : "large";
+}
+
 // ---- the game ----------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
-    int cell = -1, seed = 0, maxScene = 40, maxSteps = 60000, deaths = 0, useField = 0, scenes = 0,
-        playOn = 0;
-    const char *dataDir = NULL;
+    int cell = -1, seed = 0, maxScene = 40, maxSteps = -1, deaths = 0, pilot = 0, scenes = 0, playOn = 0,
+        asBoss = 0, stageSeed = -1, fromTitle = 0;
+    double rank = 1.0;
+    const char *dataDir = NULL, *pattern = NULL;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&]() -> const char * {
@@ -524,9 +643,10 @@ int main(int argc, char **argv)
             cell = atoi(next());
         } else if (a == "--bot") {
             std::string b = next();
-            if (b != "search" && b != "field")
-                die("--bot wants search or field, not ", b.c_str());
-            useField = b == "field";
+            for (pilot = 0; pilot < PILOT_NUM && b != PILOT_NAME[pilot]; pilot++)
+                ;
+            if (pilot == PILOT_NUM)
+                die("--bot wants search, field or nearest, not ", b.c_str());
         } else if (a == "--delay") {
             delay = atoi(next());
             if (delay < 0 || delay > DELAY_MAX)
@@ -547,12 +667,40 @@ int main(int argc, char **argv)
             scenes = 1;
         } else if (a == "--record") {
             replayOut = next();
+        } else if (a == "--stage-seed") {
+            stageSeed = atoi(next());
+            if (stageSeed < 0)
+                die("--stage-seed wants a seed of 0 or more", NULL);
+        } else if (a == "--pattern") {
+            pattern = next();
+        } else if (a == "--rank") {
+            rank = atof(next());
+            if (!(rank >= 0 && rank <= 1))
+                die("--rank wants 0 to 1", NULL);
+        } else if (a == "--as-boss") {
+            asBoss = 1;
+        } else if (a == "--from-title") {
+            fromTitle = 1;
         } else {
             die("unknown option ", argv[i]);
         }
     }
+    if (pattern) {
+        cell = 0; // a stage, so the ship is spared and nothing ends the game
+        playOn = 1;
+        if (maxSteps < 0)
+            maxSteps = 7500;
+    }
+    if (maxSteps < 0)
+        maxSteps = 60000;
     if (cell < 0 || cell >= GAME_CELLS)
         die("--cell wants a cell 0-13", NULL);
+    if (stageSeed >= 0 && (cell >= 10 || pattern))
+        die("--stage-seed is for the stages 0-9", NULL);
+    if ((stageSeed >= 0 || pattern) && (fromTitle || replayOut))
+        die("--stage-seed and --pattern play what no menu starts: no --from-title or --record", NULL);
+    if (asBoss && !pattern)
+        die("--as-boss goes with --pattern", NULL);
     if (playOn && replayOut)
         die("--play-on changes the game: it cannot be recorded", NULL);
 
@@ -564,13 +712,32 @@ int main(int argc, char **argv)
     useVirtualClock((uint32_t)seed);
     clearVirtualKeys();
     startUp();
-    hiScore[HISCORE_LAST_CELL] = cell;
-    initGame(cell);
+    if (fromTitle) {
+        // The cursor on the cell and fire pressed: the menu starts the game
+        // inside a logic step.
+        standMenuOn(cell);
+        virtualKeys[KEY_FIRE] = 1;
+        while (status == TITLE)
+            mainLoopPass();
+    } else {
+        hiScore[HISCORE_LAST_CELL] = cell;
+        initGame(cell);
+    }
+    if (stageSeed >= 0)
+        initBarrages(stageSeed, stagePrm[cell][1], stagePrm[cell][2]);
+    const char *role = NULL;
+    if (pattern) {
+        int id = findPattern(pattern);
+        if (id < 0)
+            die("no such pattern: ", pattern);
+        if (asBoss && id / BARRAGE_PATTERN_MAX != BARRAGE_BOSS)
+            die("--as-boss wants a boss-category pattern, not ", pattern);
+        role = startArena(id, rank, asBoss);
+    }
 
     const char *end = "LIMIT";
     long bulletSum = 0;
-    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0,
-        spares = 0;
+    int bulletPeak = 0, idle = 0, lost = 0, played = 0, topScene = 0, extends = 0, spares = 0;
     for (int i = 0; i < FOE_MAX; i++) {
         tagOf[i] = -1;
         prevKind[i] = NOT_EXIST;
@@ -580,7 +747,9 @@ int main(int argc, char **argv)
     while (t < maxSteps) {
         clearVirtualKeys();
         int fire = 1;
-        int m = useField ? fieldMove(t, &fire) : chooseMove(t);
+        int m = pilot == PILOT_FIELD     ? fieldMove(t, &fire)
+                : pilot == PILOT_NEAREST ? nearestMove(t)
+                                         : chooseMove(t);
         virtualKeys[KEY_FIRE] = fire;
         virtualKeys[MOVE_KEYS[m][0]] = 1;
         virtualKeys[MOVE_KEYS[m][1]] = 1;
@@ -593,6 +762,8 @@ int main(int argc, char **argv)
         int leftBefore = left;
         mainLoopPass();
         t++;
+        if (role && asBoss && stageState.bossFoe)
+            stageState.bossFoe->shield = BOSS_SHIELD; // the boss of the arena stays
         updateTags();
         look(t);
         if (scenes && stageState.scene != shownScene) {
@@ -631,12 +802,24 @@ int main(int argc, char **argv)
     }
     if (stageState.scene > topScene)
         topScene = stageState.scene;
-    printf(
-        "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
-        "idle %d extends %d bot %s spares %d\n",
-        cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
-        played ? (double)bulletSum / played : 0.0, bulletPeak, idle, extends,
-        useField ? "field" : "search", spares);
+    // Hands off until the end screen gives way to the title; an endless game
+    // stopped at its scene runs on unsteered to its game over.
+    int handsOff = stageState.endless && stageState.scene >= maxScene;
+    for (int n = 0; fromTitle && (strcmp(end, "LIMIT") || handsOff) && status != TITLE && n < maxSteps;
+         n++) {
+        clearVirtualKeys();
+        mainLoopPass();
+    }
+    if (role)
+        printf("arena %s rank %.2f role %s bot %s delay %d seed %d steps %d lost %d\n", pattern, rank,
+               role, PILOT_NAME[pilot], delay, seed, t, lost);
+    else
+        printf(
+            "result cell %d seed %d delay %d end %s steps %d scene %d lost %d left %d bullets %.1f peak %d "
+            "idle %d extends %d bot %s spares %d\n",
+            cell, seed, delay, end, t, topScene, lost, left < 0 ? 0 : left,
+            played ? (double)bulletSum / played : 0.0, bulletPeak, idle, extends, PILOT_NAME[pilot],
+            spares);
     fflush(stdout);
     closeAll();
     return 0;

@@ -62,11 +62,16 @@ static const char USAGE[] =
     "                    end; prints 'replay end steps N score S frame H'\n"
     "  --verify          with --replay: compare every checksum, the end and the\n"
     "                    last picture; exit 1 at the first difference. A file\n"
-    "                    that is damaged or made with another pattern library\n"
-    "                    or format version: one line and exit 2\n"
+    "                    that is damaged, made with another pattern library,\n"
+    "                    game version or format version, or whose game starts\n"
+    "                    another cell than its header names: one line and exit 2.\n"
+    "                    A replay watched from the title is always compared, as\n"
+    "                    the game compares it\n"
     "  --catch-up SEED   make every pass run a random 1 to 5 logic steps, as a\n"
     "                    starved CPU does (the clock jumps ahead before it)\n"
     "  --trace           print every logic step's status, score and pool count\n"
+    "  --real-time       sleep as the game sleeps, in wall time too: the game\n"
+    "                    runs at its own pace (to hear or record its sound)\n"
     "  --scale N         present into a window N times larger (1-8); the frame\n"
     "                    hashes and dumps stay those of the 320 x 240 picture\n"
     "  --shot STEP       press F12 after the pass that reaches STEP: the game\n"
@@ -86,8 +91,10 @@ static const char USAGE[] =
     "\n"
     "Output: 'step S status NAME' at every scene change, 'frame S hash H [FILE]'\n"
     "for every dump, and a last line 'end step S status NAME score N left N\n"
-    "scene N foes N'. Exit status 0 when the steps ran out; 1 when the game\n"
-    "itself quit (Escape, the QUIT cell), as the game does.\n";
+    "scene N foes N'. Exit status 0 when the steps ran out, and 0 when the\n"
+    "game itself quit (Escape on the title, the QUIT cell, QUIT in the pause\n"
+    "menu), as the game does: a quit is no failure. In a game Escape opens\n"
+    "the pause menu, as Return does.\n";
 
 static const char *STATUS_NAME[] = {"TITLE", "IN_GAME", "GAMEOVER", "STAGE_CLEAR", "PAUSE"};
 
@@ -316,6 +323,8 @@ int main(int argc, char **argv)
                 die("--type wants 0, 1 or 2", NULL);
         } else if (a == "--rank") {
             rank = atof(next());
+        } else if (a == "--real-time") {
+            virtualPaced = 1;
         } else if (a == "--invincible") {
             invincible = 1;
         } else if (a == "--crowd") {
@@ -384,7 +393,7 @@ int main(int argc, char **argv)
     if (verify && !replayFile)
         die("--verify needs --replay", NULL);
     char why[160];
-    replayVerify = verify;
+    replayVerify = replayFile ? verify : 1; // the title's replays are checked, as in the game
     if (replayFile && !loadReplay(replayFile, why, sizeof(why)))
         dieReplay(replayFile, why);
 
@@ -475,10 +484,10 @@ int main(int argc, char **argv)
     if (countFrom >= 0)
         printf("counted passes %ld live %ld\n", counted, counted ? countedLive / counted : 0);
     if (replayFile) {
-        printf("replay end steps %u score %d frame %08x\n", replayInfo.steps, score, replayFrameSeen);
-        if (replayResult == REPLAY_DESYNC) {
+        printf("replay end steps %u score %d frame %08x\n", replayStepsPlayed, score, replayFrameSeen);
+        if (replayResult == REPLAY_DESYNC || replayResult == REPLAY_REFUSED) {
             closeAll();
-            return 1;
+            return replayResult == REPLAY_DESYNC ? 1 : 2;
         }
     }
     closeAll();

@@ -8,6 +8,7 @@
 
 uint32_t virtualNow;
 unsigned char virtualKeys[KEY_NUM];
+int virtualPaced;
 
 static uint32_t virtualTicks(void)
 {
@@ -16,6 +17,8 @@ static uint32_t virtualTicks(void)
 static void virtualDelay(uint32_t ms)
 {
     virtualNow += ms;
+    if (virtualPaced)
+        SDL_Delay(ms);
 }
 static unsigned char *virtualKeyState(void)
 {

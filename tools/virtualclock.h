@@ -11,6 +11,9 @@
 
 extern uint32_t virtualNow;
 extern unsigned char virtualKeys[KEY_NUM]; // indexed by SDL key code
+// 1: every sleep of the game also passes in wall time, so the game runs at
+// its own pace (the sound measures need the effects spaced as in play).
+extern int virtualPaced;
 
 // Binds sysTicks, sysDelay and sysKeys to the virtual clock and key array,
 // and the joystick reads to a pad at rest.

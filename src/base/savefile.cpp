@@ -15,12 +15,22 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "base/defs.h"
 
 static const char USER_DIR_NAME[] = ".vortuxe/";
 static const char PREF_NAME[] = "vortuxe.prf";
 #define LINK_HOPS_MAX 40
 #define STALE_SECONDS 60
+
+// The game's own temporary files: PREFIX, six letters or digits, SUFFIX. No
+// person names a file so, and nothing else is ever removed as stale.
+#define TEMP_PREFIX ".vortuxe-save-"
+#define TEMP_SUFFIX ".tmp"
+#define TEMP_RANDOM 6
+
+void (*saveStepHook)(void);
 
 enum { PREF_AUTO, PREF_FIXED, PREF_NONE };
 
@@ -110,11 +120,11 @@ void setPrefFile(const char *path)
 
 // ---- saving ----------------------------------------------------------------
 
-static void reportSaveFailure(const char *path, int err)
+static void reportSaveFailure(const char *path, int err, bool hadFile)
 {
     char shown[PRINTABLE_MAX];
-    fprintf(stderr, "Couldn't save %s: %s; the old file is left as it was\n",
-            printableName(path, shown, sizeof(shown)), strerror(err));
+    fprintf(stderr, "Couldn't save %s: %s%s\n", printableName(path, shown, sizeof(shown)), strerror(err),
+            hadFile ? "; the old file is left as it was" : "");
 }
 
 // Follows symbolic links to the file they name, which need not exist yet.
@@ -148,6 +158,13 @@ static int resolveLinks(const char *path, char *out, size_t size)
     return ELOOP;
 }
 
+// The folder part of path, with its '/': "" for a bare name.
+static void folderOf(const char *path, char *dir, size_t size)
+{
+    const char *slash = strrchr(path, '/');
+    snprintf(dir, size, "%.*s", slash ? (int)(slash - path + 1) : 0, path);
+}
+
 static bool writeAll(int fd, const void *data, size_t len)
 {
     const char *p = (const char *)data;
@@ -166,7 +183,7 @@ static bool writeAll(int fd, const void *data, size_t len)
 // Flushes the folder entry so a rename survives a power loss.
 static void syncDir(const char *dir)
 {
-    int fd = open(dir, O_RDONLY | O_DIRECTORY);
+    int fd = open(dir[0] ? dir : ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return;
     fsync(fd);
@@ -184,43 +201,132 @@ static mode_t newFileMode(const char *path)
     return 0666 & ~mask;
 }
 
+static void stepDone(void)
+{
+    if (saveStepHook)
+        saveStepHook();
+}
+
+// A fresh temporary file in dir, open for writing; -1 with errno.
+static int openTemporary(const char *dir, char *temp, size_t size)
+{
+    if ((size_t)snprintf(temp, size, "%s" TEMP_PREFIX "XXXXXX" TEMP_SUFFIX, dir) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return mkstemps(temp, (int)strlen(TEMP_SUFFIX));
+}
+
+static int writeTemporaryIn(const char *dir, const void *data, size_t len, mode_t mode, char *temp,
+                            size_t size)
+{
+    // A fresh name each time, so nothing left at a fixed name can block us.
+    int fd = openTemporary(dir, temp, size);
+    if (fd < 0)
+        return errno;
+    fchmod(fd, mode);
+    int err = writeAll(fd, data, len) && fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (err)
+        unlink(temp);
+    else
+        stepDone();
+    return err;
+}
+
+// Whether link() failed because the file system has no hard links.
+static bool noHardLinks(int err)
+{
+    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
+}
+
+// A copy of path's bytes as a temporary beside it.
+static int copyToTemporary(const char *path, const char *dir, char *temp, size_t size)
+{
+    errno = 0;
+    FILE *f = openRegularFile(path);
+    if (!f)
+        return errno ? errno : EINVAL;
+    std::vector<char> bytes;
+    char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    int bad = ferror(f);
+    fclose(f);
+    if (bad)
+        return EIO;
+    return writeTemporaryIn(dir, bytes.data(), bytes.size(), newFileMode(path), temp, size);
+}
+
+int writeTemporary(const char *path, const void *data, size_t len, char *temp, size_t size)
+{
+    char dir[PATH_MAX];
+    folderOf(path, dir, sizeof(dir));
+    return writeTemporaryIn(dir, data, len, newFileMode(path), temp, size);
+}
+
+int linkTemporary(const char *path, char *temp, size_t size)
+{
+    char dir[PATH_MAX];
+    folderOf(path, dir, sizeof(dir));
+    for (int tries = 0; tries < 100; tries++) {
+        // mkstemps picks a free name; the link takes it over at once.
+        int fd = openTemporary(dir, temp, size);
+        if (fd < 0)
+            return errno;
+        close(fd);
+        unlink(temp);
+        if (link(path, temp) == 0) {
+            stepDone();
+            return 0;
+        }
+        if (noHardLinks(errno))
+            return copyToTemporary(path, dir, temp, size);
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int renameTemporary(const char *temp, const char *path)
+{
+    if (rename(temp, path) != 0) {
+        int err = errno;
+        unlink(temp);
+        return err;
+    }
+    stepDone();
+    return 0;
+}
+
+void syncFolder(const char *path)
+{
+    char dir[PATH_MAX];
+    folderOf(path, dir, sizeof(dir));
+    syncDir(dir);
+}
+
 bool writeFileSafely(const char *path, const void *data, size_t len)
 {
-    char real[PATH_MAX], dir[PATH_MAX], temp[PATH_MAX + 8];
+    char real[PATH_MAX], dir[PATH_MAX], temp[PATH_MAX + 32];
+    struct stat st;
+    bool hadFile = stat(path, &st) == 0;
     int err = resolveLinks(path, real, sizeof(real));
     if (err) {
-        reportSaveFailure(path, err);
+        reportSaveFailure(path, err, hadFile);
         return false;
     }
-    const char *slash = strrchr(real, '/');
-    if (slash)
-        snprintf(dir, sizeof(dir), "%.*s", (int)(slash - real + 1), real);
-    else
-        snprintf(dir, sizeof(dir), ".");
-    snprintf(temp, sizeof(temp), "%s.XXXXXX", real);
-
-    // A fresh name each time, so nothing left at a fixed name can block us.
-    // Without one (a read-only folder, a full disk) nothing is written: an
-    // old file rewritten in place would be lost by a save cut short.
-    int fd = mkstemp(temp);
-    if (fd < 0) {
-        reportSaveFailure(path, errno);
-        return false;
-    }
-    fchmod(fd, newFileMode(real));
-    bool ok = writeAll(fd, data, len) && fsync(fd) == 0;
-    err = ok ? 0 : (errno ? errno : EIO);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(temp, real) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(temp);
-        reportSaveFailure(path, err);
+    folderOf(real, dir, sizeof(dir));
+    // Without a temporary file (a read-only folder, a full disk) nothing is
+    // written: an old file rewritten in place would be lost by a save cut
+    // short.
+    err = writeTemporaryIn(dir, data, len, newFileMode(real), temp, sizeof(temp));
+    if (!err)
+        err = renameTemporary(temp, real);
+    if (err) {
+        reportSaveFailure(path, err, hadFile);
         return false;
     }
     syncDir(dir);
@@ -246,28 +352,49 @@ FILE *openRegularFile(const char *path)
     return f;
 }
 
+// The length of the UTF-8 sequence at c when it is whole and prints (not
+// a C1 control, U+0080 to U+009F); 0 otherwise.
+static size_t printableSequence(const unsigned char *c)
+{
+    size_t n = c[0] >= 0xf0 && c[0] <= 0xf4 ? 4 : c[0] >= 0xe0 ? 3 : c[0] >= 0xc2 ? 2 : 0;
+    if (n == 0 || (n == 2 && c[0] == 0xc2 && c[1] < 0xa0))
+        return 0;
+    for (size_t i = 1; i < n; i++)
+        if ((c[i] & 0xc0) != 0x80)
+            return 0;
+    // Overlong forms and surrogates.
+    if ((c[0] == 0xe0 && c[1] < 0xa0) || (c[0] == 0xed && c[1] >= 0xa0) ||
+        (c[0] == 0xf0 && c[1] < 0x90) || (c[0] == 0xf4 && c[1] >= 0x90))
+        return 0;
+    return n;
+}
+
 const char *printableName(const char *name, char *buf, size_t size)
 {
     size_t at = 0;
-    for (const unsigned char *c = (const unsigned char *)name; *c; c++) {
+    for (const unsigned char *c = (const unsigned char *)name; *c;) {
         char esc[8];
+        size_t step = *c >= 0x80 ? printableSequence(c) : 1, n;
         if (*c == '\n')
             snprintf(esc, sizeof(esc), "\\n");
         else if (*c == '\t')
             snprintf(esc, sizeof(esc), "\\t");
         else if (*c == '\\')
             snprintf(esc, sizeof(esc), "\\\\");
-        else if (*c < ' ' || *c == 127)
-            snprintf(esc, sizeof(esc), "\\x%02x", *c);
-        else
+        else if (*c < 0x80 && *c >= ' ' && *c != 127)
             snprintf(esc, sizeof(esc), "%c", *c);
-        size_t n = strlen(esc);
+        else if (step > 1)
+            snprintf(esc, sizeof(esc), "%.*s", (int)step, (const char *)c);
+        else
+            snprintf(esc, sizeof(esc), "\\x%02x", *c);
+        n = strlen(esc);
         if (at + n + 4 > size) {
             snprintf(buf + at, size - at, "...");
             return buf;
         }
         memcpy(buf + at, esc, n);
         at += n;
+        c += step > 1 ? step : 1;
     }
     if (size > 0)
         buf[at < size ? at : size - 1] = '\0';
@@ -289,25 +416,27 @@ bool setFileAside(const char *path, char *aside, size_t asideLen)
     return errno != EEXIST && rename(real, aside) == 0;
 }
 
-// A save's temporary file: NAME.XXXXXX beside NAME, six letters or digits.
+// One of the game's own temporary files: TEMP_PREFIX, six letters or
+// digits, TEMP_SUFFIX.
 static bool isTemporaryName(const char *name)
 {
-    static const char *const SAVED[] = {".prf", ".vrp", ".cfg"};
-    size_t n = strlen(name);
-    if (n < 12 || name[n - 7] != '.')
+    size_t pre = strlen(TEMP_PREFIX), suf = strlen(TEMP_SUFFIX);
+    if (strlen(name) != pre + TEMP_RANDOM + suf || strncmp(name, TEMP_PREFIX, pre) ||
+        strcmp(name + pre + TEMP_RANDOM, TEMP_SUFFIX))
         return false;
-    for (size_t i = n - 6; i < n; i++)
+    for (size_t i = pre; i < pre + TEMP_RANDOM; i++)
         if (!isalnum((unsigned char)name[i]))
             return false;
-    for (const char *ext : SAVED)
-        if (!strncmp(name + n - 11, ext, 4))
-            return true;
-    return false;
+    return true;
 }
 
-static void removeTemporariesIn(const char *dir)
+void removeStaleTemporaries(const char *path)
 {
-    DIR *d = opendir(dir);
+    char dir[PATH_MAX];
+    if (!path)
+        return;
+    folderOf(path, dir, sizeof(dir));
+    DIR *d = opendir(dir[0] ? dir : ".");
     if (!d)
         return;
     time_t now = time(NULL);
@@ -316,25 +445,11 @@ static void removeTemporariesIn(const char *dir)
         if (!isTemporaryName(ent->d_name))
             continue;
         struct stat st;
-        // A minute old at least: another copy of the game may be saving.
+        // Only files, never what a link names; a minute old at least, for
+        // another copy of the game may be saving.
         if (fstatat(dirfd(d), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             st.st_mtime + STALE_SECONDS < now)
             unlinkat(dirfd(d), ent->d_name, 0);
     }
     closedir(d);
-}
-
-void removeStaleTemporaries(const char *path)
-{
-    char real[PATH_MAX], dir[PATH_MAX];
-    if (!path)
-        return;
-    for (int pass = 0; pass < 2; pass++) {
-        const char *p = pass == 0 ? path : real;
-        if (pass == 1 && (resolveLinks(path, real, sizeof(real)) || !strcmp(real, path)))
-            break;
-        const char *slash = strrchr(p, '/');
-        snprintf(dir, sizeof(dir), "%.*s", slash ? (int)(slash - p + 1) : 1, slash ? p : ".");
-        removeTemporariesIn(dir);
-    }
 }

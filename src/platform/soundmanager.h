@@ -20,5 +20,7 @@ void playMusic(int idx);
 void stopMusic(void);
 void fadeMusic(void);
 void closeSound(void);
+// The volumes of config, at once (the settings menu changes them).
+void applyVolumes(void);
 
 #endif

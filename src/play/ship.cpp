@@ -31,9 +31,9 @@ const int shipMv[8][2] = {
 #define SHOT_PERIOD 4
 
 // Invincibility shrinks as the scenes go on and vanishes from scene 100.
-static int invincibleTime(void)
+static int invincibleTime(int scene)
 {
-    int t = ((100 - stageState.scene) * 240) / 100;
+    int t = ((100 - scene) * 240) / 100;
     return t > 0 ? t : 0;
 }
 
@@ -44,7 +44,9 @@ void initShip(void)
     ship.fireCnt = -1;
     ship.speed = SHIP_SPEED;
     ship.cnt = 0;
-    ship.invCnt = invincibleTime();
+    // A game starts in its first scene, whatever the stage record holds from
+    // what ran before (the title's demonstration, or nothing yet).
+    ship.invCnt = invincibleTime(0);
 }
 
 // The shipMv row for the pad bits, or -1 for no movement. Left beats right;
@@ -116,7 +118,7 @@ int destroyShip(void)
         requestPhase(GAMEOVER);
         return 0;
     }
-    ship.invCnt = invincibleTime();
+    ship.invCnt = invincibleTime(stageState.scene);
     return 1;
 }
 

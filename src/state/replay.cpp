@@ -7,11 +7,12 @@
 // File format, numbers little-endian, 32-bit words unless said otherwise:
 //
 //   "VRPL"                 magic
-//   version                1
+//   version                2 (1: the same without the rules word)
 //   cell                   menu cell 0-13
 //   start                  0: the title menu started the game inside a logic
 //                          step (that step is step 1); 1: started between two
-//                          passes (the headless driver's --start)
+//                          passes (the headless driver's --start); plus
+//                          256 when the game paused with the pause menu
 //   stage seed             start value of the stage generator rnd
 //   rand seed              the game seeds rand with it when it starts
 //   pause counter          psCnt at the start (the blink of "PAUSE")
@@ -27,6 +28,7 @@
 //   input bytes            length of the input runs
 //   pass bytes             length of the pass runs
 //   checks                 number of checkpoints
+//   rules                  PLAY_RULES of the game that recorded it
 //   input runs             byte: pad bits 1 up, 2 down, 4 left, 8 right, 16
 //                          fire, 32 slow, 64 the pause key toggled the pause
 //                          before this step; then the run length in steps,
@@ -48,6 +50,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -59,8 +62,9 @@
 
 static const unsigned char MAGIC[4] = {'V', 'R', 'P', 'L'};
 
-#define HEADER_WORDS 26
-#define HEADER_BYTES (4 + 4 * HEADER_WORDS)
+#define HEADER_WORDS 27 // version 2; version 1 has no rules word
+#define HEADER_WORDS_V1 26
+#define OLDEST_VERSION 1
 #define TRAILER_BYTES 4
 #define PASS_STEPS_MAX 5
 
@@ -71,6 +75,7 @@ int replayCompareFrame = 1;
 const char *replayOut;
 ReplayInfo replayInfo;
 unsigned int replayFrameSeen;
+unsigned int replayStepsPlayed;
 
 // The streams of the recording being made or of the replay being played,
 // and the logic steps of the game completed in them.
@@ -212,7 +217,8 @@ static std::vector<unsigned char> encode(void)
 {
     const ReplayInfo *r = &replayInfo;
     std::vector<unsigned char> out(MAGIC, MAGIC + 4);
-    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
+    unsigned int start = (unsigned int)r->start | (r->menus ? REPLAY_START_MENUS : 0);
+    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, start,
                                         r->stageSeed,   r->randSeed,           r->pauseCnt};
     int w = 6;
     for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
@@ -227,6 +233,7 @@ static std::vector<unsigned char> encode(void)
     words[w++] = (unsigned int)tape.inputs.size();
     words[w++] = (unsigned int)tape.passes.size();
     words[w++] = (unsigned int)(tape.checks.size() / 2);
+    words[w++] = PLAY_RULES;
     for (int i = 0; i < HEADER_WORDS; i++)
         putWord(out, words[i]);
     out.insert(out.end(), tape.inputs.begin(), tape.inputs.end());
@@ -274,20 +281,22 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
         return refuse(why, whyLen, "not a Vortuxe replay");
     if (len < 8)
         return refuse(why, whyLen, "truncated");
-    if (getWord(data + 4) != REPLAY_VERSION) {
+    unsigned int version = getWord(data + 4);
+    if (version < OLDEST_VERSION || version > REPLAY_VERSION) {
         char msg[96];
         snprintf(msg, sizeof(msg), "replay format version %u, this game plays version %d",
                  getWord(data + 4), REPLAY_VERSION);
         return refuse(why, whyLen, msg);
     }
-    if (len < HEADER_BYTES + TRAILER_BYTES)
+    int headerWords = version == 1 ? HEADER_WORDS_V1 : HEADER_WORDS;
+    size_t headerBytes = 4 + 4 * (size_t)headerWords;
+    if (len < headerBytes + TRAILER_BYTES)
         return refuse(why, whyLen, "truncated");
     if (len > REPLAY_FILE_MAX)
         return refuse(why, whyLen, "too large for a replay");
-    for (int i = 0; i < HEADER_WORDS; i++)
+    for (int i = 0; i < headerWords; i++)
         words[i] = getWord(data + 4 + 4 * i);
-    unsigned long long body =
-        (unsigned long long)HEADER_BYTES + words[23] + words[24] + 8ull * words[25];
+    unsigned long long body = (unsigned long long)headerBytes + words[23] + words[24] + 8ull * words[25];
     if (body + TRAILER_BYTES > len)
         return refuse(why, whyLen, "truncated");
     if (body + TRAILER_BYTES < len)
@@ -296,7 +305,11 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
         return refuse(why, whyLen, "damaged (checksum mismatch)");
 
     int w = 1;
+    r.version = (int)version;
+    r.rules = version == 1 ? 0 : words[26];
     r.cell = (int)words[w++];
+    r.menus = (words[w] & REPLAY_START_MENUS) != 0;
+    words[w] &= ~(unsigned int)REPLAY_START_MENUS;
     r.start = (int)words[w++];
     r.stageSeed = words[w++];
     r.randSeed = words[w++];
@@ -317,7 +330,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     if (words[25] != expectedChecks(&r))
         return refuse(why, whyLen, "damaged (checkpoints do not match the steps)");
 
-    const unsigned char *p = data + HEADER_BYTES;
+    const unsigned char *p = data + headerBytes;
     std::vector<unsigned char> in(p, p + words[23]);
     p += words[23];
     std::vector<unsigned char> ps(p, p + words[24]);
@@ -342,6 +355,7 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
 int replayFileCell(const char *path)
 {
     unsigned char head[12];
+    // The cell is the third word in every version.
     FILE *f = openRegularFile(path);
     if (!f)
         return -1;
@@ -395,6 +409,8 @@ static void beginRecording(int cell, const ReplayStart *s)
     ReplayInfo *r = &replayInfo;
     resetTape();
     memset(r, 0, sizeof(*r));
+    r->version = REPLAY_VERSION;
+    r->rules = PLAY_RULES;
     r->cell = cell;
     r->start = hook.inStep ? REPLAY_FROM_MENU : REPLAY_FROM_CALL;
     r->randSeed = (unsigned int)gameRand();
@@ -457,22 +473,79 @@ static int isRegularFile(const char *path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Moves each kept game one number up, the oldest out, so that last.vrp is
-// free for the newest. Only files move: whatever else stands at a name is
-// left alone, and the rotation stops below it.
-static void rotateKeptReplays(void)
+// How far the kept games move up for a new one: the names 0 .. top-1 pass
+// their games to 1 .. top. The move ends at the first free name, which it
+// fills; with ten files the oldest falls out. A name held by something
+// other than a file is left alone: the move ends below it, and the game
+// just below falls out as the oldest.
+static int keptShift(char path[REPLAY_KEPT][1024])
 {
-    char from[1024], to[1024];
-    for (int n = REPLAY_KEPT - 1; n > 0; n--) {
-        if (!keptReplayPath(n - 1, from, sizeof(from)) || !keptReplayPath(n, to, sizeof(to)))
+    int top = 0;
+    while (top < REPLAY_KEPT - 1 && isRegularFile(path[top]))
+        top++;
+    struct stat st;
+    if (top > 0 && !isRegularFile(path[top]) && lstat(path[top], &st) == 0 && !S_ISLNK(st.st_mode))
+        top--;
+    return top;
+}
+
+// One line: what failed, and what the kept games are now.
+static void reportNotKept(char path[REPLAY_KEPT][1024], int err, int partway)
+{
+    int kept = 0;
+    for (int n = 0; n < REPLAY_KEPT; n++)
+        kept += isRegularFile(path[n]);
+    char shown[PRINTABLE_MAX], rest[96] = "";
+    if (partway)
+        snprintf(rest, sizeof(rest), "; the kept games moved partway, none is lost");
+    else if (kept == 1)
+        snprintf(rest, sizeof(rest), "; the kept game is left as it was");
+    else if (kept > 1)
+        snprintf(rest, sizeof(rest), "; the %d kept games are left as they were", kept);
+    fprintf(stderr, "Couldn't save %s: %s%s\n", printableName(path[0], shown, sizeof(shown)),
+            strerror(err), rest);
+}
+
+// The newest game becomes last.vrp and the kept ones move one number up.
+// Everything that needs room is made first: the new game as a synced
+// temporary, and each game's next name as a second name for it (a hard
+// link, or a copy). A failure there changes no kept name. Then the names are
+// replaced, the oldest first, each rename whole: a kill at any point leaves
+// every name holding a game and loses none but the oldest, which the new
+// one replaces.
+static void keepGame(const std::vector<unsigned char> &bytes)
+{
+    char path[REPLAY_KEPT][1024], temp[REPLAY_KEPT][1024 + 32];
+    for (int n = 0; n < REPLAY_KEPT; n++)
+        if (!keptReplayPath(n, path[n], sizeof(path[n])))
             return;
-        if (!isRegularFile(from))
-            continue;
-        if (rename(from, to) != 0) {
-            fprintf(stderr, "Cannot keep %s as %s: %s\n", from, to, strerror(errno));
+    int top = keptShift(path);
+    // temp[0] the new game, temp[n] a second name of path[n-1]'s game.
+    int made = 0;
+    int err = writeTemporary(path[0], bytes.data(), bytes.size(), temp[0], sizeof(temp[0]));
+    while (!err && ++made <= top)
+        err = linkTemporary(path[made - 1], temp[made], sizeof(temp[made]));
+    if (err) {
+        for (int n = 0; n < made; n++)
+            unlink(temp[n]);
+        reportNotKept(path, err, 0);
+        return;
+    }
+    for (int n = top; n >= 0; n--) {
+        err = renameTemporary(temp[n], path[n]);
+        if (err) {
+            // The names above n hold the games moved up, n and below the
+            // ones they held.
+            for (int k = 0; k < n; k++)
+                unlink(temp[k]);
+            reportNotKept(path, err, 1);
             return;
         }
     }
+    syncFolder(path[0]);
+    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path[0], replayInfo.steps,
+           replayInfo.score, replayInfo.frame);
+    fflush(stdout);
 }
 
 static void storeRecording(int best)
@@ -485,10 +558,7 @@ static void storeRecording(int best)
     char path[1024];
     if (best && bestReplayPath(replayInfo.cell, path, sizeof(path)))
         writeReplay(path, bytes);
-    if (!keptReplayPath(0, path, sizeof(path)))
-        return;
-    rotateKeptReplays();
-    writeReplay(path, bytes);
+    keepGame(bytes);
 }
 
 static void endRecording(int toTitle, int score, unsigned int checksum, int best)
@@ -528,9 +598,10 @@ static void resetPlayback(void)
 
 static void finishPlayback(int result, int score)
 {
+    replayStepsPlayed = tape.stepsDone + (hook.inStep ? 1 : 0);
     if (result == REPLAY_DONE) {
-        printf("Replay ended at step %u (score %d, frame %08x)\n",
-               tape.stepsDone + (hook.inStep ? 1 : 0), score, replayFrameSeen);
+        printf("Replay ended at step %u (score %d, frame %08x)\n", replayStepsPlayed, score,
+               replayFrameSeen);
         fflush(stdout);
     }
     replayMode = REPLAY_IDLE;
@@ -539,10 +610,28 @@ static void finishPlayback(int result, int score)
     resetPlayback();
 }
 
-static void desync(unsigned int step, int score, int expected)
+// One line saying where and how the playback left its course.
+static void desync(unsigned int step, int score, const char *how)
 {
-    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
+    fprintf(stderr, "replay desynchronised at step %u (%s)\n", step, how);
     finishPlayback(REPLAY_DESYNC, score);
+}
+
+// The state differs from the recorded one: what differs, the score or only
+// the state behind the same score.
+static void desyncState(unsigned int step, int score, int wantScore, unsigned int checksum,
+                        unsigned int wantChecksum)
+{
+    char how[128];
+    if (score == wantScore)
+        snprintf(how, sizeof(how), "state checksum %08x, expected %08x; the score %d as recorded",
+                 checksum, wantChecksum, score);
+    else if (checksum == wantChecksum)
+        snprintf(how, sizeof(how), "score %d, expected %d", score, wantScore);
+    else
+        snprintf(how, sizeof(how), "score %d, expected %d; state checksum %08x, expected %08x", score,
+                 wantScore, checksum, wantChecksum);
+    desync(step, score, how);
 }
 
 int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
@@ -550,6 +639,8 @@ int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyL
     const ReplayInfo *r = &replayInfo;
     if (tape.inputs.empty())
         return refuse(why, whyLen, "no replay loaded");
+    if (r->version > 1 && r->rules != PLAY_RULES)
+        return refuse(why, whyLen, "made with another version of the game");
     if (r->library != library)
         return refuse(why, whyLen, "made with another pattern library");
     if (stageSeed >= 0 && r->stageSeed != (unsigned int)stageSeed)
@@ -591,7 +682,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
 {
     const ReplayInfo *r = &replayInfo;
     if (replayVerify && (score != r->score || checksum != r->checksum)) {
-        desync(r->steps, score, r->score);
+        desyncState(r->steps, score, r->score, checksum, r->checksum);
         return !toTitle;
     }
     if (toTitle) {
@@ -612,14 +703,23 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
 
 // ---- hooks ------------------------------------------------------------------------
 
-void replayStartGame(int cell, const ReplayStart *s)
+int replayStartGame(int cell, const ReplayStart *s)
 {
     hook.starting = 1;
+    if (replayMode == REPLAY_PLAYING && cell != replayInfo.cell) {
+        // Steps that move the title's cursor before fire would pass a game
+        // of one cell off as another's.
+        fprintf(stderr, "replay refused: its game starts cell %d, its header names cell %d\n", cell,
+                replayInfo.cell);
+        finishPlayback(REPLAY_REFUSED, 0);
+        return 0;
+    }
     if (replayMode == REPLAY_PLAYING) {
         gameSrand(replayInfo.randSeed);
-        return;
+        return 1;
     }
     beginRecording(cell, s);
+    return 1;
 }
 
 unsigned int replayEndlessSeed(void)
@@ -640,10 +740,12 @@ void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
         finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
         unsigned int step = tape.stepsDone + (hook.inStep ? 1 : 0);
+        char how[96];
+        snprintf(how, sizeof(how), "the game ended; its recording goes on to step %u", replayInfo.steps);
         if (replayVerify && step != replayInfo.steps)
-            desync(step, score, replayInfo.score);
+            desync(step, score, how);
         else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
-            desync(step, score, replayInfo.score);
+            desync(step, score, "the game ended; its recording was cut short here");
         else
             checkEnd(1, score, checksum);
     }
@@ -661,6 +763,11 @@ int replayPassSteps(int n)
     }
     play.passLeft--;
     return play.passSteps;
+}
+
+int replayStepsLeft(void)
+{
+    return replayMode == REPLAY_PLAYING && !play.awaitFrame && tape.stepsDone < replayInfo.steps;
 }
 
 int replayBeforeStep(void)
@@ -722,13 +829,14 @@ int replayAfterStep(int score, unsigned int checksum)
             size_t k = 2 * (tape.stepsDone / REPLAY_CHECK_STEPS - 1);
             if (replayVerify && k + 1 < tape.checks.size() &&
                 (score != tape.checks[k] || checksum != (unsigned int)tape.checks[k + 1])) {
-                desync(tape.stepsDone, score, tape.checks[k]);
+                desyncState(tape.stepsDone, score, tape.checks[k], checksum,
+                            (unsigned int)tape.checks[k + 1]);
                 return 1;
             }
         }
         if (tape.stepsDone == replayInfo.steps) {
             if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
-                desync(tape.stepsDone, score, replayInfo.score); // it should have ended in this step
+                desync(tape.stepsDone, score, "the recorded game ended in this step; this one goes on");
                 return 1;
             }
             return checkEnd(0, score, checksum);
@@ -759,6 +867,8 @@ int replayEndPass(int score)
 
 void replayPauseToggled(void)
 {
-    if (replayMode == REPLAY_RECORDING)
+    if (replayMode == REPLAY_RECORDING) {
         rec.pendingPause = 1;
+        replayInfo.menus = 1;
+    }
 }

@@ -5,7 +5,12 @@
 
 #include <stddef.h>
 
-#define REPLAY_VERSION 1
+#define REPLAY_VERSION 2
+// The rules of play of this game, kept in every replay it records: raise it
+// with any change that alters play other than the patterns (which the
+// library digest covers), so that an old replay is refused as "made with
+// another version of the game" instead of desynchronising.
+#define PLAY_RULES 1
 #define REPLAY_CHECK_STEPS 60      // a state checksum every this many steps
 #define REPLAY_STEPS_MAX (1 << 24) // about three days of play
 #define REPLAY_FILE_MAX (8 << 20)
@@ -18,8 +23,12 @@
 // How a recorded game began and ended.
 #define REPLAY_FROM_MENU 0 // started by the title menu inside a logic step
 #define REPLAY_FROM_CALL 1 // started between two passes (the headless driver)
-#define REPLAY_CUT 0       // stopped by a quit or the end of a driver run
-#define REPLAY_TO_TITLE 1  // the game returned to the title at its last step
+// Added to the start word when the game paused: its pause had the menu,
+// whose choices the recorded inputs of the paused steps make. Without it
+// (every game before the menu) a pause ignores them.
+#define REPLAY_START_MENUS 256
+#define REPLAY_CUT 0      // stopped by a quit or the end of a driver run
+#define REPLAY_TO_TITLE 1 // the game returned to the title at its last step
 
 // What the module is doing.
 #define REPLAY_IDLE 0
@@ -29,8 +38,9 @@
 // The outcome of the last playback.
 #define REPLAY_NONE 0
 #define REPLAY_RUNNING 1
-#define REPLAY_DONE 2   // reached its end in step
-#define REPLAY_DESYNC 3 // left its recorded course (the line was printed)
+#define REPLAY_DONE 2    // reached its end in step
+#define REPLAY_DESYNC 3  // left its recorded course (the line was printed)
+#define REPLAY_REFUSED 4 // its game started another cell than its header names (the line was printed)
 
 extern int replayMode;
 extern int replayResult;
@@ -50,7 +60,10 @@ extern const char *replayOut;
 // The last finished recording or the replay being played: what ctest, the
 // driver and the player see of it.
 typedef struct {
+    int version;        // of the file's format
+    unsigned int rules; // PLAY_RULES of the game that recorded it; 0 in a version 1 file
     int cell, start, end, score;
+    int menus; // the pauses had the pause menu (REPLAY_START_MENUS)
     unsigned int stageSeed, randSeed, pauseCnt;
     int sceneBest[REPLAY_SCENE_BESTS];
     unsigned long long library;
@@ -60,6 +73,8 @@ typedef struct {
 extern ReplayInfo replayInfo;
 // The hash of the last picture of the game a playback showed.
 extern unsigned int replayFrameSeen;
+// The logic steps the last playback played, up to its end or its fault.
+extern unsigned int replayStepsPlayed;
 
 // The game's values a recorded game starts from, handed in by initGame.
 typedef struct {
@@ -77,12 +92,16 @@ typedef struct {
 //
 // First thing initGame does: a recording begins from s; a playback seeds
 // rand (s unused), and the game takes pauseCnt and sceneBest of replayInfo.
-void replayStartGame(int cell, const ReplayStart *s);
+// Returns 0 when a playback's game starts another cell than its header
+// names: the playback ends (REPLAY_REFUSED) and the game must go to the title.
+int replayStartGame(int cell, const ReplayStart *s);
 unsigned int replayEndlessSeed(void); // the start value of an endless stage
 // First thing initTitle (toTitle 1) and the shut-down (0) do; best is the
 // recorded cell's best total now.
 void replayEndGame(int toTitle, int score, unsigned int checksum, int best);
 int replayPassSteps(int n); // logic steps this pass runs (the caller moves its clock)
+// Whether a playback has recorded steps left to play (its end not reached).
+int replayStepsLeft(void);
 // Returns 1 when the played step presses the pause key.
 int replayBeforeStep(void);
 // Whether the coming replayAfterStep keeps or compares the state: only then
@@ -96,7 +115,8 @@ void replayPauseToggled(void); // the pause key switched the pause
 int loadReplay(const char *path, char *why, size_t whyLen);
 // The same on bytes in memory.
 int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen);
-// Whether the loaded replay fits this game: made with the pattern library of
+// Whether the loaded replay fits this game: made with these rules of play
+// (a version 1 file has none to compare), the pattern library of
 // this digest and, unless stageSeed is negative (endless), this stage seed
 // for its cell. 0 with the reason otherwise.
 int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen);
