@@ -85,6 +85,13 @@ const folder = (page) => page.evaluate(() => {
   return out;
 });
 
+// The game's "Replay ended" line once it is in #log.
+async function replayEnd(page) {
+  await page.waitForFunction(() => /Replay ended.*\n/.test(document.getElementById("log").textContent),
+    null, { timeout: 120000, polling: 250 });
+  return (await page.locator("#log").textContent()).split("\n").find((l) => l.startsWith("Replay ended"));
+}
+
 async function shoot(page, name) {
   if (shots) await page.locator("#screen").screenshot({ path: path.join(shots, name) });
 }
@@ -126,11 +133,12 @@ try {
     report("held keys start a stage and move the ship", false, err.message.split("\n")[0]);
   }
 
-  // A tap (down and up at once) still counts: Return pauses and resumes.
+  // A tap (down and up at once) still counts: Return pauses, fire picks
+  // the pause menu's first line, which resumes.
   try {
     await page.keyboard.press("Enter");
     await waitPhase(page, PAUSE, 3000);
-    await page.keyboard.press("Enter");
+    await page.keyboard.press("Control");
     await waitPhase(page, IN_GAME, 3000);
     report("a short tap of a key counts", true);
   } catch (err) {
@@ -166,8 +174,15 @@ try {
 
   // The game kept and its score, after a reload.
   try {
+    // Play a moment, then the pause menu's last line, QUIT.
     await hold(page, "Control", 2000);
-    await hold(page, "Escape", 300);
+    await page.keyboard.press("Escape");
+    await waitPhase(page, PAUSE, 3000);
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press("ArrowDown");
+      await page.waitForTimeout(200);
+    }
+    await page.keyboard.press("Control");
     await page.waitForFunction(() => document.getElementById("log").textContent.includes("The game has ended"),
       null, { timeout: 10000 });
     await page.waitForTimeout(1500);
@@ -184,6 +199,23 @@ try {
   } catch (err) {
     report("a kept replay and the scores survive a reload", false, err.message.split("\n")[0]);
   }
+
+  // A kept replay downloads from the list; a file opened plays.
+  try {
+    const link = page.locator("#replays a", { hasText: "last.vrp" });
+    const [got] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }), link.click()]);
+    const saved = await got.path();
+    report("a kept replay downloads", fs.statSync(saved).size > 0, got.suggestedFilename());
+  } catch (err) {
+    report("a kept replay downloads", false, err.message.split("\n")[0]);
+  }
+  try {
+    await Promise.all([page.waitForEvent("load"), page.locator("#open").setInputFiles(replayFile)]);
+    const line = await replayEnd(page);
+    report("a replay file opened plays to the native end line", line === expectedEnd, line);
+  } catch (err) {
+    report("a replay file opened plays to the native end line", false, err.message.split("\n")[0]);
+  }
   await context.close();
 
   // A replay from a link.
@@ -191,9 +223,7 @@ try {
   const watch = await replayContext.newPage();
   try {
     await watch.goto(base + "index.html#replay=check.vrp");
-    await watch.waitForFunction(() => /Replay ended.*\n/.test(document.getElementById("log").textContent),
-      null, { timeout: 120000, polling: 250 });
-    const line = (await watch.locator("#log").textContent()).split("\n").find((l) => l.startsWith("Replay ended"));
+    const line = await replayEnd(watch);
     report("#replay= plays to the native end line", line === expectedEnd, line);
   } catch (err) {
     report("#replay= plays to the native end line", false, err.message.split("\n")[0]);

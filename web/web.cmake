@@ -9,6 +9,11 @@ set_target_properties(PkgConfig::PNG PROPERTIES INTERFACE_LINK_LIBRARIES "${WEB_
 set_target_properties(PkgConfig::PUGIXML PROPERTIES INTERFACE_LINK_LIBRARIES "${WEB_LIB}/libpugixml.a")
 
 set(WEB_EXPORTS _main,_webKey,_webProbe)
+# The data folder as the game reads it, in the page's file system.
+set(WEB_DATA)
+foreach(dir zako middle boss images sounds musics)
+  list(APPEND WEB_DATA "SHELL:--preload-file ${RUN_DATA}/${dir}@/data/${dir}")
+endforeach()
 add_executable(vortuxe-web web/webmain.cpp web/umask.cpp)
 target_link_libraries(vortuxe-web vortuxe_core)
 set_target_properties(vortuxe-web PROPERTIES OUTPUT_NAME vortuxe SUFFIX .js
@@ -16,12 +21,7 @@ set_target_properties(vortuxe-web PROPERTIES OUTPUT_NAME vortuxe SUFFIX .js
 target_link_options(vortuxe-web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=${WEB_EXPORTS} -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain
   -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -lidbfs.js -sENVIRONMENT=web
-  "SHELL:--preload-file ${RUN_DATA}/zako@/data/zako"
-  "SHELL:--preload-file ${RUN_DATA}/middle@/data/middle"
-  "SHELL:--preload-file ${RUN_DATA}/boss@/data/boss"
-  "SHELL:--preload-file ${RUN_DATA}/images@/data/images"
-  "SHELL:--preload-file ${RUN_DATA}/sounds@/data/sounds"
-  "SHELL:--preload-file ${RUN_DATA}/musics@/data/musics")
+  ${WEB_DATA})
 add_dependencies(vortuxe-web assets patterns)
 
 # The driver reads and writes the machine's own files under node.
@@ -38,10 +38,5 @@ target_link_libraries(vortuxe-bench vortuxe_core)
 set_target_properties(vortuxe-bench PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${RUN_DIR})
 target_link_options(vortuxe-bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=callMain -sENVIRONMENT=web
-  "SHELL:--preload-file ${RUN_DATA}/zako@/data/zako"
-  "SHELL:--preload-file ${RUN_DATA}/middle@/data/middle"
-  "SHELL:--preload-file ${RUN_DATA}/boss@/data/boss"
-  "SHELL:--preload-file ${RUN_DATA}/images@/data/images"
-  "SHELL:--preload-file ${RUN_DATA}/sounds@/data/sounds"
-  "SHELL:--preload-file ${RUN_DATA}/musics@/data/musics")
+  ${WEB_DATA})
 add_dependencies(vortuxe-bench assets patterns)

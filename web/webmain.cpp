@@ -3,6 +3,7 @@
 // instead of in a loop that sleeps. The page (page.js) feeds the keys, pad
 // and sound and keeps the player's folder in the browser's storage.
 #include <emscripten.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "base/defs.h"
@@ -25,7 +26,10 @@ static void endGame(void)
     emscripten_cancel_main_loop();
     printf("The game has ended: reload the page to play again\n");
     fflush(stdout);
-    EM_ASM({ if (Module.webEnded) Module.webEnded(); });
+    EM_ASM({
+        if (Module.webEnded)
+            Module.webEnded();
+    });
 }
 
 // One browser frame: a start-up step at the desktop's pace (at once when a

@@ -17,10 +17,11 @@
    state[3..] buttons; filled by the page's reading of the pad. */
 static int state[3 + PAD_BUTTONS];
 
+/* Returns the number of joysticks: one. */
 int SDL_SYS_JoystickInit(void)
 {
 	SDL_numjoysticks = 1;
-	return 0;
+	return 1;
 }
 
 const char *SDL_SYS_JoystickName(int index)
