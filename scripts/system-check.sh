@@ -10,7 +10,7 @@
 # Each boot checks the title, a stage started and the ship moved by held
 # keys, the paused screen against the game's own F12 picture, music and
 # effects in the captured sound, the saved replay (verified on the host)
-# and a normal quit.
+# and a normal quit (QUIT in the pause menu, exit status 0).
 #
 #   scripts/system-check.sh [BOOT ...]    (default: every boot)
 #
@@ -22,7 +22,7 @@
 # line a check and "system-check: N passed, N failed"; exits non-zero on any
 # failure.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 SRC=$(pwd)
 BOOTS=("$@")
 [ ${#BOOTS[@]} -gt 0 ] || BOOTS=(malta-24kc malta-oss malta-ac97 malta-640 malta-4kc arm64 armhf)

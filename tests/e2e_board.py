@@ -193,10 +193,11 @@ class Postgres:
     def __init__(self, tmp):
         self.dir = os.path.join(tmp, "pg")
         os.mkdir(self.dir)
-        nobody = pwd.getpwnam("nobody")
-        os.chown(self.dir, nobody.pw_uid, nobody.pw_gid)
-        os.chmod(tmp, 0o755)
         user = "nobody" if os.getuid() == 0 else None
+        if user:
+            nobody = pwd.getpwnam(user)
+            os.chown(self.dir, nobody.pw_uid, nobody.pw_gid)
+            os.chmod(tmp, 0o755)
         self.port = free_port()
         subprocess.run([PG_BIN + "/initdb", "-D", self.dir + "/data", "-U", "board", "--auth=trust",
                         "--no-sync"], user=user, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -110,6 +110,15 @@ check "four times faster with the slow key held ($quick pictures for $slow)" \
     [ "$quick" -gt 0 ] && [ $((4 * quick)) -le $((slow + 8)) ]
 
 
+# A damaged best replay: the slow key on its cell says why, it is not
+# skipped for an older game.
+printf 'VRPL\001\000\000\000garbage' >"$D/best-00.vrp"
+script damaged "0\n$(tap 10 slow)"
+sim damaged 60
+check "a damaged best replay is refused in one line" \
+    grep -qx "Cannot play replay $D/best-00.vrp: truncated" "$TMP/damaged.err"
+check "and the title stays" sh -c "! grep -q 'status IN_GAME' '$TMP/damaged.out'"
+
 # ---- the title's menu -------------------------------------------------------
 # Pause, fire (SETTINGS), left three times on MUSIC.
 CFG=$HOME/.vortuxe/vortuxe.cfg

@@ -6,7 +6,8 @@
 # and Left Ctrl open SETTINGS, where left three times on MUSIC save
 # music_volume = 70; Escape goes back; Return, down and Left Ctrl open
 # REPLAYS, whose Left Ctrl plays the newest kept game; Escape in a game
-# opens the pause menu, whose QUIT ends the program with status 0.
+# opens the pause menu, whose QUIT ends the program with status 0; in a
+# replay shown with --replay, Escape quits.
 #
 # usage: e2e_xvfb_pad.sh RUN_DIR SOURCE_DIR        (exit 77: no X server)
 set -u
@@ -98,6 +99,18 @@ wait_end "$GPID" 100
 GPID=
 check "QUIT in the pause menu ends the program with status 0 (got $rc)" [ "$rc" = 0 ]
 check "keeping that game's replay too" [ "$(grep -c "^Replay saved: $D/last.vrp" "$TMP/game.log")" = 2 ]
+
+# A replay shown with --replay: Escape in its game quits, it does not pause.
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" --replay "$2/tests/replays/cell-03.vrp" \
+    >"$TMP/replay.log" 2>&1 &
+GPID=$!
+WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
+[ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
+sleep 12 # the start-up, then a few seconds of the game
+press Escape 0.2
+wait_end "$GPID" 100
+GPID=
+check "Escape in a shown replay's game quits with status 0 (got $rc)" [ "$rc" = 0 ]
 
 if [ "$fails" -ne 0 ]; then
     cat "$TMP/game.log"

@@ -33,21 +33,6 @@
 
 static const std::string FIXTURES = VORTUXE_SOURCE_DIR "/tests/fixtures/";
 
-static std::string doc(const std::string &body)
-{
-    return "<?xml version=\"1.0\" ?>\n<bulletml>\n" + body + "\n</bulletml>\n";
-}
-
-static std::string top(const std::string &body)
-{
-    return doc("<action label=\"top\">" + body + "</action>");
-}
-
-static std::string fireDir(const std::string &expr)
-{
-    return top("<fire><direction>" + expr + "</direction><bullet/></fire><wait>1</wait>");
-}
-
 // In the child: the pattern as an enemy of each size and as the boss, each
 // run RUN_STEPS steps; every record's heading stays on the circle. Exit 0.
 static void runAll(const std::string &path)
@@ -111,56 +96,66 @@ TEST(Library, RunsEveryTreeBounded)
         std::string text;
     } cases[] = {
         // Loops: an infinite direction, and a NaN one.
-        {"infinite direction", fireDir("1/0")},
-        {"negative infinite direction", fireDir("-1/0")},
-        {"NaN direction", fireDir("0/0")},
-        {"double sign", fireDir("1/(--1+1)")},
+        {"infinite direction", bulletmlFire("1/0")},
+        {"negative infinite direction", bulletmlFire("-1/0")},
+        {"NaN direction", bulletmlFire("0/0")},
+        {"double sign", bulletmlFire("1/(--1+1)")},
         {"infinite sequence turn",
-         top("<changeDirection><direction type=\"sequence\">1/0</direction><term>5</term></changeDirection>"
+         bulletmlTop(
+             "<changeDirection><direction type=\"sequence\">1/0</direction><term>5</term></changeDirection>"
              "<wait>10</wait>")},
         {"infinite speed and accel",
-         top("<fire><speed>1/0</speed><bullet/></fire><changeSpeed><speed type=\"sequence\">0/0</speed>"
+         bulletmlTop(
+             "<fire><speed>1/0</speed><bullet/></fire><changeSpeed><speed type=\"sequence\">0/0</speed>"
              "<term>4</term></changeSpeed><accel><horizontal>1/0</horizontal><term>3</term></accel>"
              "<wait>5</wait>")},
         {"infinite wait, term and times",
-         top("<changeSpeed><speed>1</speed><term>1/0</term></changeSpeed><repeat><times>-1/0</times>"
+         bulletmlTop(
+             "<changeSpeed><speed>1</speed><term>1/0</term></changeSpeed><repeat><times>-1/0</times>"
              "<action><wait>0/0</wait></action></repeat><wait>1/0</wait>")},
         // Missing children: assertions and null dereferences once.
         {"changeDirection without term",
-         top("<changeDirection><direction>1</direction></changeDirection>")},
-        {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed><wait>1</wait>")},
-        {"accel without term", top("<accel><horizontal>1</horizontal></accel><wait>1</wait>")},
-        {"fire without bullet", top("<fire><direction>1</direction></fire><wait>1</wait>")},
-        {"repeat without times", top("<repeat><action><fire><bullet/></fire></action></repeat>")},
-        {"repeat without action", top("<repeat><times>3</times></repeat><wait>1</wait>")},
+         bulletmlTop("<changeDirection><direction>1</direction></changeDirection>")},
+        {"changeSpeed without speed",
+         bulletmlTop("<changeSpeed><term>3</term></changeSpeed><wait>1</wait>")},
+        {"accel without term", bulletmlTop("<accel><horizontal>1</horizontal></accel><wait>1</wait>")},
+        {"fire without bullet", bulletmlTop("<fire><direction>1</direction></fire><wait>1</wait>")},
+        {"repeat without times",
+         bulletmlTop("<repeat><action><fire><bullet/></fire></action></repeat>")},
+        {"repeat without action", bulletmlTop("<repeat><times>3</times></repeat><wait>1</wait>")},
         {"no command after a bullet",
-         top("<fire><bullet/><speed>1</speed><direction>2</direction></fire>")},
-        {"empty expressions", top("<wait></wait><fire><direction/><bullet/></fire>")},
+         bulletmlTop("<fire><bullet/><speed>1</speed><direction>2</direction></fire>")},
+        {"empty expressions", bulletmlTop("<wait></wait><fire><direction/><bullet/></fire>")},
         {"expressions the grammar refuses",
-         top("<wait>7%3</wait><fire><direction>(1+</direction><bullet/></fire>")},
-        {"a huge expression", fireDir(longSum)},
+         bulletmlTop("<wait>7%3</wait><fire><direction>(1+</direction><bullet/></fire>")},
+        {"a huge expression", bulletmlFire(longSum)},
         {"undefined references",
-         top("<actionRef label=\"no\"/><fireRef label=\"no\"/><fire><bulletRef label=\"no\"/></fire><wait>1</wait>")},
-        {"reference without a label", top("<actionRef/><fire><bulletRef/></fire><wait>1</wait>")},
+         bulletmlTop(
+             "<actionRef label=\"no\"/><fireRef label=\"no\"/><fire><bulletRef label=\"no\"/></fire><wait>1</wait>")},
+        {"reference without a label",
+         bulletmlTop("<actionRef/><fire><bulletRef/></fire><wait>1</wait>")},
         // Growth: references to themselves, endless loops in one step.
-        {"action refers to itself", top("<fire><bullet/></fire><actionRef label=\"top\"/>")},
-        {"action refers to itself after a wait", top("<wait>1</wait><actionRef label=\"top\"/>")},
+        {"action refers to itself", bulletmlTop("<fire><bullet/></fire><actionRef label=\"top\"/>")},
+        {"action refers to itself after a wait",
+         bulletmlTop("<wait>1</wait><actionRef label=\"top\"/>")},
         {"two actions refer to each other",
-         doc("<action label=\"top\"><actionRef label=\"a\"/></action><action label=\"a\">"
-             "<actionRef label=\"top\"/></action>")},
-        {"a billion rounds", top("<repeat><times>1000000000</times><action/></repeat>")},
+         bulletmlDoc("<action label=\"top\"><actionRef label=\"a\"/></action><action label=\"a\">"
+                     "<actionRef label=\"top\"/></action>")},
+        {"a billion rounds", bulletmlTop("<repeat><times>1000000000</times><action/></repeat>")},
         {"nested billions",
-         top("<repeat><times>1000000000</times><action><repeat><times>1000000000</times><action>"
-             "<fire><bullet/></fire></action></repeat></action></repeat>")},
-        {"200 top actions nested in another", doc("<action label=\"wrap\">" + loops + "</action>")},
+         bulletmlTop("<repeat><times>1000000000</times><action><repeat><times>1000000000</times><action>"
+                     "<fire><bullet/></fire></action></repeat></action></repeat>")},
+        {"200 top actions nested in another",
+         bulletmlDoc("<action label=\"wrap\">" + loops + "</action>")},
         {"top action inside a bullet",
-         doc("<action label=\"top\"><fire><bulletRef label=\"b\"><param>2</param></bulletRef></fire>"
+         bulletmlDoc(
+             "<action label=\"top\"><fire><bulletRef label=\"b\"><param>2</param></bulletRef></fire>"
              "<wait>30</wait></action><bullet label=\"b\"><action label=\"topx\"><fire><direction>1/($1-1)"
              "</direction><bullet/></fire></action></bullet>")},
         {"labelled part run without its reference",
-         doc("<action label=\"top\"><fire><bulletRef label=\"b\"/></fire><wait>2</wait></action>"
-             "<bullet label=\"b\"><action><fire><bullet/></fire><wait>1</wait></action></bullet>"
-             "<fire label=\"f\"><bullet/></fire>")},
+         bulletmlDoc("<action label=\"top\"><fire><bulletRef label=\"b\"/></fire><wait>2</wait></action>"
+                     "<bullet label=\"b\"><action><fire><bullet/></fire><wait>1</wait></action></bullet>"
+                     "<fire label=\"f\"><bullet/></fire>")},
     };
     std::string dir = makeTempDir("library"), path = dir + "/case.xml";
     for (auto &c : cases) {
@@ -203,11 +198,11 @@ TEST(Library, ReadsExpressionsAsTheCheck)
     const char *refused[] = {"1/(--1-1)", "1/(-(-1)-1)", "7%3", ""};
     char why[256];
     for (const char *e : accepted) {
-        std::string t = fireDir(e);
+        std::string t = bulletmlFire(e);
         EXPECT_TRUE(checkBarrageText(t.c_str(), t.size(), why, sizeof(why))) << e << ": " << why;
     }
     for (const char *e : refused) {
-        std::string t = fireDir(e);
+        std::string t = bulletmlFire(e);
         EXPECT_FALSE(checkBarrageText(t.c_str(), t.size(), why, sizeof(why))) << e;
     }
 }

@@ -134,3 +134,18 @@ void onSmallTmpfs(const char *mnt, const char *opts, const std::function<void()>
         GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_EQ(WEXITSTATUS(st), 0) << "see the child's output above";
 }
+
+std::string bulletmlDoc(const std::string &body)
+{
+    return "<?xml version=\"1.0\" ?>\n<bulletml>\n" + body + "\n</bulletml>\n";
+}
+
+std::string bulletmlTop(const std::string &body)
+{
+    return bulletmlDoc("<action label=\"top\">" + body + "</action>");
+}
+
+std::string bulletmlFire(const std::string &expr)
+{
+    return bulletmlTop("<fire><direction>" + expr + "</direction><bullet/></fire>");
+}

@@ -13,6 +13,7 @@ line carries the "SYSTEM ..." lines of init.sh. Prints one line a check,
 and the logs into OUT_DIR.
 """
 import array
+import base64
 import json
 import os
 import shutil
@@ -233,6 +234,16 @@ class Boot:
                 return img
             time.sleep(0.1)
 
+    def wait_file(self, name):
+        """A screenshot the guest copies to the serial line at once."""
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            files = self.files(name)
+            if name in files:
+                return files[name]
+            time.sleep(0.2)
+        return None
+
     def place(self):
         """Where the 320 x 240 picture is on the screen: x, y, factor."""
         (w, h), k = self.row["mode"], self.row["scale"]
@@ -263,27 +274,43 @@ class Boot:
         self.left = self.steer(["left", "ctrl"], "left", lambda x: x < 140)
         self.right = self.steer(["right", "ctrl"], "right", lambda x: x > 200)
         self.mark("fire-end")
-        self.key(["ret"], gap=600)
+        self.key(["ret"], gap=3000)  # the trails fade out while paused
         self.key(["f12"], gap=200)
         self.check(self.wait_for("SYSTEM shot 1", 30) is not None, "F12 saves a screenshot while paused")
-        self.paused = self.dump("paused")
-        self.key(["esc"], gap=200)
+        # "PAUSE" blinks: one of the dumps of the next five seconds shows
+        # the phase the picture was taken in.
+        png = self.wait_file("vortuxe-0001.png")
+        self.shot = png_to_ppm(png, os.path.join(self.out, "f12.ppm")) if png else None
+        end, want = time.monotonic() + 5, None
+        while True:
+            self.paused = self.dump("paused")
+            if self.shot is None or time.monotonic() > end:
+                break
+            want = want or expected_screen(self.shot, self.paused, *self.place())
+            if self.paused[2].translate(TOP5) == want:
+                break
+        # The pause menu's last entry, QUIT.
+        for _ in range(3):
+            self.key(["down"])
+        self.key(["ctrl"], gap=200)
         self.wait_for("SYSTEM done", 60)
-        self.proc.wait(timeout=30)
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
 
     def elapsed(self):
         return time.monotonic() - self.start
 
     # ---- what the host checks ---------------------------------------------
 
-    def files(self):
+    def files(self, only=None):
         """The files the guest sent back, by name."""
         files, name, body = {}, None, []
         for line in self.lines():
             if line.startswith("SYSTEM file "):
                 name, body = line[12:].strip(), []
-            elif line.startswith("SYSTEM end") and name:
-                import base64
+            elif line.startswith("SYSTEM end") and name and only in (None, name):
                 files[name] = base64.b64decode("".join(body))
                 with open(os.path.join(self.out, name), "wb") as f:
                     f.write(files[name])
@@ -314,22 +341,20 @@ class Boot:
                    "held keys move the ship: at x %s after left, %s after right (from 160); the replay holds "
                    "left %d steps, right %d, fire %d" %
                    (left, right, held.get("left", 0), held.get("right", 0), held.get("fire", 0)))
-        shot = next((v for n, v in files.items() if n.endswith(".png")), None)
-        if shot is None:
+        if self.shot is None:
             self.check(False, "the paused screen equals the game's F12 picture (no picture came back)")
         else:
-            ref = png_to_ppm(shot, os.path.join(self.out, "f12.ppm"))
-            diff = picture_diff(self.paused, ref, ox, oy, k)
+            diff = picture_diff(self.paused, self.shot, ox, oy, k)
             self.check(diff == 0, "the paused screen equals the game's F12 picture, enlarged %d times at "
                        "(%d, %d) in %d x %d (%d pixels differ)" % (k, ox, oy, w, h, diff))
         dev = row["sound"]
         opened = next((l[len("SYSTEM sound "):] for l in lines if l.startswith("SYSTEM sound ")), "")
         self.check(opened.endswith("/" + dev), "the game plays through %s (opened: %s; devices: %s)" %
                    (dev, opened or "none", devices[len("SYSTEM devices "):].strip()))
-        music, effects = self.levels()
-        self.check(music > 300, "music in the captured sound at the title (RMS %d)" % music)
-        self.check(effects > music * 1.1 or effects > 300 and music > 300,
-                   "effects in the captured sound while firing (RMS %d)" % effects)
+        music, title_shots, shots = self.levels()
+        self.check(music > 300 and title_shots == 0,
+                   "music in the captured sound at the title (RMS %d, no shot sound)" % music)
+        self.check(shots >= 1, "effects in the captured sound: %d shot sounds in the stage" % shots)
         saved = [l for l in game if l.startswith("Replay saved")]
         self.check(bool(saved), "a replay is saved: %s" % (saved[0] if saved else "none"))
         if replay and ENV.get("SIM"):
@@ -338,28 +363,42 @@ class Boot:
             self.check(r.returncode == 0, "the saved replay verifies on the host: %s" %
                        (r.stdout.strip().splitlines() or [r.stderr.strip()])[-1])
         rc = exit_line.split()[-1] if exit_line else "none"
-        self.check(rc in ("0", "1"), "Escape quits normally (exit status %s)" % rc)
+        self.check(rc == "0", "QUIT in the pause menu ends the game normally (exit status %s)" % rc)
         with open(os.path.join(self.out, "game.log"), "w") as f:
             f.write("\n".join(game) + "\n")
         print("info %s: title after %.0f s, whole boot %.0f s" % (self.name, self.t_title, self.elapsed()))
 
     def levels(self):
-        """The RMS of the title's music and of the firing's span."""
+        """The RMS of the title's music, and the shot sounds heard at the
+        title and in the stage: the places where the capture, brought to
+        11025 Hz, matches the game's shot.wav (normalised correlation of
+        0.5 or more; the music under them only lowers it)."""
         try:
             with wave.open(self.wav) as wf:
                 rate, ch = wf.getframerate(), wf.getnchannels()
                 data = array.array("h", wf.readframes(wf.getnframes()))
+            with wave.open(os.path.join(ENV["DATA"], "sounds", "shot.wav")) as wf:
+                step = wf.getframerate() // 11025
+                shot = array.array("h", wf.readframes(wf.getnframes()))[::step]
         except (wave.Error, FileNotFoundError, EOFError):
-            return 0, 0
-        hdr = 44
-
-        def rms(a, b):
-            a, b = (self.marks[a] - hdr) // 2, (self.marks[b] - hdr) // 2
-            part = data[max(a, 0):max(b, 0)]
-            if not part:
-                return 0
-            return int((sum(s * s for s in part) / len(part)) ** 0.5)
-        return rms("title", "title-end"), rms("stage", "fire-end")
+            return 0, 0, 0
+        frame = lambda mark: max(0, (self.marks[mark] - 44) // (2 * ch))
+        a, b = frame("title"), frame("title-end")
+        part = data[a * ch:b * ch:ch]
+        music = int((sum(v * v for v in part) / len(part)) ** 0.5) if part else 0
+        sig = data[::ch * (rate // 11025)]
+        n, norm = len(shot), sum(v * v for v in shot) ** 0.5
+        onsets = []
+        for i in range(0, len(sig) - n, 2):
+            seg = sig[i:i + n]
+            energy = sum(v * v for v in seg)
+            if energy and sum(x * y for x, y in zip(seg, shot)) >= 0.5 * norm * energy ** 0.5:
+                if not onsets or i - onsets[-1] > 330:  # 30 ms apart
+                    onsets.append(i)
+        at = lambda mark: frame(mark) * 11025 // rate
+        title = sum(1 for i in onsets if at("title") <= i < at("title-end"))
+        stage = sum(1 for i in onsets if at("stage") <= i)
+        return music, title, stage
 
     def run(self):
         try:
@@ -446,16 +485,33 @@ def differs(a, b):
     return a[2] != b[2]
 
 
-def region_differs(a, b, ox, oy, k):
-    return any(pixel(a, ox + x * k, oy + y * k) != pixel(b, ox + x * k, oy + y * k)
-               for y in range(0, 240, 2) for x in range(0, 320, 2))
-
-
 def ship_x(img, ox, oy, k):
     """The ship's x in the picture: the middle of its green, a colour
     nothing else has."""
     xs = [x for y in range(120, 240) for x in range(320) if pixel(img, ox + x * k, oy + y * k) == (21, 55, 21)]
     return (min(xs) + max(xs)) // 2 if len(xs) > 10 else None
+
+
+# Every channel cut to its top 5 bits: a 16-bit and a 32-bit framebuffer's
+# dump of one picture are then the same bytes.
+TOP5 = bytes(v & 0xF8 for v in range(256))
+
+
+def expected_screen(ref, dump, ox, oy, k):
+    """The bytes, cut by TOP5, of a screen dump that shows the picture ref
+    enlarged k times at (ox, oy) on black."""
+    w, h, _ = dump
+    pic = ref[2].translate(TOP5)
+    rows = []
+    for y in range(240):
+        row = b"".join(pic[i:i + 3] * k for i in range(y * 960, y * 960 + 960, 3))
+        rows.append(bytes(ox * 3) + row + bytes((w - ox - 320 * k) * 3))
+    blank = bytes(w * 3)
+    out = [blank] * oy
+    for r in rows:
+        out += [r] * k
+    out += [blank] * (h - oy - 240 * k)
+    return b"".join(out)
 
 
 def picture_diff(dump, ref, ox, oy, k):

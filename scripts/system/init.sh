@@ -18,7 +18,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 say "devices $(ls /dev/fb0 /dev/dsp /dev/snd/pcmC0D0p 2>/dev/null | tr '\n' ' ')"
-cat /sys/class/graphics/fb0/virtual_size 2>/dev/null | sed 's/^/SYSTEM framebuffer /'
+sed 's/^/SYSTEM framebuffer /' /sys/class/graphics/fb0/virtual_size 2>/dev/null
 # A console's firmware unmutes its codec at boot.
 if [ -n "$UNMUTE" ]; then
     for c in $UNMUTE; do amixer -q -c 0 sset "$c" 80% unmute 2>&1 | head -2; done
@@ -45,7 +45,7 @@ case "$PACKAGE" in
     ;;
 esac
 
-# The host acts on the title and on each new screenshot.
+# The host acts on the title and on each new screenshot, which is sent at once.
 (
     while [ ! -f "$saves/vortuxe.prf" ]; do sleep 0.2; done
     say "title $(cut -d' ' -f1 /proc/uptime)"
@@ -54,7 +54,15 @@ esac
     n=0
     while :; do
         c=$(ls "$saves/screenshots" 2>/dev/null | wc -l)
-        [ "$c" -gt "$n" ] && n=$c && say "shot $n"
+        if [ "$c" -gt "$n" ]; then
+            n=$c
+            sleep 0.5 # written by now
+            f=$(ls "$saves"/screenshots/*.png | tail -1)
+            say "shot $n"
+            say "file $(basename "$f")"
+            base64 "$f"
+            say "end"
+        fi
         sleep 0.2
     done
 ) &
@@ -70,8 +78,8 @@ rc=$(cat /tmp/game.rc)
 kill $watcher
 say "exit $rc"
 cat /tmp/game.out "$log" 2>/dev/null | sed 's/^/GAME /'
-# The files the host checks, base64 between markers.
-for f in "$saves"/screenshots/*.png "$saves"/*.vrp; do
+# The replays the host checks, base64 between markers, as the screenshots.
+for f in "$saves"/*.vrp; do
     [ -f "$f" ] || continue
     say "file $(basename "$f")"
     base64 "$f"

@@ -31,6 +31,7 @@ static const char PREF_NAME[] = "vortuxe.prf";
 #define TEMP_RANDOM 6
 
 void (*saveStepHook)(void);
+int (*makeHardLink)(const char *from, const char *to) = link;
 
 enum { PREF_AUTO, PREF_FIXED, PREF_NONE };
 
@@ -278,7 +279,7 @@ int linkTemporary(const char *path, char *temp, size_t size)
             return errno;
         close(fd);
         unlink(temp);
-        if (link(path, temp) == 0) {
+        if (makeHardLink(path, temp) == 0) {
             stepDone();
             return 0;
         }
@@ -452,4 +453,15 @@ void removeStaleTemporaries(const char *path)
             unlinkat(dirfd(d), ent->d_name, 0);
     }
     closedir(d);
+}
+
+const char *besidePref(const char *name, char *buf, size_t size)
+{
+    const char *pref = prefPath();
+    if (!pref)
+        return NULL;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
+    return n < 0 || (size_t)n >= size ? NULL : buf;
 }

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "base/savefile.h"
 #include "screens/attractmanager.h"
 #include "play/background.h"
 #include "play/barragemanager.h"
@@ -252,17 +253,17 @@ static void enterPause(int)
 // one line and a caption, and the title stays.
 static void enterPlayback(int cell)
 {
-    char path[1024], why[160];
+    char path[1024], why[160], shown[PRINTABLE_MAX];
     if (cell == REPLAY_ASKED_FILE)
         snprintf(path, sizeof(path), "%s", askedReplayFile());
     else if (!findCellReplay(cell, path, sizeof(path)))
         return;
     if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(path, shown, sizeof(shown)), why);
         refuseTitleReplay();
         return;
     }
-    printf("Playing replay %s\n", path);
+    printf("Playing replay %s\n", printableName(path, shown, sizeof(shown)));
     fflush(stdout);
 }
 

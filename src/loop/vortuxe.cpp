@@ -189,7 +189,8 @@ static void handlePauseKey(void)
 }
 
 // A fresh press of the quit key: in a game it pauses; on the title it
-// goes back one menu; else, and on the title without a menu, it quits.
+// goes back one menu; else (a replay shown with --replay too), and on the
+// title without a menu, it quits.
 // Returns whether the program is to end.
 static int handleQuitKey(int quitDown)
 {
@@ -197,7 +198,7 @@ static int handleQuitKey(int quitDown)
     qPrsd = quitDown;
     if (!fresh)
         return 0;
-    if (status == IN_GAME || status == PAUSE) {
+    if ((status == IN_GAME || status == PAUSE) && replayMode != REPLAY_PLAYING) {
         pressPause();
         return 0;
     }
@@ -343,18 +344,20 @@ void prepareGame(int argc, char **argv)
         exit(0);
     }
     loadConfigs();
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         exit(2);
     }
 }
 
 void beginPlay(void)
 {
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         closeAll();
         exit(2);
     }

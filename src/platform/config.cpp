@@ -463,17 +463,9 @@ const char *configSavePath(void)
 {
     static char path[1024];
     const char *dir = userDir();
-    const char *pref = prefPath();
-    int n;
-    if (dir) {
-        n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
-    } else if (pref) {
-        const char *slash = strrchr(pref, '/');
-        n = snprintf(path, sizeof(path), "%.*s%s", slash ? (int)(slash - pref + 1) : 0, pref,
-                     CONFIG_FILE_NAME);
-    } else {
-        return NULL;
-    }
+    if (!dir)
+        return besidePref(CONFIG_FILE_NAME, path, sizeof(path));
+    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
     return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
 }
 
@@ -512,8 +504,7 @@ int bindControl(int act, int pad, int code, char *why, size_t whyLen)
         if (a == act)
             continue;
         if (bindingHas(&table[a], code) >= 0 && table[a].num == 1) {
-            snprintf(why, whyLen, "%s IS THE ONLY %s OF %s", pad ? "BUTTON" : "KEY",
-                     pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
+            snprintf(why, whyLen, "REFUSED: THE ONLY %s OF %s", pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
             return 0;
         }
     }

@@ -80,6 +80,8 @@ void drawTitleReplayCaption(void)
         refusedCnt = 0; // a game started meanwhile: the caption is over
     } else if (refusedCnt > 0) {
         refusedCnt--;
-        drawTextOutlined("REPLAY REFUSED", 160 - textWidth("REPLAY REFUSED", 2) / 2, 222, 2, 31, 15);
+        // Right of the cells' first rows, clear of the menu and the hint.
+        drawTextOutlined("REPLAY", 150, 92, 2, 31, 15);
+        drawTextOutlined("REFUSED", 150, 110, 2, 31, 15);
     }
 }

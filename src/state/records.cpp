@@ -28,13 +28,7 @@ void resetRecords(void)
 
 const char *recordsPath(char *buf, size_t size)
 {
-    const char *pref = prefPath();
-    if (!pref)
-        return NULL;
-    const char *slash = strrchr(pref, '/');
-    int dirLen = slash ? (int)(slash - pref + 1) : 0;
-    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, RECORDS_FILE_NAME);
-    return n < 0 || (size_t)n >= size ? NULL : buf;
+    return besidePref(RECORDS_FILE_NAME, buf, size);
 }
 
 int addRecord(int cell, int score, int scene, long long when)

@@ -430,9 +430,11 @@ static void beginRecording(int cell, const ReplayStart *s)
 
 static void writeReplay(const char *path, const std::vector<unsigned char> &bytes)
 {
+    char shown[PRINTABLE_MAX];
     if (writeFileSafely(path, bytes.data(), bytes.size()))
-        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path, replayInfo.steps,
-               replayInfo.score, replayInfo.frame);
+        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n",
+               printableName(path, shown, sizeof(shown)), replayInfo.steps, replayInfo.score,
+               replayInfo.frame);
     fflush(stdout);
 }
 
@@ -441,13 +443,7 @@ static void writeReplay(const char *path, const std::vector<unsigned char> &byte
 // "best-NN.vrp" the best of each cell. NULL when there is no such folder.
 static const char *replayPath(char *buf, size_t size, const char *name)
 {
-    const char *pref = prefPath();
-    if (!pref)
-        return NULL;
-    const char *slash = strrchr(pref, '/');
-    int dirLen = slash ? (int)(slash - pref + 1) : 0;
-    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
-    return n < 0 || (size_t)n >= size ? NULL : buf;
+    return besidePref(name, buf, size);
 }
 
 const char *keptReplayPath(int n, char *buf, size_t size)
@@ -543,8 +539,10 @@ static void keepGame(const std::vector<unsigned char> &bytes)
         }
     }
     syncFolder(path[0]);
-    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path[0], replayInfo.steps,
-           replayInfo.score, replayInfo.frame);
+    char shown[PRINTABLE_MAX];
+    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n",
+           printableName(path[0], shown, sizeof(shown)), replayInfo.steps, replayInfo.score,
+           replayInfo.frame);
     fflush(stdout);
 }
 
