@@ -28,7 +28,8 @@ ENV = os.environ
 
 # Each boot: the machine, its kernel and modules, the package and how the
 # game is started, the display mode and where the 320 x 240 picture sits in
-# it (the factor and the offset of its top-left corner).
+# it (the factor and the offset of its top-left corner). The ARM machines
+# have no OSS emulation, as most of their firmwares: their sound is ALSA's.
 MALTA = ["-M", "malta", "-m", "256", "-device", "ES1370,audiodev=snd0"]
 MALTA_MODULES = "loop squashfs snd-ens1370 snd-pcm-oss"
 BOOTS = {
@@ -59,18 +60,18 @@ BOOTS = {
                            "-device", "virtio-keyboard-pci",
                            "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
                   kernel="ARM64_KERNEL",
-                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio snd-pcm-oss",
+                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio",
                   package="ZIP_ARM64", append="console=ttyAMA0", mode=(1280, 720), scale=3,
-                  sound="dsp"),
+                  sound="pcmC0D0p"),
     "armhf": dict(arch="armhf", qemu="qemu-system-arm",
                   machine=["-M", "virt,highmem=off", "-cpu", "cortex-a7", "-m", "512",
                            "-device", "virtio-gpu-pci,xres=720,yres=720",
                            "-device", "virtio-keyboard-pci",
                            "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
                   kernel="ARMHF_KERNEL",
-                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio snd-pcm-oss",
+                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio",
                   package="ZIP_ARMHF", append="console=ttyAMA0", mode=(720, 720), scale=2,
-                  sound="dsp"),
+                  sound="pcmC0D0p"),
 }
 
 TIMEOUT = 300  # seconds for a whole boot
