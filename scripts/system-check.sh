@@ -6,7 +6,7 @@
 # framebuffer; a 4Kc with a release 1 kernel built from Debian's source by
 # scripts/system-kernel.sh), the ARM packages through their Vortuxe.sh on
 # QEMU's virt boards with Debian's kernels (DRM's framebuffer over
-# virtio-gpu, a virtio keyboard, HDA sound on arm64 and USB sound on armhf).
+# virtio-gpu, a virtio keyboard, USB sound).
 # Each boot checks the title, a stage started and the ship moved by held
 # keys, the paused screen against the game's own F12 picture, music and
 # effects in the captured sound, the saved replay (verified on the host)

@@ -28,6 +28,7 @@ static const char *chunkName[CHUNK_NUM] = {
 };
 
 int useAudio = 0;
+char alsaError[160];
 static Mix_Chunk *chunk[CHUNK_NUM];
 static Mix_Music *music = NULL;
 static SDL_CD *cdrom = NULL;
@@ -106,14 +107,34 @@ void applyVolumes(void)
     Mix_Volume(-1, config.effectsVolume * MIX_MAX_VOLUME / VOLUME_MAX);
 }
 
+// SDL's name for the driver that opened, as a player knows it.
+static const char *driverLabel(const char *name)
+{
+    if (!strcmp(name, "dsp"))
+        return "OSS (/dev/dsp)";
+    if (!strcmp(name, "dma"))
+        return "OSS (/dev/dsp, DMA)";
+    return name;
+}
+
+// Where ALSA complained and another driver (or none) took over, one line
+// says why ALSA did not open, with the outcome: the first of ALSA's own
+// messages names the cause (a missing card, configuration or right to the
+// device).
 void initSound(void)
 {
+    char name[32];
     SDL_ClearError();
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) {
-        fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
+        if (alsaError[0])
+            fprintf(stderr, "Couldn't open audio: %s (ALSA: %s)\n", audioFailure(), alsaError);
+        else
+            fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
         useAudio = 0;
         return;
     }
+    if (alsaError[0] && SDL_AudioDriverName(name, sizeof(name)) && strcmp(name, "alsa"))
+        fprintf(stderr, "ALSA did not open (%s): sound through %s\n", alsaError, driverLabel(name));
     mixerOpen = 1;
     useAudio = 1;
     musicReported = 0;

@@ -102,9 +102,7 @@ static void saveSettings(void)
                 CONFIG_FILE_NAME);
     } else if (saveConfig(path)) {
         printf("Settings saved: %s\n", path);
-    } else {
-        fprintf(stderr, "Settings not saved to %s; they apply until the game ends\n", path);
-    }
+    } // else the one line of the failed save; the settings apply until the game ends
     fflush(stdout);
 }
 
