@@ -1,59 +1,14 @@
-# Console build: MIPS32 release 1, soft float, little-endian, on musl, with
-# the compiler of scripts/console-toolchain.sh and the static libraries of
-# scripts/console-libs.sh (both built from Debian's sources and cached under
-# /var/cache/vortuxe). One executable for every Ingenic console, those
-# without an FPU too.
+# Console build: MIPS32 release 1, soft float, little-endian, on musl (see
+# cmake/musl-static.cmake). One executable for every Ingenic console, those
+# without an FPU too; the tools and tests run under qemu-mipsel as a
+# release 1 core without an FPU (-cpu 4Kc).
 #
 #   cmake -S . -B build-cross/console -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux-musl.cmake \
 #         [-DVORTUXE_CONSOLE_LIBS=DIR] [-DVORTUXE_HOST_TOOLS=build] [-DVORTUXE_STATIC=ON]
-#
-# Without VORTUXE_CONSOLE_LIBS the libraries' script runs here: at once when
-# its result is cached, otherwise it builds the toolchain and the libraries.
-# Everything is linked statically; the tools and tests run under qemu-mipsel
-# as a release 1 core without an FPU (-cpu 4Kc).
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR mips)
-
-if(NOT VORTUXE_CONSOLE_LIBS)
-  if(DEFINED ENV{VORTUXE_CONSOLE_LIBS})
-    set(VORTUXE_CONSOLE_LIBS $ENV{VORTUXE_CONSOLE_LIBS})
-  else()
-    execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/console-libs.sh
-      OUTPUT_VARIABLE VORTUXE_CONSOLE_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE libs_rc)
-    if(NOT libs_rc EQUAL 0)
-      message(FATAL_ERROR "scripts/console-libs.sh failed")
-    endif()
-  endif()
-endif()
-# try_compile runs this file again in a fresh project: hand it the libraries.
-set(ENV{VORTUXE_CONSOLE_LIBS} ${VORTUXE_CONSOLE_LIBS})
-if(NOT EXISTS ${VORTUXE_CONSOLE_LIBS}/TOOLCHAIN)
-  message(FATAL_ERROR "No console libraries at ${VORTUXE_CONSOLE_LIBS}: run scripts/console-libs.sh")
-endif()
-file(READ ${VORTUXE_CONSOLE_LIBS}/TOOLCHAIN VORTUXE_CONSOLE_TOOLCHAIN)
-string(STRIP "${VORTUXE_CONSOLE_TOOLCHAIN}" VORTUXE_CONSOLE_TOOLCHAIN)
-
-set(CMAKE_C_COMPILER ${VORTUXE_CONSOLE_TOOLCHAIN}/bin/mipsel-linux-musl-gcc)
-set(CMAKE_CXX_COMPILER ${VORTUXE_CONSOLE_TOOLCHAIN}/bin/mipsel-linux-musl-g++)
-set(CMAKE_STRIP ${VORTUXE_CONSOLE_TOOLCHAIN}/bin/mipsel-linux-musl-strip)
+set(VORTUXE_MUSL_TARGET mipsel-linux-musl)
+set(VORTUXE_MUSL_ARCH mipsel)
 # The compiler's defaults are the target's: -march=mips32 -msoft-float.
-set(CMAKE_C_FLAGS_INIT "-march=mips32 -msoft-float")
-set(CMAKE_CXX_FLAGS_INIT "-march=mips32 -msoft-float")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Every program is static, on SDL with real ALSA and without PulseAudio or
-# MIDI: no link-time stand-ins (see CMakeLists.txt).
-set(VORTUXE_CONSOLE ON)
-
-# Libraries, headers and package files come from the libraries' prefix
-# (and the compiler's own sysroot), programs from the host.
-set(CMAKE_FIND_ROOT_PATH ${VORTUXE_CONSOLE_LIBS} ${VORTUXE_CONSOLE_TOOLCHAIN}/sysroot)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-set(ENV{PKG_CONFIG_LIBDIR} ${VORTUXE_CONSOLE_LIBS}/lib/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
-
-# Test discovery and the tests themselves run under user-mode emulation.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mipsel -cpu 4Kc)
+set(VORTUXE_MUSL_FLAGS "-march=mips32 -msoft-float")
+set(VORTUXE_QEMU qemu-mipsel -cpu 4Kc)
+include(${CMAKE_CURRENT_LIST_DIR}/musl-static.cmake)

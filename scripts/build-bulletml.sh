@@ -39,7 +39,9 @@
 # with scripts/bulletml/compat.patch (current compilers: std::shared_ptr for
 # boost::shared_ptr, missing includes) and scripts/bulletml/debian-api.patch
 # (Debian's interface and behaviour, which the game's replays record), and
-# the formula grammar is rebuilt with bison.
+# the formula grammar is rebuilt with bison. Both are then patched with
+# scripts/bulletml/total.patch: every loop bounded, no assertion or null
+# dereference on a malformed tree, a per-run command limit the game sets.
 # Needs apt-get, patch and bison (scripts/debian-packages.txt).
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -211,6 +213,9 @@ else
     tar -xzf "$srcdir/bulletml_$upstream.orig.tar.gz" -C "$work"
     (cd "$work" && patch -p0 -s <"$shims/compat.patch" && patch -p0 -s <"$shims/debian-api.patch")
 fi
+# Either way the library is then made total: no pattern can hang or crash it.
+(cd "$work" && patch -p0 -s --binary <"$shims/total.patch") ||
+    { say "scripts/bulletml/total.patch does not apply to the $variant source"; exit 1; }
 b="$work/bulletml/src"
 (cd "$b" && bison -y -o calc.cpp calc.yy) 2>"$work/bison.log" || { cat "$work/bison.log" >&2; exit 1; }
 objs=""

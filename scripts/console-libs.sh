@@ -1,16 +1,19 @@
 #!/bin/sh
-# Builds the static libraries of the console build with the console's own
-# compiler (scripts/console-toolchain.sh, built first when missing), each from
+# Builds the static libraries of the musl builds (the console's, and the ARM
+# handhelds' with --arch armhf|arm64) with their own compiler
+# (scripts/console-toolchain.sh --arch ARCH, built first when missing), each from
 # its Debian source package: zlib, libpng, libmikmod, alsa-lib, SDL 1.2 (the
 # framebuffer and dummy video, ALSA tried before OSS, evdev and keyboard
 # input), SDL_mixer (MOD and WAV only), pugixml, googletest for the tests,
 # and libbulletml through scripts/build-bulletml.sh.
 #
-#   scripts/console-libs.sh           prints the libraries' prefix
+#   scripts/console-libs.sh [--arch ARCH]    prints the libraries' prefix
 #
 # See scripts/console-toolchain.sh for a console build. The result is cached
 # in $VORTUXE_CACHE/console-libs/ (default /var/cache/vortuxe), keyed by the
-# toolchain, the source versions and the flags below; the first run takes
+# toolchain (and so the target), the source versions and the flags below;
+# the prefix's SOURCES lists every source package built into it, with
+# TOOLCHAIN naming the compiler's prefix. The first run takes
 # about two minutes after the toolchain. JOBS=N sets the parallel jobs.
 set -e
 cd "$(dirname "$0")/.."
@@ -18,17 +21,23 @@ cd "$(dirname "$0")/.."
 src="$(pwd)"
 cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
 jobs="${JOBS:-8}"
-TARGET=mipsel-linux-musl
+arch_option console-libs "$@"
+shift "$arch_args"
 # Autoconf's older config.sub files know no *-musl systems: the libraries
-# are configured for the GNU name and built with the musl compiler.
-HOST=mipsel-linux-gnu
+# are configured for the GNU name (HOST) and built with the musl compiler.
+# alsa-lib does without floating point on the soft-float console.
+case "$arch" in
+mipsel) TARGET=mipsel-linux-musl HOST=mipsel-linux-gnu ALSA_FLOAT=--with-softfloat ;;
+armhf) TARGET=arm-linux-musleabihf HOST=arm-linux-gnueabihf ALSA_FLOAT="" ;;
+arm64) TARGET=aarch64-linux-musl HOST=aarch64-linux-gnu ALSA_FLOAT="" ;;
+esac
 RECIPE=2
 CFLAGS="-O2 -ffp-contract=off"
 # Security versions whose files are missing on the mirror are pinned to the
 # last version that fetches.
 SOURCES="zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libmikmod alsa-lib libsdl1.2
 sdl-mixer1.2 pugixml googletest"
-ALSA_FLAGS="--with-pcm-plugins=all --with-configdir=/usr/share/alsa --with-softfloat
+ALSA_FLAGS="--with-pcm-plugins=all --with-configdir=/usr/share/alsa $ALSA_FLOAT
 --disable-python --without-versioned --disable-ucm --disable-topology --disable-alisp
 --disable-aload --without-debug"
 SDL_FLAGS="--enable-video-fbcon --enable-video-dummy --enable-input-events
@@ -46,7 +55,7 @@ MIKMOD_FLAGS="--disable-alldrv --disable-dl --disable-threads --disable-hqmixer"
 
 log() { echo "console-libs: $*" >&2; }
 
-toolchain="$(./scripts/console-toolchain.sh)"
+toolchain="$(./scripts/console-toolchain.sh --arch "$arch")"
 dirs="$(./scripts/debian-source.sh $SOURCES)"
 srcdir() { echo "$dirs" | grep "/src/$1_"; } # srcdir PACKAGE: its unpacked tree
 key="recipe $RECIPE; $(basename "$toolchain"); $(echo "$dirs" | sed 's|.*/src/||; s|/tree$||' | tr '\n' ' ');
@@ -75,6 +84,10 @@ bulletml() {
 # autoconf LIB FLAGS: configure, build and install one autoconf library.
 autoconf_lib() {
     cp -a "$(srcdir "$1")" "$work/$1"
+    # Debian's current config.sub and config.guess, as its own builds take
+    # them: SDL's and SDL_mixer's know no aarch64.
+    find "$work/$1" -name config.sub -exec cp /usr/share/misc/config.sub {} \;
+    find "$work/$1" -name config.guess -exec cp /usr/share/misc/config.guess {} \;
     # shellcheck disable=SC2086
     step "$1-configure" sh -c "cd '$work/$1' && ./configure --host=$HOST --prefix='$prefix' \\
         --enable-static --disable-shared $(echo $2)"
@@ -138,7 +151,7 @@ build_libs() {
 
 if [ ! -f "$prefix/.done" ]; then
     mkdir -p "$cache/console-libs"
-    exec 9>"$cache/console-libs/.lock"
+    exec 9>"$cache/console-libs/.lock-$arch"
     flock 9
     [ -f "$prefix/.done" ] || build_libs
 fi

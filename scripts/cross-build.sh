@@ -4,9 +4,8 @@
 # asset generators on the host (build/), makes the mipsel sysroot
 # (build-cross/sysroot), then configures and builds with the toolchain file.
 # The game is linked statically; the tools and tests run under qemu-mipsel.
-# --arch armhf or --arch arm64 builds for the ARM handhelds instead, into
-# build-ARCH/build with the sysroot build-ARCH/sysroot and libbulletml made
-# by scripts/build-bulletml.sh (build-ARCH/bulletml).
+# --arch armhf or --arch arm64 builds for the ARM handhelds instead: their
+# musl build, into build-ARCH/build (scripts/console-build.sh --arch ARCH).
 #
 #   scripts/cross-build.sh [--arch ARCH] [TARGET ...]    (default: everything)
 #
@@ -16,11 +15,8 @@ cd "$(dirname "$0")/.."
 . ./scripts/common.sh
 arch_option cross-build "$@"
 shift "$arch_args"
-case "$arch" in
-mipsel) top=build-cross toolchain=cmake/mipsel-linux-gnu.cmake triplet="" ;;
-armhf) top=build-armhf toolchain=cmake/arm-linux-gnueabihf.cmake triplet=arm-linux-gnueabihf ;;
-arm64) top=build-arm64 toolchain=cmake/aarch64-linux-gnu.cmake triplet=aarch64-linux-gnu ;;
-esac
+[ "$arch" = mipsel ] || exec ./scripts/console-build.sh --arch "$arch" "$@"
+top=build-cross toolchain=cmake/mipsel-linux-gnu.cmake
 ./scripts/install-deps.sh --cross
 jobs="${JOBS:-$(nproc)}"
 
@@ -29,14 +25,7 @@ jobs="${JOBS:-$(nproc)}"
 cmake --build build -j"$jobs" --target gen_images gen_sounds gen_music gen_icon gen_clrtbl gen_degtbl
 
 ./scripts/make-sysroot.sh --arch "$arch" "$top/sysroot"
-# The ARM builds link libbulletml built from source without fused
-# multiply-adds (Debian's arm64 archive has them), like the desktop's.
-bulletml=""
-if [ -n "$triplet" ]; then
-    prefix="$(CXXFLAGS="-O2 -g" ./scripts/build-bulletml.sh --host "$triplet" --prefix "$(pwd)/$top/bulletml")"
-    bulletml="-DBULLETML_ROOT=$prefix"
-fi
-cmake -S . -B "$top/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $bulletml \
+cmake -S . -B "$top/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DVORTUXE_SYSROOT="$(pwd)/$top/sysroot" -DVORTUXE_HOST_TOOLS="$(pwd)/build" \
     -DVORTUXE_STATIC=ON -DVORTUXE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ $# -gt 0 ]; then

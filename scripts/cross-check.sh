@@ -2,8 +2,8 @@
 # Proves that the handheld builds play exactly like the desktop one. For
 # each target (mipsel and mipsel-24kf, the MIPS console build under a
 # release 1 core without an FPU and under a release 2 core with one; armhf
-# and arm64, the ARM handhelds') it builds the package and the cross-build,
-# then runs the
+# and arm64, the ARM handhelds' musl builds) it builds the package and the
+# cross-build, then runs the
 # cross-built vortuxe-sim and vortuxe-check under the target's qemu beside
 # the native ones on the same data folder and compares every printed line
 # (frame hashes, --trace lines, the last line), the exit status and the
@@ -12,10 +12,11 @@
 # rank 1.0, the shipped input scripts, the recorded replays (tests/replays,
 # verified) and the checker on every pattern folder. Then it runs the
 # cross-built tests under the emulator, checks that no fused multiply-add is
-# in the game's code or the libbulletml it linked, and starts the unpacked
-# package without any sysroot from a read-only folder. The console's package
-# is also disassembled (no FPU or release-2 instruction may be in it) and
-# sends its title music through ALSA.
+# in the game, its tools or the libbulletml they linked, and starts the
+# unpacked package without any sysroot from a read-only folder; each package
+# sends its title music through ALSA and carries the licences of what it
+# links. The console's package is also disassembled (no FPU or release-2
+# instruction may be in it); the ARM ones' port files are read.
 #
 #   scripts/cross-check.sh [TARGET ...]    (default: mipsel mipsel-24kf armhf arm64)
 #
@@ -51,7 +52,7 @@ target_mipsel() {
     TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=1
     EMU=(qemu-mipsel -cpu 4Kc)
     build_target() { ./scripts/package-opk.sh && ./scripts/console-build.sh; }
-    check_package() { check_isa; check_opk 4Kc; check_sound 4Kc; }
+    check_package() { check_isa; check_opk 4Kc; check_sound opk "$TMP/pkg" qemu-mipsel -cpu 4Kc ./vortuxe.dge; }
 }
 target_mipsel-24kf() {
     TOP=$SRC/build-cross BUILD=$SRC/build-cross/console QEMU=qemu-mipsel TESTS=0
@@ -61,13 +62,13 @@ target_mipsel-24kf() {
 }
 target_armhf() {
     TOP=$SRC/build-armhf BUILD=$SRC/build-armhf/build QEMU=qemu-arm TESTS=1
-    EMU=(qemu-arm -L "$TOP/sysroot")
+    EMU=(qemu-arm)
     build_target() { build_arm armhf; }
     check_package() { check_arm_package armhf; }
 }
 target_arm64() {
     TOP=$SRC/build-arm64 BUILD=$SRC/build-arm64/build QEMU=qemu-aarch64 TESTS=1
-    EMU=(qemu-aarch64 -L "$TOP/sysroot")
+    EMU=(qemu-aarch64)
     build_target() { build_arm arm64; }
     check_package() { check_arm_package arm64; }
 }
@@ -198,11 +199,10 @@ run_ctest() {  # run_ctest NAME
 
 # ---- no fused multiply-add ----------------------------------------------------
 
-# The game's own code, the dynamically linked tools and the libbulletml the
-# build linked hold no fused multiply-add. The static game is checked
-# through its code (the core library): on arm64 it also carries the C
-# library's libm, whose sin and cos (the start-up's angle tables) fuse, the
-# same code the tools load from the sysroot and the runs above agree with.
+# The game's own code, the game and tools as linked (every library and the
+# C library's libm in them: all built from source without fused
+# multiply-adds) and the libbulletml the build linked hold no fused
+# multiply-add.
 check_fma_free() {  # check_fma_free NAME
     local b=$BUILD lib
     lib=$(sed -n 's/^BULLETML_ROOT:PATH=//p' "$b/CMakeCache.txt")
@@ -211,7 +211,7 @@ check_fma_free() {  # check_fma_free NAME
     else
         lib=$(sed -n 's/^BULLETML_LIB:FILEPATH=//p' "$b/CMakeCache.txt")
     fi
-    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
+    if sh scripts/check-fma.sh "$b/libvortuxe_core.a" "$b/vortuxe.dge" "$b/vortuxe-sim" "$b/vortuxe-check" "$lib" \
         >"$TMP/fma.$1.log" 2>&1; then
         pass
     else
@@ -264,7 +264,7 @@ fresh_home() {
 }
 
 # The unpacked OPK, read-only as the device mounts it, run under the
-# emulator with no sysroot: start-up, the title, SIGTERM, exit status 1 and
+# emulator with no sysroot: start-up, the title, SIGTERM, exit status 0 (a quit) and
 # the preference file saved in the player's folder.
 check_opk() {  # check_opk CPU
     echo "== the unpacked package, read-only, under qemu-mipsel -cpu $1"
@@ -278,10 +278,11 @@ check_opk() {  # check_opk CPU
     check "the start-up banner names the package's data folder" grep -q "^DataPath is .*/pkg/data/\$" "$TMP/opk.out"
     check "the title is reached: the preference file is saved in \$HOME/.vortuxe/" \
         [ -f "$H/.vortuxe/vortuxe.prf" ]
-    check "SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+    check "SIGTERM ends it as a quit, with status 0 (got $rc)" [ "$rc" -eq 0 ]
     check "the preference file holds 116 words" [ "$(stat -c %s "$H/.vortuxe/vortuxe.prf" 2>/dev/null)" = 464 ]
     check "nothing is written into the package" [ -z "$(find "$pkg" -name '*.prf')" ]
-    [ "$rc" -eq 1 ] || cat "$TMP/opk.out"
+    check_licences "opk" "$pkg/licenses"
+    [ "$rc" -eq 0 ] || cat "$TMP/opk.out"
     chmod -R u+w "$pkg"
 }
 
@@ -312,14 +313,16 @@ check_isa() {
         [ "$(mipsel-linux-gnu-readelf -A "$dir/vortuxe.dge" | grep -cx 'ISA: MIPS32\|FP ABI: Soft float')" = 2 ]
 }
 
-# The title music through ALSA: a configuration whose default PCM is the
-# file plugin over a null slave writes every sample into a FIFO (a null
+# The title music through ALSA, from the package unpacked in DIR: a
+# configuration whose default PCM is the file plugin over a null slave
+# writes every sample into a FIFO (a null
 # slave never waits, so a plain file would grow without end); the reader
 # counts the loud samples. Without any ALSA device or /dev/dsp the game says
 # so in one line and plays on.
-check_sound() {  # check_sound CPU
-    local dir=$TMP/sound fifo=$TMP/sound/pcm.fifo pid reader
-    echo "== the package's sound through ALSA under qemu-mipsel -cpu $1"
+check_sound() {  # check_sound NAME DIR COMMAND...: the game started by COMMAND in DIR
+    local name=$1 run=$2 dir=$TMP/sound-$1 fifo=$TMP/sound-$1/pcm.fifo pid reader
+    shift 2
+    echo "== the $name package's sound through ALSA under $1"
     mkdir -p "$dir"
     mkfifo "$fifo"
     printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format raw\n}\n' \
@@ -341,24 +344,26 @@ with open(sys.argv[1], 'rb') as f:
 print(loud, "%.1f" % first)
 PY
     reader=$!
-    (cd "$TMP/pkg" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
-        ALSA_CONFIG_PATH="$dir/alsa.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) >"$dir/game.out" 2>&1 &
+    (cd "$run" && exec env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/alsa.conf" "$@") >"$dir/game.out" 2>&1 &
     pid=$!
     wait "$reader"
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     read -r loud first <"$dir/count"
     echo "title music through ALSA: ${loud:-0} loud samples, the first after ${first:-?} s"
-    check "the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
+    check "$name: the title music comes through ALSA (${loud:-0} loud samples, the first after ${first:-?} s)" \
         [ "${loud:-0}" -ge 22050 ]
+    # (SDL's own "ALSA write failed" follows once the reader has gone.)
+    check "$name: ALSA opens without a word: none of alsa-lib's messages, no failure line" \
+        [ "$(grep -c '^ALSA lib\|^ALSA did not open\|^Couldn.t open audio' "$dir/game.out")" = 0 ]
     [ ! -e /dev/dsp ] || return 0 # OSS would open here
     : >"$dir/empty.conf"
-    (cd "$TMP/pkg" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
-        ALSA_CONFIG_PATH="$dir/empty.conf" qemu-mipsel -cpu "$1" ./vortuxe.dge) \
-        >"$dir/silent.out" 2>&1
-    check "with no sound device, one line says so: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
+    (cd "$run" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin HOME="$dir" SDL_VIDEODRIVER=dummy \
+        ALSA_CONFIG_PATH="$dir/empty.conf" "$@") >"$dir/silent.out" 2>&1
+    check "$name: with no sound device, one line says so with ALSA's first error: $(grep -v '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out" | head -3 | tr '\n' '|')" \
         [ "$(grep -cv '^Vortuxe\|^Exepath\|^DataPath' "$dir/silent.out")" = 1 -a \
-        "$(grep -c '^Couldn.t open audio: ' "$dir/silent.out")" = 1 ]
+        "$(grep -c '^Couldn.t open audio: .* (ALSA: .*)$' "$dir/silent.out")" = 1 ]
 }
 
 # The ARM package unpacked twice, its launcher started under the emulator
@@ -366,35 +371,94 @@ PY
 # card the saves and the log land in vortuxe/saves/ beside the game; from a
 # read-only copy in $HOME/.vortuxe/. Nothing is ever written into the data.
 check_arm_package() {  # check_arm_package ARCH
-    local arch=$1 how pkg saves
+    local arch=$1 how pkg saves logfile
     for how in writable read-only; do
         echo "== the $arch package, $how, its launcher under $QEMU without a sysroot"
         pkg=$TMP/$arch-$how
         fresh_home "$arch-$how"
         mkdir -p "$pkg"
         unzip -q "$TOP/vortuxe-$arch.zip" -d "$pkg"
-        sed -i "s|exec \./bin/vortuxe|exec $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
+        sed -i "s|exec \$run \./bin/vortuxe|exec \$run $QEMU ./bin/vortuxe|" "$pkg/Vortuxe.sh"
         if [ "$how" = writable ]; then
-            saves=$pkg/vortuxe/saves/.vortuxe
+            saves=$pkg/vortuxe/saves/.vortuxe logfile=$pkg/vortuxe/saves/log.txt
             [ ${#ASUSER[@]} -eq 0 ] || chown -R nobody "$pkg"
         else
-            saves=$H/.vortuxe
+            saves=$H/.vortuxe logfile=$H/.vortuxe/log.txt
             chmod -R a-w "$pkg"
         fi
         run_package "$pkg" "$TMP/$arch-$how.out" "$saves/vortuxe.prf" sh ./Vortuxe.sh
-        [ "$how" = read-only ] || cat "$pkg/vortuxe/saves/log.txt" >>"$TMP/$arch-$how.out" 2>/dev/null
+        cat "$logfile" >>"$TMP/$arch-$how.out" 2>/dev/null
         check "$arch $how: the data folder is the package's" \
             grep -q "^DataPath is .*/$arch-$how/vortuxe/share/vortuxe/data/\$" "$TMP/$arch-$how.out"
         check "$arch $how: the title is reached, the preference file is saved in ${saves#$TMP/}" \
             [ "$(stat -c %s "$saves/vortuxe.prf" 2>/dev/null)" = 464 ]
-        check "$arch $how: SIGTERM ends it with status 1 (got $rc)" [ "$rc" -eq 1 ]
+        check "$arch $how: SIGTERM ends it as a quit, with status 0 (got $rc)" [ "$rc" -eq 0 ]
         check "$arch $how: the button settings are installed beside the saves, read without complaint" \
             sh -c "cmp -s '$pkg/vortuxe/vortuxe.cfg' '$saves/vortuxe.cfg' && ! grep -q 'vortuxe.cfg:' '$TMP/$arch-$how.out'"
         check "$arch $how: nothing is written into the data folder" \
             [ -z "$(find "$pkg/vortuxe/share" -newer "$pkg/Vortuxe.sh" -o -name '*.prf')" ]
-        [ "$rc" -eq 1 ] || cat "$TMP/$arch-$how.out"
+        [ "$rc" -eq 0 ] || cat "$TMP/$arch-$how.out"
         chmod -R u+w "$pkg"
     done
+    [ "$arch" != arm64 ] || check_refusal "$TMP/$arch-writable"
+    check_port_files "$arch" "$TMP/$arch-read-only"
+    check_licences "$arch" "$TMP/$arch-read-only/vortuxe/licenses"
+    check_sound "$arch" "$TMP/$arch-read-only/vortuxe" "$QEMU" ./bin/vortuxe
+}
+
+# The arm64 launcher on a 32-bit system (uname answering armv7l): it stops
+# with status 1 and one line naming both packages, on standard error and in
+# its log.
+check_refusal() {  # check_refusal DIR
+    local line="Vortuxe: this is the 64-bit ARM (arm64) package and this system is 32-bit (armv7l): use vortuxe-armhf.zip"
+    mkdir -p "$TMP/fake-bin"
+    printf '#!/bin/sh\necho armv7l\n' >"$TMP/fake-bin/uname"
+    chmod 755 "$TMP/fake-bin/uname"
+    (cd "$1" && PATH=$TMP/fake-bin:$PATH sh ./Vortuxe.sh) >"$TMP/refusal.out" 2>&1
+    rc=$?
+    check "arm64 on a 32-bit system: status 1 (got $rc), one line on standard error and in the log: $(head -2 "$TMP/refusal.out")" \
+        [ "$rc" -eq 1 -a "$(cat "$TMP/refusal.out")" = "$line" -a "$(cat "$1/vortuxe/saves/log.txt")" = "$line" ]
+}
+
+# The ports collections' files of an unpacked ARM package: port.json parses
+# and names the archive, its architecture and exactly the items at the top of
+# the archive; gameinfo.xml parses and points at the launcher and the
+# screenshot, a 320 x 240 or 640 x 480 PNG.
+check_port_files() {  # check_port_files ARCH DIR
+    local want
+    case $1 in armhf) want=armhf ;; arm64) want=aarch64 ;; esac
+    if python3 - "$2" "vortuxe-$1.zip" "$want" >"$TMP/port-$1.log" 2>&1 <<'PY'; then pass; else fail "$1: the port's files: $(cat "$TMP/port-$1.log")"; fi
+import json, os, struct, sys
+import xml.etree.ElementTree as ET
+top, zipname, arch = sys.argv[1:4]
+port = json.load(open(os.path.join(top, "vortuxe", "port.json")))
+attr = port["attr"]
+assert port["name"] == zipname, "name %r" % port["name"]
+assert sorted(port["items"]) == sorted(os.listdir(top)), "items %r, archive %r" % (port["items"], os.listdir(top))
+assert attr["arch"] == [arch], "arch %r" % attr["arch"]
+assert attr["title"] == "Vortuxe" and attr["desc"] and attr["porter"], "title, desc or porter"
+game = ET.parse(os.path.join(top, "vortuxe", "gameinfo.xml")).getroot().find("game")
+assert game.findtext("path") == "./Vortuxe.sh", "gameinfo path"
+shot = os.path.join(top, game.findtext("image"))
+with open(shot, "rb") as f:
+    head = f.read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) in ((320, 240), (640, 480)), "screenshot"
+for name in ("README.md", "licenses/LICENSE"):
+    assert os.path.getsize(os.path.join(top, "vortuxe", name)) > 0, name
+PY
+}
+
+# A package's licences: the game's own and one file for each library linked
+# into the game, each named in the index.
+check_licences() {  # check_licences NAME DIR
+    local lib missing=""
+    for lib in LICENSE README gcc-runtime musl zlib libpng libmikmod alsa-lib SDL SDL_mixer pugixml libbulletml; do
+        case $lib in LICENSE | README) f=$2/$lib ;; *) f=$2/$lib.copyright ;; esac
+        [ -s "$f" ] || missing="$missing $lib"
+        case $lib in LICENSE | README) ;; *) grep -q "^  $lib.copyright\$" "$2/README" || missing="$missing $lib(index)" ;; esac
+    done
+    check "$1: the licences of the game and of every library linked into it${missing:+ (missing:$missing)}" [ -z "$missing" ]
+    check "$1: the LGPL's texts are there" [ -s "$2/common-licenses/LGPL-2.1" -a -s "$2/common-licenses/LGPL-2" ]
 }
 
 # ---- every target -------------------------------------------------------------

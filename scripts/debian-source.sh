@@ -16,6 +16,9 @@ cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
 apt="$cache/apt-src"
 . "$(dirname "$0")/common.sh"
 mkdir -p "$cache/src"
+# One fetch at a time: builds of several targets start together.
+exec 8>"$cache/.debian-source.lock"
+flock 8
 private_apt_debian_src "$apt"
 export APT_CONFIG="$apt/apt.conf"
 # The lists are read again once a day at most.

@@ -15,7 +15,7 @@ build=build-fuzz
 # FUZZ_TARGETS in CMakeLists.txt) and the folders that seed its corpus. A
 # tests/fuzz/NAME.dict, when there is one, gives the fuzzer the format's words.
 TARGETS="
-pattern data/zako data/middle data/boss tests/fixtures/bulletml tests/fixtures/patterncheck/boss tests/fixtures/patterncheck/refused
+pattern data/zako data/middle data/boss tests/fixtures/bulletml tests/fixtures/patterncheck/boss tests/fixtures/patterncheck/refused tests/fixtures/hostile/zako tests/fixtures/hostile/boss tests/fuzz/seeds/pattern
 pref tests/fuzz/seeds/pref
 replay tests/replays
 "

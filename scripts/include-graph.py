@@ -28,7 +28,7 @@ SDL_LAYERS = {'platform', 'loop'}
 # joystick seams.
 DRIVERS = {'sim', 'virtualclock'}
 # Folders beside src/ whose sources are checked for SDL too.
-OTHERS = ['tools', 'generators']
+OTHERS = ['tools', 'generators', 'board']
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 SDL = re.compile(r'\s*#\s*include\s+[<"]SDL')

@@ -2,8 +2,8 @@
 # Makes the console package: a SquashFS image holding the statically linked
 # game (MIPS32 release 1, soft float, musl: it runs on every Ingenic console,
 # those without an FPU too), the complete data folder, a 32 x 32 icon drawn
-# by the build and the launcher entries of OpenDingux (GCW Zero and kin) and
-# RetroFW.
+# by the build, the launcher entries of OpenDingux and RetroFW, and in
+# licenses/ the licences of the game and of every library linked into it.
 #
 #   scripts/package-opk.sh [OUT]      (default: build-cross/vortuxe.opk)
 #
@@ -24,6 +24,8 @@ cp -R "$run/data" "$stage/data"
 # Scores of test runs never ship.
 find "$stage/data" -name '*.prf' -exec rm -f {} +
 cp "$run/icons/vortuxe-32.png" "$stage/vortuxe.png"
+./scripts/licenses.sh --static "$(sed -n 's/^VORTUXE_CONSOLE_LIBS:[A-Z]*=//p' "$run/CMakeCache.txt")" \
+    "$stage/licenses"
 for family in gcw0 retrofw; do
     cat > "$stage/default.$family.desktop" <<DESKTOP
 [Desktop Entry]

@@ -75,9 +75,10 @@ sim esc2 --pref "$P" --input "$TMP/esc2.txt" --steps 300
 for k in fire esc; do
     back=$(awk '$1 == "step" && $4 == "TITLE" && $2 > 14 { print $2; exit }' "$TMP/$k.out")
     check "$k ends the replay at once (title at step ${back:-never})" [ "${back:-999}" -le 102 ]
-    check "$k leaves the program running" [ "$(cat "$TMP/$k.rc")" = 0 ]
+    check "$k leaves the program running" grep -q '^end step 300 ' "$TMP/$k.out"
 done
-check "Escape on the title still quits" [ "$(cat "$TMP/esc2.rc")" = 1 ]
+check "Escape on the title still quits, with status 0" \
+    sh -c "[ \"\$(cat '$TMP/esc2.rc')\" = 0 ] && ! grep -q '^end step 300 ' '$TMP/esc2.out'"
 
 # A damaged replay is refused in one line; the title stays.
 cp "$D/last.vrp" "$TMP/good.vrp"

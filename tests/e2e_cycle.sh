@@ -93,7 +93,7 @@ cp "$D/vortuxe.prf" "$TMP/over.prf"
 "$SIM" --data "$D" --pref "$D/vortuxe.prf" --input "$SCRIPTS/cycle_gameover.txt" --steps 6000 >"$TMP/over1.txt" 2>&1
 rc=$?
 cat "$TMP/over1.txt" | grep -v "^frame"
-check "the QUIT cell ends the program with status 1" [ "$rc" -eq 1 ]
+check "the QUIT cell ends the program with status 0" [ "$rc" -eq 0 ]
 
 seq=$(grep "^step [0-9]* status" "$TMP/over1.txt" | awk '{print $4}' | tr '\n' ' ')
 check "states: title, game, pause, game, game over, title ($seq)" \

@@ -26,6 +26,14 @@ for size in 32 48 64 128 256; do
     check "the ${size} x $size icon" test "$(identify -format %m:%wx%h "$icon" 2>/dev/null)" = "PNG:${size}x$size"
 done
 check "the manual page is installed" test -s "$P/share/man/man6/vortuxe.6.gz"
+# The documents: the README and changelog compressed, the copyright file
+# with the game's licence and that of every library linked into the game.
+for doc in README.md.gz changelog.gz; do
+    check "share/doc/vortuxe/$doc is a gzip file" gzip -t "$P/share/doc/vortuxe/$doc"
+done
+for lib in "MIT License" libbulletml libSDL_mixer.a libpugixml.a libpng16.a; do
+    check "the copyright file names $lib" grep -q "$lib" "$P/share/doc/vortuxe/copyright"
+done
 if command -v desktop-file-validate >/dev/null; then
     check "the menu entry validates" desktop-file-validate "$P/share/applications/vortuxe.desktop"
 else

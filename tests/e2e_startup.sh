@@ -52,7 +52,7 @@ done
 for name in link path; do
     pid=$(eval echo "\$pid_$name")
     wait_end "$pid" 300
-    check "$name: SIGTERM ends it with status 1 (got $rc)" [ "$rc" = 1 ]
+    check "$name: SIGTERM ends it as a quit, with status 0 (got $rc)" [ "$rc" = 0 ]
     check "$name: the data path is the program's real folder" \
         grep -qx "DataPath is $GAME/data/" "$TMP/$name.out"
     check "$name: nothing else went wrong (no missing file)" \

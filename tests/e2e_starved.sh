@@ -108,7 +108,9 @@ for g in $(seq "$GAMES"); do
     done
     xdotool keyup Control_L
     stop_busy
-    press Escape 0.3
+    press Escape 0.3 # the pause menu: down to QUIT, fire
+    for _ in 1 2 3; do press Down 0.2; done
+    press Control_L 0.3
     for _ in $(seq 100); do
         kill -0 "$GPID" 2>/dev/null || break
         sleep 0.1

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real program in a real X window (Xvfb): start-up to the title, real
 # key presses (Left Ctrl starts a game, arrows move, Return pauses, Escape
-# quits), exit status 1, a fresh 464-byte preference file, a screenshot of
+# opens the pause menu, whose QUIT ends the program), exit status 0, a fresh 464-byte preference file, a screenshot of
 # the window showing the title letters as the headless driver draws them, and
 # the replay of the game, which the headless driver plays back to the same
 # score and last frame.
@@ -120,7 +120,9 @@ EOF
 done
 check "the real keys started a game and paused it ($caption caption pixels)" [ "${caption:-0}" -gt 100 ]
 press Return 0.2          # and on again
-press Escape 0.2
+press Escape 0.2          # the pause menu
+for _ in 1 2 3; do press Down 0.15; done
+press Control_L 0.2       # QUIT
 
 rc=
 for _ in $(seq 100); do
@@ -132,7 +134,7 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-check "Escape ends the game with exit status 1 (got ${rc:-still running})" [ "${rc:-0}" = 1 ]
+check "QUIT in the pause menu ends the game with exit status 0 (got ${rc:-still running})" [ "${rc:-1}" = 0 ]
 sed -n 1,5p "$TMP/game.log"
 
 P=$GAME/data/vortuxe.prf
@@ -145,7 +147,7 @@ fi
 # The game just played was recorded beside the preference file; played back
 # headless it ends with the same score and the same last picture.
 R=$GAME/data/last.vrp
-saved=$(sed -n 's/^Replay saved: .*(steps \([0-9]*\), score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/game.log")
+saved=$(sed -n 's/^Replay saved: .*last\.vrp (steps \([0-9]*\), score \([0-9-]*\), frame \([0-9a-f]*\))$/steps \1 score \2 frame \3/p' "$TMP/game.log")
 check "the game saved its replay ($saved)" [ -s "$R" -a -n "$saved" ]
 played=$("$RUN/vortuxe-sim" --data "$GAME/data" --replay "$R" --verify 2>&1)
 vrc=$?

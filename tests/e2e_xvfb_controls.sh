@@ -55,12 +55,18 @@ title() {
     STARTUP=$(awk -v a="$(now)" -v b="$T0" 'BEGIN { printf "%.2f", a - b }')
     [ -f "$D/vortuxe.prf" ]
 }
-# quit: Escape on the title; the game ends with status 1.
+# quit: Escape on the title; the game ends with status 0.
 quit() {
     press Escape 0.2
     wait_end "$GPID" 100
     GPID=
-    [ "$rc" = 1 ]
+    [ "$rc" = 0 ]
+}
+# pausequit: in a game, Escape opens the pause menu; down to QUIT, fire (Z).
+pausequit() {
+    press Escape 0.2
+    for _ in 1 2 3; do press Down 0.15; done
+    press z 0.2
 }
 waitlog() { # waitlog LOG PATTERN: up to 20 s for a line
     for _ in $(seq 200); do
@@ -80,7 +86,7 @@ check "the bad line 2 is reported as vortuxe.cfg:2" \
 sleep 0.5
 press z 0.3
 press Left 2.5
-press Escape 0.2 # Escape quits from the game too, keeping its replay
+pausequit # QUIT in the pause menu ends the game, keeping its replay
 for _ in $(seq 100); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.1; done
 check "Z started a game (its replay was saved)" grep -q "^Replay saved: $D/last.vrp" "$TMP/plain.log"
 GPID=
@@ -98,7 +104,7 @@ check "at most half the untouched start-up ($untouched s)" \
 sleep 0.5
 press z 0.3
 press Right 1.5
-press Escape 0.2
+pausequit
 for _ in $(seq 100); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.1; done
 GPID=
 check "two games in a row keep two replays" [ -s "$D/last.vrp" -a -s "$D/last-1.vrp" ]

@@ -404,10 +404,10 @@ TEST_F(Attract, MenuCellsHeadersAndLabels)
         {44, 162, {{"STAGE", 90}}, 8, {8}, true},
         {68, 162, {{"STAGE", 90}}, 9, {9}, true},
         {92, 162, {{"STAGE", 90}}, 10, {10}, true},
-        {20, 186, {{"ENDLESS", 94}}, 0, {14}, false},
-        {44, 186, {{"ENDLESS", 46}, {"HARD", 124}}, 0, {14, 17}, false},
-        {68, 186, {{"ENDLESS", 18}, {"EXTREME", 95}}, 0, {14, 14}, false},
-        {116, 186, {{"ENDLESS", 28}, {"INSANE", 105}}, 0, {14, 18}, false},
+        {20, 186, {{"ENDLESS", 94}}, 0, {}, false},
+        {44, 186, {{"ENDLESS", 46}, {"HARD", 124}}, 0, {}, false},
+        {68, 186, {{"ENDLESS", 18}, {"EXTREME", 95}}, 0, {}, false},
+        {116, 186, {{"ENDLESS", 28}, {"INSANE", 105}}, 0, {}, false},
         {20, 216, {{"QUIT", 115}}, 0, {26}, false},
     };
     initAttractManager();

@@ -129,11 +129,18 @@ TEST_F(Pref, ForeignFilesAreKept)
     struct {
         const char *what;
         std::vector<int> words;
+        int bytes; // a byte more (1) or less (-1) than the words
+        const char *said;
     } cases[] = {
-        {"version 49", {}},    {"version 51", {}},
-        {"empty", {}},         {"only the version", {PREF_VERSION}},
-        {"60 words", {}},      {"one word short", {}},
-        {"one word long", {}},
+        {"version 49", {}, 0, "is of version 49, this game's is 50"},
+        {"version 51", {}, 0, "is of version 51, this game's is 50"},
+        {"empty", {}, 0, "is damaged (0 bytes long, not 464)"},
+        {"only the version", {PREF_VERSION}, 0, "is damaged (4 bytes long, not 464)"},
+        {"60 words", {}, 0, "is damaged (240 bytes long, not 464)"},
+        {"one word short", {}, 0, "is damaged (460 bytes long, not 464)"},
+        {"one word long", {}, 0, "is damaged (468 bytes long, not 464)"},
+        {"one byte long", {}, 1, "is damaged (465 bytes long, not 464)"},
+        {"one byte short", {}, -1, "is damaged (463 bytes long, not 464)"},
     };
     cases[0].words = validWords(3);
     cases[0].words[0] = 49;
@@ -145,21 +152,26 @@ TEST_F(Pref, ForeignFilesAreKept)
     cases[5].words.pop_back();
     cases[6].words = validWords(3);
     cases[6].words.push_back(0);
+    cases[7].words = validWords(3);
+    cases[8].words = validWords(3);
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "vortuxe.prf.bad");
         writeWords(c.words);
+        size_t size = c.words.size() * sizeof(int) + c.bytes;
+        fs::resize_file(file(), size);
         scramble();
         testing::internal::CaptureStderr();
         loadPreference();
         std::string err = testing::internal::GetCapturedStderr();
         expectDefaults();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(std::string(c.said) + ": kept as"), std::string::npos) << err;
         EXPECT_NE(err.find("kept as " + (dir / "vortuxe.prf.bad").string()), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(file()));
         std::ifstream in(dir / "vortuxe.prf.bad", std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes.size(), c.words.size() * sizeof(int));
+        EXPECT_EQ(bytes.size(), size);
         // The session's scores are saved in a file of their own.
         savePreference();
         EXPECT_EQ(readWords().size(), 116u);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -60,8 +61,8 @@ TEST(Config, MissingFileKeepsTodaysControls)
     EXPECT_EQ(codes(config.key[ACT_QUIT]), std::to_string(KEY_QUIT));
     EXPECT_EQ(codes(config.pad[ACT_FIRE]), "0,3");
     EXPECT_EQ(codes(config.pad[ACT_SLOW]), "1,2");
-    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "");
-    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "");
+    EXPECT_EQ(codes(config.pad[ACT_PAUSE]), "7"); // a desktop pad's Start
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6");  // and Back
 }
 
 TEST(Config, EveryKindOfValueApplies)
@@ -142,6 +143,55 @@ TEST(Config, BadLinesAreReportedAndSkipped)
     EXPECT_NE(l.err.find("vortuxe.cfg:2: line too long\n"), std::string::npos) << l.err;
     EXPECT_EQ(config.musicVolume, 10);
     EXPECT_EQ(config.effectsVolume, 20); // the last line needs no newline
+
+    // A NUL byte is a bad line of its own, counted where it stands, and
+    // what is echoed from a line reaches the terminal escaped.
+    static const char nul[] = "key_slow = x\nkey_fire\0 = z\nkey_pause = p\nkey_quit = \x1b[2J\n";
+    l = load(std::string(nul, sizeof(nul) - 1));
+    EXPECT_EQ(l.bad, 2);
+    EXPECT_NE(l.err.find("vortuxe.cfg:2: a NUL byte in the line\n"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("vortuxe.cfg:4: key_quit: unknown key '\\x1b[2J'\n"), std::string::npos)
+        << l.err;
+    EXPECT_EQ(l.err.find('\x1b'), std::string::npos) << l.err;
+    EXPECT_EQ(codes(config.key[ACT_PAUSE]), "112");
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), std::to_string(KEY_FIRE));
+}
+
+// What is not an options file is never read on: past 64 KB (an endless
+// file of /proc behind a link) the file is refused in one line, and a FIFO
+// or a device is not waited on.
+TEST(Config, FilesThatAreNoOptionsFileAreRefused)
+{
+    std::string dir = makeTempDir("config-big");
+    struct {
+        const char *what;
+        std::string target;
+        const char *said;
+    } cases[] = {
+        {"pagemap", "/proc/self/pagemap", "not read: larger than 64 KB\n"},
+        {"big", dir + "/big.txt", "not read: larger than 64 KB\n"},
+        {"fifo", dir + "/fifo", "cannot read: not a regular file\n"},
+        {"device", "/dev/zero", "cannot read: not a regular file\n"},
+    };
+    writeFile(dir + "/big.txt", std::string(64 * 1024 + 1, '#'));
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    alarm(20); // a blocking read would hang here
+    for (auto &c : cases) {
+        std::string link = dir + "/" + c.what + ".cfg";
+        ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+        resetConfig();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadConfig(link.c_str()), -1) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), link + ": " + c.said) << c.what;
+    }
+    alarm(0);
+    std::string fits;
+    while (fits.size() < 64 * 1024 - 100)
+        fits += "# a comment line, as many as fit\n";
+    writeFile(dir + "/fits.cfg", fits + "music_volume = 7\n");
+    resetConfig();
+    EXPECT_EQ(loadConfig((dir + "/fits.cfg").c_str()), 0);
+    EXPECT_EQ(config.musicVolume, 7);
 }
 
 TEST(Config, KeyNamesAreSdlsOwn)
@@ -196,4 +246,65 @@ TEST(Config, ThePlayersFileGoesOverTheShippedOne)
     setenv("HOME", oldHome.c_str(), 1);
     setDataDir(oldData.c_str());
     resetConfig();
+}
+
+// Saving: the settings the menu changes are rewritten in place, comments
+// and every other line kept, a missing one added at the end; the file reads
+// back to the same settings.
+TEST(Config, SavingKeepsTheOtherLinesAndReadsBack)
+{
+    resetConfig();
+    config.musicVolume = 70;
+    config.key[ACT_FIRE] = {2, {'z', KEY_FIRE}};
+    config.pad[ACT_QUIT] = {0, {0}};
+    std::string old = "# mine\r\n"
+                      "key_up = w   # keep\n"
+                      "music_volume = 20 # quieter\n"
+                      "bogus line\n"
+                      "music_volume = 30\n"
+                      "pad_quit = 8\n";
+    std::string text = configText(old.c_str());
+    EXPECT_EQ(text.substr(0, text.find("effects_volume")), "# mine\r\n"
+                                                           "key_up = w   # keep\n"
+                                                           "music_volume = 70 # quieter\n"
+                                                           "bogus line\n"
+                                                           "music_volume = 70\n"
+                                                           "# pad_quit = (none)\n");
+    EXPECT_NE(text.find("\nkey_fire = z, left ctrl\n"), std::string::npos);
+    EXPECT_EQ(configText(text.c_str()), text) << "saving twice changes nothing";
+
+    Config saved = config;
+    Loaded l = load(text);
+    EXPECT_EQ(l.bad, 1) << l.err; // the bogus line, as before
+    EXPECT_EQ(config.musicVolume, 70);
+    EXPECT_EQ(codes(config.key[ACT_FIRE]), codes(saved.key[ACT_FIRE]));
+    EXPECT_EQ(codes(config.key[ACT_UP]), std::to_string('w'));
+    EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6") << "an empty list leaves the built-in one";
+}
+
+// A new key or button becomes the action's only one and leaves any other
+// action it was bound to; it is refused where it is that action's only one.
+TEST(Config, BindingTakesAKeyUnlessItIsAnotherActionsOnly)
+{
+    struct {
+        int act, pad, code, ok;
+        const char *fire, *slow, *pause;
+    } cases[] = {
+        {ACT_FIRE, 0, 'z', 1, "122", "308", "13"},
+        {ACT_FIRE, 0, KEY_SLOW, 0, "306", "308", "13"}, // slow's only key
+        {ACT_SLOW, 0, KEY_FIRE, 0, "306", "308", "13"},
+        {ACT_FIRE, 1, 1, 1, "1", "2", "7"},     // taken from slow, which keeps 2
+        {ACT_PAUSE, 1, 3, 1, "0", "1,2", "3"},  // from fire, which keeps 0
+        {ACT_FIRE, 1, 7, 0, "0,3", "1,2", "7"}, // pause's only button
+    };
+    for (const auto &c : cases) {
+        resetConfig();
+        char why[64] = "";
+        EXPECT_EQ(bindControl(c.act, c.pad, c.code, why, sizeof(why)), c.ok) << c.act << " " << c.code;
+        const Binding *t = c.pad ? config.pad : config.key;
+        EXPECT_EQ(codes(t[ACT_FIRE]), c.fire) << c.act << " " << c.code;
+        EXPECT_EQ(codes(t[ACT_SLOW]), c.slow) << c.act << " " << c.code;
+        EXPECT_EQ(codes(t[ACT_PAUSE]), c.pause) << c.act << " " << c.code;
+        EXPECT_EQ(why[0] != '\0', !c.ok) << why;
+    }
 }

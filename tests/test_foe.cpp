@@ -552,11 +552,14 @@ TEST_F(FoeTest, BossPatternsLoopAndNeverVanish)
 // ---------------------------------------------------------------------------
 // Faulty scripts
 
+// A runner past its limit of commands in one step is a fault: the check
+// refuses such files, the pool drops what slips through.
 TEST_F(FoeTest, ScriptErrorDropsTheRecordAndIsReportedOnce)
 {
     testing::internal::CaptureStderr();
-    struct foe *a = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("badref.xml"));
-    struct foe *b = addFoe(10000, 10240, 0.5, HEADING_DOWN, 0, 1, 6, fixture("badref.xml"));
+    long dropped = droppedRunners;
+    struct foe *a = addFoe(20480, 10240, 0.5, HEADING_DOWN, 0, 0, 3, fixture("overrun.xml"));
+    struct foe *b = addFoe(10000, 10240, 0.5, HEADING_DOWN, 0, 1, 6, fixture("overrun.xml"));
     for (int s = 0; s < 10; s++)
         runStep();
     std::string err = testing::internal::GetCapturedStderr();
@@ -564,7 +567,8 @@ TEST_F(FoeTest, ScriptErrorDropsTheRecordAndIsReportedOnce)
     EXPECT_EQ(b->kind, NOT_EXIST);
     EXPECT_EQ(a->runner, nullptr);
     EXPECT_EQ(enNum[0] + enNum[1], 0);
-    size_t first = err.find("BulletML pattern dropped");
+    EXPECT_EQ(droppedRunners - dropped, 2);
+    size_t first = err.find("BulletML pattern dropped: more than 4000 commands in one step\n");
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("BulletML pattern dropped", first + 1), std::string::npos) << err;
 }
@@ -572,8 +576,8 @@ TEST_F(FoeTest, ScriptErrorDropsTheRecordAndIsReportedOnce)
 TEST_F(FoeTest, ScriptErrorLeavesTheBossDestructible)
 {
     testing::internal::CaptureStderr();
-    struct foe *boss = addFoe(20480, 12288, 0.5, HEADING_DOWN, 0, 3, 2, fixture("badref.xml"));
-    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("badref.xml"));
+    struct foe *boss = addFoe(20480, 12288, 0.5, HEADING_DOWN, 0, 3, 2, fixture("overrun.xml"));
+    struct foe *em = addFoeBossActiveBullet(10000, 12288, 0.5, HEADING_DOWN, 0, fixture("overrun.xml"));
     for (int s = 0; s < 10; s++)
         runStep();
     testing::internal::GetCapturedStderr();

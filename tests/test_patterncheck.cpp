@@ -21,21 +21,6 @@
 // The file check: every case below crashes, hangs or misbehaves in the
 // library; each must be refused with its reason before the library runs it.
 
-static std::string doc(const std::string &body)
-{
-    return "<?xml version=\"1.0\" ?>\n<bulletml>\n" + body + "\n</bulletml>\n";
-}
-
-static std::string top(const std::string &body)
-{
-    return doc("<action label=\"top\">" + body + "</action>");
-}
-
-static std::string fireDir(const std::string &expr)
-{
-    return top("<fire><direction>" + expr + "</direction><bullet/></fire>");
-}
-
 static std::string nested(int depth)
 {
     std::string s;
@@ -65,75 +50,81 @@ TEST(BarrageCheck, RefusesHostileFiles)
         {"declaration after blanks",
          "\n <?xml version=\"1.0\" mode=\"x\"?><bulletml><action label=\"top\"><wait>1</wait></action></bulletml>",
          "malformed XML declaration"},
-        {"exponent", fireDir("1e3"), "unexpected 'e'"},
-        {"word", fireDir("abc"), "unexpected 'a'"},
-        {"hex", fireDir("0x10"), "unexpected 'x'"},
-        {"open parenthesis", fireDir("(1+2"), "ends too early"},
-        {"close parenthesis", fireDir("1+2)"), "unexpected ')'"},
-        {"modulo", fireDir("7%3"), "no '%' operator"},
-        {"unary plus", fireDir("+5"), "unexpected '+'"},
-        {"two points", fireDir("1.2.3"), "unexpected '.'"},
-        {"empty expression", top("<wait></wait>"), "<wait> is empty"},
-        {"division by zero", fireDir("1/0"), "divides by zero"},
-        {"computed zero divisor", fireDir("90/(2-2*1)"), "divides by zero"},
-        {"rank divisor", fireDir("90/$rank"), "can divide by zero"},
-        {"huge literal", fireDir("100000000000000000"), "number beyond"},
-        {"huge product", fireDir("90000*90000"), "can reach"},
-        {"$0", fireDir("$0"), "unknown variable"},
-        {"$10", fireDir("$10"), "unknown variable"},
-        {"parameter in top", fireDir("$1"), "uses $1 but only 0 parameters"},
+        {"exponent", bulletmlFire("1e3"), "unexpected 'e'"},
+        {"word", bulletmlFire("abc"), "unexpected 'a'"},
+        {"hex", bulletmlFire("0x10"), "unexpected 'x'"},
+        {"open parenthesis", bulletmlFire("(1+2"), "ends too early"},
+        {"close parenthesis", bulletmlFire("1+2)"), "unexpected ')'"},
+        {"modulo", bulletmlFire("7%3"), "no '%' operator"},
+        {"unary plus", bulletmlFire("+5"), "unexpected '+'"},
+        {"two points", bulletmlFire("1.2.3"), "unexpected '.'"},
+        {"empty expression", bulletmlTop("<wait></wait>"), "<wait> is empty"},
+        {"division by zero", bulletmlFire("1/0"), "divides by zero"},
+        {"computed zero divisor", bulletmlFire("90/(2-2*1)"), "divides by zero"},
+        {"rank divisor", bulletmlFire("90/$rank"), "can divide by zero"},
+        {"huge literal", bulletmlFire("100000000000000000"), "number beyond"},
+        {"huge product", bulletmlFire("90000*90000"), "can reach"},
+        {"$0", bulletmlFire("$0"), "unknown variable"},
+        {"$10", bulletmlFire("$10"), "unknown variable"},
+        {"parameter in top", bulletmlFire("$1"), "uses $1 but only 0 parameters"},
         {"parameter beyond the call",
-         doc("<action label=\"top\"><actionRef label=\"a\"><param>2</param></actionRef>"
-             "<actionRef label=\"a\"><param>1</param><param>2</param></actionRef></action>"
-             "<action label=\"a\"><wait>$2</wait></action>"),
+         bulletmlDoc("<action label=\"top\"><actionRef label=\"a\"><param>2</param></actionRef>"
+                     "<actionRef label=\"a\"><param>1</param><param>2</param></actionRef></action>"
+                     "<action label=\"a\"><wait>$2</wait></action>"),
          "uses $2 but only 1 parameter is"},
         {"parameter makes zero divisor",
-         doc("<action label=\"top\"><actionRef label=\"a\"><param>0</param></actionRef></action>"
-             "<action label=\"a\"><fire><direction>360/$1</direction><bullet/></fire></action>"),
+         bulletmlDoc("<action label=\"top\"><actionRef label=\"a\"><param>0</param></actionRef></action>"
+                     "<action label=\"a\"><fire><direction>360/$1</direction><bullet/></fire></action>"),
          "divides by zero"},
-        {"undefined bullet", top("<fire><bulletRef label=\"nope\"/></fire>"),
+        {"undefined bullet", bulletmlTop("<fire><bulletRef label=\"nope\"/></fire>"),
          "undefined label \"nope\""},
-        {"undefined action", top("<actionRef label=\"nope\"/>"), "undefined label"},
-        {"undefined fire", top("<fireRef label=\"nope\"/>"), "undefined label"},
-        {"action calls itself", top("<wait>1</wait><actionRef label=\"top\"/>"), "leads back to itself"},
+        {"undefined action", bulletmlTop("<actionRef label=\"nope\"/>"), "undefined label"},
+        {"undefined fire", bulletmlTop("<fireRef label=\"nope\"/>"), "undefined label"},
+        {"action calls itself", bulletmlTop("<wait>1</wait><actionRef label=\"top\"/>"),
+         "leads back to itself"},
         {"two actions call each other",
-         doc("<action label=\"top\"><actionRef label=\"a\"/></action>"
+         bulletmlDoc(
+             "<action label=\"top\"><actionRef label=\"a\"/></action>"
              "<action label=\"a\"><wait>1</wait><actionRef label=\"b\"/></action>"
              "<action label=\"b\"><repeat><times>2</times><actionRef label=\"a\"/></repeat></action>"),
          "leads back to itself"},
         {"label twice",
-         doc("<action label=\"top\"><wait>1</wait></action><action label=\"top\"><wait>1</wait></action>"),
+         bulletmlDoc(
+             "<action label=\"top\"><wait>1</wait></action><action label=\"top\"><wait>1</wait></action>"),
          "defined twice"},
-        {"repeat without times", top("<repeat><action><wait>1</wait></action></repeat>"),
+        {"repeat without times", bulletmlTop("<repeat><action><wait>1</wait></action></repeat>"),
          "without <times>"},
-        {"repeat without action", top("<repeat><times>3</times></repeat>"),
+        {"repeat without action", bulletmlTop("<repeat><times>3</times></repeat>"),
          "without <action> or <actionRef>"},
-        {"fire without bullet", top("<fire><direction>1</direction></fire>"),
+        {"fire without bullet", bulletmlTop("<fire><direction>1</direction></fire>"),
          "without <bullet> or <bulletRef>"},
         {"changeDirection without term",
-         top("<changeDirection><direction>3</direction></changeDirection>"), "without <term>"},
-        {"changeSpeed without speed", top("<changeSpeed><term>3</term></changeSpeed>"),
+         bulletmlTop("<changeDirection><direction>3</direction></changeDirection>"), "without <term>"},
+        {"changeSpeed without speed", bulletmlTop("<changeSpeed><term>3</term></changeSpeed>"),
          "without <speed>"},
-        {"accel without term", top("<accel><horizontal>1</horizontal></accel>"), "without <term>"},
-        {"unknown element", top("<foo/>"), "unknown element <foo>"},
-        {"misplaced element", top("<fire><wait>1</wait><bullet/></fire>"), "<wait> inside <fire>"},
-        {"element in an expression", top("<wait>1<vanish/></wait>"), "<vanish> inside <wait>"},
-        {"text outside expressions", top("<fire>hello<bullet/></fire>"), "text inside <fire>"},
-        {"unknown type", top("<fire><direction type=\"spiral\">1</direction><bullet/></fire>"),
+        {"accel without term", bulletmlTop("<accel><horizontal>1</horizontal></accel>"),
+         "without <term>"},
+        {"unknown element", bulletmlTop("<foo/>"), "unknown element <foo>"},
+        {"misplaced element", bulletmlTop("<fire><wait>1</wait><bullet/></fire>"),
+         "<wait> inside <fire>"},
+        {"element in an expression", bulletmlTop("<wait>1<vanish/></wait>"), "<vanish> inside <wait>"},
+        {"text outside expressions", bulletmlTop("<fire>hello<bullet/></fire>"), "text inside <fire>"},
+        {"unknown type", bulletmlTop("<fire><direction type=\"spiral\">1</direction><bullet/></fire>"),
          "unknown type"},
-        {"no top action", doc("<action label=\"start\"><wait>1</wait></action>"),
+        {"no top action", bulletmlDoc("<action label=\"start\"><wait>1</wait></action>"),
          "no <action> labelled \"top\""},
         {"nested repeats",
-         top("<repeat><times>1000</times><action><repeat><times>1000</times><action>"
-             "<fire><bullet/></fire></action></repeat></action></repeat>"),
+         bulletmlTop("<repeat><times>1000</times><action><repeat><times>1000</times><action>"
+                     "<fire><bullet/></fire></action></repeat></action></repeat>"),
          "commands with no <wait>"},
-        {"deep nesting", top(nested(100)), "nest deeper"},
-        {"deep parentheses", fireDir(std::string(200, '(') + "1" + std::string(200, ')')),
+        {"deep nesting", bulletmlTop(nested(100)), "nest deeper"},
+        {"deep parentheses", bulletmlFire(std::string(200, '(') + "1" + std::string(200, ')')),
          "nests too deep"},
-        {"blank CDATA in an action", top("<![CDATA[ ]]><fire><bullet/></fire><wait>1</wait>"),
+        {"blank CDATA in an action", bulletmlTop("<![CDATA[ ]]><fire><bullet/></fire><wait>1</wait>"),
          "text inside <action>"},
         {"self-feeding parameter",
-         doc("<action label=\"top\"><fire><bulletRef label=\"b\"><param>1</param></bulletRef></fire></action>"
+         bulletmlDoc(
+             "<action label=\"top\"><fire><bulletRef label=\"b\"><param>1</param></bulletRef></fire></action>"
              "<bullet label=\"b\"><action><wait>1</wait><fire><speed>$1</speed><bulletRef label=\"b\">"
              "<param>$1*2</param></bulletRef></fire></action></bullet>"),
          "can reach"},
@@ -159,23 +150,27 @@ TEST(BarrageCheck, RefusesHostileFiles)
 TEST(BarrageCheck, AcceptsTheLibrarysGrammar)
 {
     const std::string cases[] = {
-        fireDir("-$rank*20 + 2*-3 - -(4+5) / 2"),
-        fireDir(".5 + 5. + $rand*359"),
-        fireDir("90 / (1 + $rank)"),
-        top("<repeat><times>3</times><action><wait>\n  10\n</wait><fire><bullet/></fire></action></repeat>"),
+        bulletmlFire("-$rank*20 + 2*-3 - -(4+5) / 2"),
+        bulletmlFire(".5 + 5. + $rand*359"),
+        bulletmlFire("90 / (1 + $rank)"),
+        bulletmlTop(
+            "<repeat><times>3</times><action><wait>\n  10\n</wait><fire><bullet/></fire></action></repeat>"),
         // Parameters passed along references, also into inline bullets.
-        doc("<action label=\"top\"><actionRef label=\"ring\"><param>8</param><param>1+$rank</param></actionRef>"
+        bulletmlDoc(
+            "<action label=\"top\"><actionRef label=\"ring\"><param>8</param><param>1+$rank</param></actionRef>"
             "</action><action label=\"ring\"><repeat><times>$1</times><action><fire>"
             "<direction type=\"sequence\">360/$1</direction><speed>$2</speed><bullet><action><wait>$1</wait>"
             "<fire><speed>$2</speed><bullet/></fire></action></bullet></fire></action></repeat></action>"),
         // A bullet that fires its own kind starts a new runner each time.
-        doc("<action label=\"top\"><fire><bulletRef label=\"seed\"/></fire></action>"
+        bulletmlDoc(
+            "<action label=\"top\"><fire><bulletRef label=\"seed\"/></fire></action>"
             "<bullet label=\"seed\"><action><wait>30</wait><fire><bulletRef label=\"seed\"/></fire>"
             "<vanish/></action></bullet>"),
-        doc("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
+        bulletmlDoc(
+            "<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef><wait>1</wait></action>"
             "<fire label=\"f\"><speed>$1</speed><bullet/></fire>"),
-        top(nested(30)),
-        "\n" + top("<wait>1</wait><fire><bullet/></fire>"),
+        bulletmlTop(nested(30)),
+        "\n" + bulletmlTop("<wait>1</wait><fire><bullet/></fire>"),
     };
     std::string dir = makeTempDir("check");
     for (auto &text : cases) {
@@ -193,7 +188,7 @@ TEST(BarrageCheck, LoadReportsOneLineNamingTheFile)
 {
     std::string dir = makeTempDir("check");
     std::string path = dir + "/bad.xml";
-    writeFile(path, fireDir("1/0"));
+    writeFile(path, bulletmlFire("1/0"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadBarrage(path.c_str()), nullptr);
     std::string err = testing::internal::GetCapturedStderr();
@@ -232,14 +227,18 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
         {"two-bullets.xml", "<fire> with more than one <bullet> or <bulletRef>"},
         {"huge-direction.xml", "can reach 200000, beyond 100000"},
         {"huge-count.xml", "number beyond"},
-        {"sibling-repeats.xml", "<action> \"top\" can run 6003 commands"},
+        {"sibling-repeats.xml", "<action> \"top\" can run 6004 commands"},
         {"reference-chain.xml", "<action> \"top\" can run"},
-        {"bullet-actions.xml", "<bullet> \"b\" can run 8404 commands"},
+        {"bullet-actions.xml", "<bullet> \"b\" can run 6006 commands"},
         {"short-wait.xml", "with no <wait> between them"},
         // A carriage return in CDATA crashed the library (found by the
         // fuzzer); a line feed there ends its expression early.
         {"cdata-carriage-return.xml", "<direction>: a line break inside CDATA"},
         {"cdata-line-feed.xml", "<direction>: a line break inside CDATA"},
+        // The library runs "top..." labels wherever they stand; its TinyXML
+        // would read a tree hidden in the DOCTYPE.
+        {"top-in-bullet.xml", "\"1/($1-1)\" uses $1 but only 0 parameters are passed"},
+        {"doctype-hidden.xml", "reader finds a DOCTYPE holding a '>'"},
     };
     for (auto &c : cases) {
         std::string path = FIXTURES + "refused/" + c.file;
@@ -255,15 +254,33 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     std::string sum = "0";
     for (int i = 0; i < 100000; i++)
         sum += "+0";
-    std::string loops;
+    std::string loops, tops, attrs;
     for (int i = 0; i < 200; i++)
         loops += "<repeat><times>100000</times><action><fire><bullet/></fire></action></repeat>";
+    // 200 top actions of 3900 commands each, nested in one that is not.
+    for (int i = 0; i < 200; i++)
+        tops += "<action label=\"top" + std::to_string(i) +
+                "\"><repeat><times>1300</times><action><fire><bullet/></fire></action></repeat>"
+                "<wait>1</wait></action>";
+    // 90,000 attributes on one element: refused at once, not compared pair by pair.
+    for (int i = 0; i < 90000; i++)
+        attrs += " a" + std::to_string(i) + "=\"1\"";
     struct {
         std::string text;
         const char *reason;
     } big[] = {
-        {fireDir(sum), "has more than 256 terms"},
-        {top(loops + "<wait>1</wait>"), "can run 40000201 commands"},
+        {bulletmlFire(sum), "has more than 256 terms"},
+        {bulletmlTop(loops + "<wait>1</wait>"), "can run 60000202 commands"},
+        {bulletmlDoc("<action label=\"top\"><wait>1</wait></action><action label=\"wrap\">" + tops +
+                     "</action>"),
+         "one step of the top actions can run"},
+        {bulletmlDoc("<action label=\"top\"" + attrs + "><wait>1</wait></action>"),
+         "has more than 8 attributes"},
+        // Markup TinyXML reads otherwise, its tree never checked.
+        {bulletmlDoc("<action label=\"top\"><wait>1</wait></action >"), "reader finds an end tag"},
+        {bulletmlDoc("<action label=\"top\" x.y=\"1\"><wait>1</wait></action>"), "reader finds a tag"},
+        {bulletmlDoc("<action label=\"top\" \xc3\xa9=\"1\"><wait>1</wait></action>"),
+         "reader finds a tag"},
     };
     for (auto &c : big) {
         writeFile(path, c.text);
@@ -280,7 +297,7 @@ TEST(BarrageCheck, RefusesWhatTheLibraryReadsOtherwise)
     EXPECT_FALSE(checkBarrage((dir + "/loop.xml").c_str(), why, sizeof(why)));
     EXPECT_EQ(std::string(why), std::string("cannot read the file: ") + strerror(ELOOP));
     if (geteuid() != 0) {
-        writeFile(path, fireDir("1"));
+        writeFile(path, bulletmlFire("1"));
         chmod(path.c_str(), 0);
         EXPECT_FALSE(checkBarrage(path.c_str(), why, sizeof(why)));
         EXPECT_STREQ(why, "cannot read the file: Permission denied");
@@ -355,7 +372,8 @@ static void describe(BulletMLNode *n, FixedRunner *r, std::map<BulletMLNode *, i
         n->getName() == BulletMLNode::fireRef)
         len += snprintf(line + len, sizeof(line) - len, " ref %d", n->getRefID());
     if (isExpression(n->getName())) {
-        static std::vector<double> params[2] = {{1.5, 2, 3, 4, 5, 6, 7, 8, 9}, {-0.3, 7.25, 1e3, 0.1, 2, 3, 4, 5, 6}};
+        static std::vector<double> params[2] = {{1.5, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                {-0.3, 7.25, 1e3, 0.1, 2, 3, 4, 5, 6}};
         for (int k = 0; k < 2; k++) {
             Variables::rank = k ? 0.83 : 0.17;
             Variables::parameters = &params[k];
@@ -456,26 +474,22 @@ TEST(BarrageCheck, BuildsTheLibrarysOwnTree)
     EXPECT_GE(passed, 75);
 
     // What the two readers could read apart: text folded, CDATA, comments,
-    // quotes and blanks in tags; and markup that only
-    // TinyXML reads otherwise (blanks in an end tag, other characters in a
-    // name, a '>' in a DOCTYPE), where its reading stands.
+    // quotes and blanks in tags.
     const std::string fire = "<fire><bullet/></fire><wait>1</wait>";
     const std::string cases[] = {
-        fireDir("<![CDATA[ 10 + $rank*2 ]]>"),
-        fireDir("\n\t 90 \n  *\t$rand\r\n - 3 "),
-        fireDir("<!-- aim --> -$rank * 20"),
-        top("<!-- first -->" + fire + "<!-- last -->"),
-        doc("<action label = 'top' >" + fire + "</action >"),
-        doc("<action\nlabel=\"top\">" + fire + "</action>"),
-        doc("<action label=\"top\" x.y=\"1\">" + fire + "</action>"),
-        doc("<action label=\"top\" \xc3\xa9=\"1\">" + fire + "</action>"),
-        doc("<action label=\"top&amp;\">" + fire + "</action><action label=\"top2\" x='\"'>" + fire +
-            "</action>"),
-        "<!DOCTYPE bulletml SYSTEM \"a>b\"><bulletml><action label=\"top\">" + fire + "</action></bulletml>",
+        bulletmlFire("<![CDATA[ 10 + $rank*2 ]]>"),
+        bulletmlFire("\n\t 90 \n  *\t$rand\r\n - 3 "),
+        bulletmlFire("<!-- aim --> -$rank * 20"),
+        bulletmlTop("<!-- first -->" + fire + "<!-- last -->"),
+        bulletmlDoc("<action label = 'top' >" + fire + "</action>"),
+        bulletmlDoc("<action\nlabel=\"top\">" + fire + "</action>"),
+        bulletmlDoc("<action label=\"top&amp;\">" + fire + "</action><action label=\"top2\" x='\"'>" +
+                    fire + "</action>"),
         "<!DOCTYPE bulletml SYSTEM \"bulletml.dtd\"><bulletml><action label=\"top\">" + fire +
             "</action></bulletml>",
         "<bulletml type=\"horizontal\"><action label=\"top\">" + fire + "</action></bulletml>",
-        doc("<action label=\"top\"><fire><direction type=\"aim\">$rand*360</direction>"
+        bulletmlDoc(
+            "<action label=\"top\"><fire><direction type=\"aim\">$rand*360</direction>"
             "<speed type='relative'>1</speed><bulletRef label=\"b\"><param>2</param></bulletRef></fire>"
             "<wait>1</wait></action><bullet label=\"b\"><speed>$1</speed></bullet>"),
     };

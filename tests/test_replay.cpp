@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -298,6 +299,12 @@ static std::vector<int> keptGames(void)
     return held;
 }
 
+static int noHardLink(const char *, const char *)
+{
+    errno = EPERM;
+    return -1;
+}
+
 static int killAtStep, stepsSeen;
 static void killAtTheStep(void)
 {
@@ -312,6 +319,66 @@ static void playShortGame(int cell)
     for (int p = 0; p < 30; p++)
         mainLoopPass();
     initTitle();
+}
+
+// Plays a game whose save is killed at its first step, its second, ... up
+// to a save that runs whole, each time from ten kept games: no gap, no game
+// lost but the oldest, nothing left beside them but what the clean-up
+// removes.
+static void killAtEveryStep(const fs::path &mnt, int (*linker)(const char *, const char *))
+{
+    makeHardLink = linker;
+    for (killAtStep = 1;; killAtStep++) {
+        SCOPED_TRACE((linker == link ? "links, killed at step " : "copies, killed at step ") +
+                     std::to_string(killAtStep));
+        for (const auto &e : fs::directory_iterator(mnt))
+            fs::remove_all(e.path());
+        putKeptGames(mnt);
+        fflush(stdout);
+        fflush(stderr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            stepsSeen = 0;
+            saveStepHook = killAtTheStep;
+            playShortGame(3);
+            _exit(0);
+        }
+        int st;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        std::vector<int> held = keptGames();
+        for (int n = 0; n < REPLAY_KEPT; n++)
+            EXPECT_NE(held[n], -2) << "a gap at " << n;
+        for (int g = 0; g < REPLAY_KEPT - 1; g++)
+            EXPECT_NE(std::find(held.begin(), held.end(), g), held.end()) << "game " << g << " lost";
+        struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
+        for (const auto &e : fs::directory_iterator(mnt))
+            utime(e.path().c_str(), &hourAgo);
+        removeStaleTemporaries((mnt / "vortuxe.prf").c_str());
+        for (const auto &e : fs::directory_iterator(mnt)) {
+            std::string name = e.path().filename();
+            EXPECT_TRUE(name == "vortuxe.prf" || (name.rfind("last", 0) == 0 && name.size() <= 10))
+                << name;
+        }
+        if (WIFEXITED(st)) {
+            EXPECT_EQ(held, std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+            EXPECT_GT(killAtStep, 20) << "a save of ten kept games has 20 steps";
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(st));
+    }
+    makeHardLink = link;
+}
+
+// Fills the disk of path, then gives back room bytes.
+static void fillDisk(const fs::path &path, size_t room)
+{
+    FILE *fill = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(fill);
+    std::string block(1024, 'f');
+    while (fwrite(block.data(), 1, block.size(), fill) == block.size() && fflush(fill) == 0)
+        ;
+    fclose(fill);
+    fs::resize_file(path, fs::file_size(path) > room ? fs::file_size(path) - room : 0);
 }
 
 // The kept games on a disk of their own. A full disk keeps the new game out
@@ -329,15 +396,7 @@ TEST_F(Replay, KeptGamesSurviveAFullDiskAndAKill)
         clearVirtualKeys();
         putKeptGames(mnt);
         const std::vector<int> old = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-        {
-            FILE *fill = fopen((mnt / "fill").c_str(), "wb");
-            std::string block(1024, 'f');
-            while (fill && fwrite(block.data(), 1, block.size(), fill) == block.size() &&
-                   fflush(fill) == 0)
-                ;
-            if (fill)
-                fclose(fill);
-        }
+        fillDisk(mnt / "fill", 0);
         testing::internal::CaptureStderr();
         playShortGame(2);
         std::string err = testing::internal::GetCapturedStderr();
@@ -352,44 +411,27 @@ TEST_F(Replay, KeptGamesSurviveAFullDiskAndAKill)
         EXPECT_EQ(keptGames(), std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
         EXPECT_EQ(replayFileCell((mnt / "last.vrp").c_str()), 2);
 
-        for (killAtStep = 1;; killAtStep++) {
-            SCOPED_TRACE("killed at step " + std::to_string(killAtStep));
-            for (const auto &e : fs::directory_iterator(mnt))
-                fs::remove_all(e.path());
-            putKeptGames(mnt);
-            fflush(stdout);
-            fflush(stderr);
-            pid_t pid = fork();
-            if (pid == 0) {
-                stepsSeen = 0;
-                saveStepHook = killAtTheStep;
-                playShortGame(3);
-                _exit(0);
-            }
-            int st;
-            ASSERT_EQ(waitpid(pid, &st, 0), pid);
-            std::vector<int> held = keptGames();
-            for (int n = 0; n < REPLAY_KEPT; n++)
-                EXPECT_NE(held[n], -2) << "a gap at " << n;
-            for (int g = 0; g < REPLAY_KEPT - 1; g++)
-                EXPECT_NE(std::find(held.begin(), held.end(), g), held.end()) << "game " << g << " lost";
-            // What is left beside the kept games is the clean-up's.
-            struct utimbuf hourAgo = {time(NULL) - 3600, time(NULL) - 3600};
-            for (const auto &e : fs::directory_iterator(mnt))
-                utime(e.path().c_str(), &hourAgo);
-            removeStaleTemporaries(pref.c_str());
-            for (const auto &e : fs::directory_iterator(mnt)) {
-                std::string name = e.path().filename();
-                EXPECT_TRUE(name == "vortuxe.prf" || (name.rfind("last", 0) == 0 && name.size() <= 10))
-                    << name;
-            }
-            if (WIFEXITED(st)) {
-                EXPECT_EQ(held, std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
-                EXPECT_GT(killAtStep, 20) << "a save of ten kept games has 20 steps";
-                break;
-            }
-            ASSERT_TRUE(WIFSIGNALED(st));
-        }
+        // With hard links, and with copies where the file system has none.
+        for (int copies = 0; copies < 2; copies++)
+            // With hard links, and with copies where the file system has none.
+            killAtEveryStep(mnt, link);
+        killAtEveryStep(mnt, noHardLink);
+
+        // Without hard links the copies need room too: a disk with room for
+        // the new game but not for them keeps the old games as they were.
+        makeHardLink = noHardLink;
+        for (const auto &e : fs::directory_iterator(mnt))
+            fs::remove_all(e.path());
+        putKeptGames(mnt);
+        fillDisk(mnt / "fill", 8192);
+        testing::internal::CaptureStderr();
+        playShortGame(2);
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("; the 10 kept games are left as they were\n"), std::string::npos) << err;
+        EXPECT_EQ(keptGames(), old);
+        makeHardLink = link; // links need no room: the same disk takes the game
+        playShortGame(2);
+        EXPECT_EQ(keptGames(), std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     });
 }
 
@@ -449,7 +491,17 @@ TEST_F(Replay, AChangedInputIsCaughtAtTheNextCheckpoint)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(replayResult, REPLAY_DESYNC) << "step " << c.step;
         EXPECT_EQ(err.find(c.want), 0u) << "step " << c.step << ": " << err;
-        EXPECT_NE(err.find("(score "), std::string::npos) << err;
+        // The line says what differs: a score that differs, or the state
+        // behind the same score (never "score N, expected N").
+        int got, want;
+        size_t at = err.find("(score ");
+        if (at != std::string::npos) {
+            ASSERT_EQ(sscanf(err.c_str() + at, "(score %d, expected %d", &got, &want), 2) << err;
+            EXPECT_NE(got, want) << err;
+        } else {
+            EXPECT_NE(err.find("(state checksum "), std::string::npos) << err;
+            EXPECT_NE(err.find(" as recorded)"), std::string::npos) << err;
+        }
         EXPECT_EQ(status, TITLE);
         EXPECT_EQ(memcmp(before, hiScore, sizeof(hiScore)), 0) << "step " << c.step;
     }

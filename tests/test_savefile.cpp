@@ -377,3 +377,33 @@ TEST_F(SaveFile, OnlyTheGamesOwnStaleTemporariesAreRemoved)
         EXPECT_EQ(entries(mine), before.size());
     });
 }
+
+// Names and lines printed: control characters, C1 controls and bytes that
+// are no whole UTF-8 character come out as escapes; letters of any script
+// stay as they are; a long one is cut to fit.
+TEST(PrintableName, EscapesWhatATerminalWouldObey)
+{
+    struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"plain/vortuxe.prf", "plain/vortuxe.prf"},
+        {"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"csi\x9b"
+         "2J",
+         "csi\\x9b2J"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\xc2\\x9b2J"},
+        {"cut\xe2\x82", "cut\\xe2\\x82"},
+        {"overlong\xc0\xaf\xe0\x80\xaf", "overlong\\xc0\\xaf\\xe0\\x80\\xaf"},
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+    };
+    char buf[PRINTABLE_MAX];
+    for (auto &c : cases)
+        EXPECT_STREQ(printableName(c.name, buf, sizeof(buf)), c.shown) << c.shown;
+    char small[12];
+    EXPECT_STREQ(printableName("abcdefghijklmnop", small, sizeof(small)), "abcdefgh...");
+    EXPECT_STREQ(printableName("abcdef\x1b", small, sizeof(small)), "abcdef...");
+}

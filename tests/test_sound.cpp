@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -140,10 +141,23 @@ TEST_F(Sound, MusicNumberPicksTheModule)
         EXPECT_EQ(Mix_PlayingMusic(), c.plays) << c.present << " for " << c.number;
     }
 
-    // A module that fails to load leaves silence; the next one plays.
+    // A module that is missing or damaged leaves silence, said once; the
+    // next one plays.
     onlyModule("stg1.mod");
-    playMusic(2);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    {
+        std::ofstream bad(dir + "musics/stg5.mod", std::ios::binary);
+        bad << std::string(600, '\x7f');
+    }
+    for (int n : {2, 5}) {
+        testing::internal::CaptureStderr();
+        playMusic(n);
+        playMusic(n);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Mix_PlayingMusic(), 0) << n;
+        std::string want = "Couldn't play music " + dir + "musics/stg" + std::to_string(n) + ".mod: ";
+        EXPECT_EQ(err.rfind(want, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
     playMusic(1);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 

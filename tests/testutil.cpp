@@ -29,9 +29,9 @@ std::string makeTempDir(const char *tag)
 
 void writeFile(const std::string &path, const std::string &text)
 {
-    FILE *f = fopen(path.c_str(), "w");
+    FILE *f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
+    fwrite(text.data(), 1, text.size(), f);
     fclose(f);
 }
 
@@ -133,4 +133,19 @@ void onSmallTmpfs(const char *mnt, const char *opts, const std::function<void()>
     if (WEXITSTATUS(st) == 77)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_EQ(WEXITSTATUS(st), 0) << "see the child's output above";
+}
+
+std::string bulletmlDoc(const std::string &body)
+{
+    return "<?xml version=\"1.0\" ?>\n<bulletml>\n" + body + "\n</bulletml>\n";
+}
+
+std::string bulletmlTop(const std::string &body)
+{
+    return bulletmlDoc("<action label=\"top\">" + body + "</action>");
+}
+
+std::string bulletmlFire(const std::string &expr)
+{
+    return bulletmlTop("<fire><direction>" + expr + "</direction><bullet/></fire>");
 }

@@ -23,6 +23,12 @@ std::string makeTempDir(const char *tag);
 // Writes text to path; a failure fails the test.
 void writeFile(const std::string &path, const std::string &text);
 
+// BulletML texts for the pattern tests: a document around body, a top
+// action around body, a top action firing one bullet at direction expr.
+std::string bulletmlDoc(const std::string &body);
+std::string bulletmlTop(const std::string &body);
+std::string bulletmlFire(const std::string &expr);
+
 // Runs body in a child process that cannot write where the file modes say
 // no: as "nobody" when the tests run as root, after handing it the folder
 // own (which body then fills). The child's failures are printed by the

@@ -47,13 +47,14 @@ static const char USAGE[] =
     "one row with the reason, the same the game gives when it skips the file.\n"
     "\n"
     "A run is a problem (verdict FAIL, with the reason) when the file does not\n"
-    "load, the pattern fires no bullet, a small or middle enemy neither leaves\n"
-    "nor ends within the steps, the boss leaves the field (the stage could not\n"
-    "be cleared), or at rank 1.0 the peak reaches --peak (the pool holds 1024\n"
-    "records, and a scene has several enemies at once), or the slowest step\n"
-    "makes more than --budget calls. A directory with more than 32 patterns, or\n"
-    "with none, is a problem too: the game loads only 32 of them, and does not\n"
-    "start without one.\n"
+    "load, the game drops a runner of it for a fault (more than 4000 commands\n"
+    "in one step, a library error), the pattern fires no bullet, a small or\n"
+    "middle enemy neither leaves nor ends within the steps, the boss leaves the\n"
+    "field (the stage could not be cleared), or at rank 1.0 the peak reaches\n"
+    "--peak (the pool holds 1024 records, and a scene has several enemies at\n"
+    "once), or the slowest step makes more than --budget calls. A directory\n"
+    "with more than 32 patterns, or with none, is a problem too: the game loads\n"
+    "only 32 of them, and does not start without one.\n"
     "\n"
     "options:\n"
     "  --steps N         steps per run (default 3000)\n"
@@ -83,7 +84,8 @@ static int problems, runs;
 
 typedef struct {
     int fired, peak, goneAt, endedAt, leftField, stepsRun;
-    long slowest; // the most library calls of one step
+    long slowest;  // the most library calls of one step
+    int droppedAt; // the step a runner of it was dropped for a fault, or -1
 } RunResult;
 
 static void die(const char *msg, const char *arg)
@@ -141,7 +143,7 @@ static int newBullets(void)
 
 static RunResult runPattern(BulletMLParser *p, int role, double rank)
 {
-    RunResult r = {0, 0, -1, -1, 0, 0, 0};
+    RunResult r = {0, 0, -1, -1, 0, 0, 0, -1};
     struct foe *e;
     int s;
 
@@ -157,8 +159,10 @@ static RunResult runPattern(BulletMLParser *p, int role, double rank)
     for (s = 1; s <= steps; s++) {
         Vector last = e->pos;
         int wasLive = e->kind == KIND_ENEMY;
-        long calls = runnerCalls;
+        long calls = runnerCalls, dropped = droppedRunners;
         moveFoes();
+        if (droppedRunners != dropped && r.droppedAt < 0)
+            r.droppedAt = s;
         tick++;
         if (runnerCalls - calls > r.slowest)
             r.slowest = runnerCalls - calls;
@@ -233,7 +237,9 @@ static void checkFile(const std::string &path, const std::string &shown, int cat
             else
                 snprintf(fate, sizeof(fate), "stays");
             reason[0] = '\0';
-            if (r.fired == 0)
+            if (r.droppedAt >= 0)
+                snprintf(reason, sizeof(reason), "dropped at step %d: %s", r.droppedAt, droppedWhy);
+            else if (r.fired == 0)
                 snprintf(reason, sizeof(reason), "fires nothing");
             else if ((role == ROLE_SMALL || role == ROLE_MIDDLE) && r.goneAt < 0 && r.endedAt < 0)
                 snprintf(reason, sizeof(reason), "never leaves nor ends in %d steps", steps);

@@ -91,8 +91,10 @@ static const char USAGE[] =
     "\n"
     "Output: 'step S status NAME' at every scene change, 'frame S hash H [FILE]'\n"
     "for every dump, and a last line 'end step S status NAME score N left N\n"
-    "scene N foes N'. Exit status 0 when the steps ran out; 1 when the game\n"
-    "itself quit (Escape, the QUIT cell), as the game does.\n";
+    "scene N foes N'. Exit status 0 when the steps ran out, and 0 when the\n"
+    "game itself quit (Escape on the title, the QUIT cell, QUIT in the pause\n"
+    "menu), as the game does: a quit is no failure. In a game Escape opens\n"
+    "the pause menu, as Return does.\n";
 
 static const char *STATUS_NAME[] = {"TITLE", "IN_GAME", "GAMEOVER", "STAGE_CLEAR", "PAUSE"};
 

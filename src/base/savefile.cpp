@@ -31,6 +31,7 @@ static const char PREF_NAME[] = "vortuxe.prf";
 #define TEMP_RANDOM 6
 
 void (*saveStepHook)(void);
+int (*makeHardLink)(const char *from, const char *to) = link;
 
 enum { PREF_AUTO, PREF_FIXED, PREF_NONE };
 
@@ -278,7 +279,7 @@ int linkTemporary(const char *path, char *temp, size_t size)
             return errno;
         close(fd);
         unlink(temp);
-        if (link(path, temp) == 0) {
+        if (makeHardLink(path, temp) == 0) {
             stepDone();
             return 0;
         }
@@ -352,28 +353,49 @@ FILE *openRegularFile(const char *path)
     return f;
 }
 
+// The length of the UTF-8 sequence at c when it is whole and prints (not
+// a C1 control, U+0080 to U+009F); 0 otherwise.
+static size_t printableSequence(const unsigned char *c)
+{
+    size_t n = c[0] >= 0xf0 && c[0] <= 0xf4 ? 4 : c[0] >= 0xe0 ? 3 : c[0] >= 0xc2 ? 2 : 0;
+    if (n == 0 || (n == 2 && c[0] == 0xc2 && c[1] < 0xa0))
+        return 0;
+    for (size_t i = 1; i < n; i++)
+        if ((c[i] & 0xc0) != 0x80)
+            return 0;
+    // Overlong forms and surrogates.
+    if ((c[0] == 0xe0 && c[1] < 0xa0) || (c[0] == 0xed && c[1] >= 0xa0) ||
+        (c[0] == 0xf0 && c[1] < 0x90) || (c[0] == 0xf4 && c[1] >= 0x90))
+        return 0;
+    return n;
+}
+
 const char *printableName(const char *name, char *buf, size_t size)
 {
     size_t at = 0;
-    for (const unsigned char *c = (const unsigned char *)name; *c; c++) {
+    for (const unsigned char *c = (const unsigned char *)name; *c;) {
         char esc[8];
+        size_t step = *c >= 0x80 ? printableSequence(c) : 1, n;
         if (*c == '\n')
             snprintf(esc, sizeof(esc), "\\n");
         else if (*c == '\t')
             snprintf(esc, sizeof(esc), "\\t");
         else if (*c == '\\')
             snprintf(esc, sizeof(esc), "\\\\");
-        else if (*c < ' ' || *c == 127)
-            snprintf(esc, sizeof(esc), "\\x%02x", *c);
-        else
+        else if (*c < 0x80 && *c >= ' ' && *c != 127)
             snprintf(esc, sizeof(esc), "%c", *c);
-        size_t n = strlen(esc);
+        else if (step > 1)
+            snprintf(esc, sizeof(esc), "%.*s", (int)step, (const char *)c);
+        else
+            snprintf(esc, sizeof(esc), "\\x%02x", *c);
+        n = strlen(esc);
         if (at + n + 4 > size) {
             snprintf(buf + at, size - at, "...");
             return buf;
         }
         memcpy(buf + at, esc, n);
         at += n;
+        c += step > 1 ? step : 1;
     }
     if (size > 0)
         buf[at < size ? at : size - 1] = '\0';
@@ -431,4 +453,15 @@ void removeStaleTemporaries(const char *path)
             unlinkat(dirfd(d), ent->d_name, 0);
     }
     closedir(d);
+}
+
+const char *besidePref(const char *name, char *buf, size_t size)
+{
+    const char *pref = prefPath();
+    if (!pref)
+        return NULL;
+    const char *slash = strrchr(pref, '/');
+    int dirLen = slash ? (int)(slash - pref + 1) : 0;
+    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
+    return n < 0 || (size_t)n >= size ? NULL : buf;
 }

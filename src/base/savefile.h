@@ -18,6 +18,9 @@ const char *userDirName(void);
 // writable, else $HOME/.vortuxe/vortuxe.prf.
 // NULL when the preference file is switched off (see setPrefFile).
 const char *prefPath(void);
+// The file name in the preference file's folder (the replays, the records),
+// in buf; NULL when there is no preference file or it does not fit.
+const char *besidePref(const char *name, char *buf, size_t size);
 // The file to read when prefPath's file is absent: the data folder's one
 // when the preference lives in the player's folder, so scores left in a
 // now read-only data folder carry over. NULL otherwise.
@@ -50,6 +53,9 @@ void syncFolder(const char *path);
 // Called after each step of a save that changes the disk: a temporary
 // written or linked, a rename. Tests stop the program there.
 extern void (*saveStepHook)(void);
+// link(); tests put a stand-in for a file system without hard links (FAT,
+// the browser's) in its place.
+extern int (*makeHardLink)(const char *from, const char *to);
 
 // Renames the regular file at path (a link followed) to PATH.bad, never
 // over an existing one; the new name goes to aside. Returns success.
@@ -64,8 +70,10 @@ void removeStaleTemporaries(const char *path);
 FILE *openRegularFile(const char *path);
 
 // name with its control characters and backslashes written as C escapes
-// (\n, \t, \x1b, \\), so that a file name printed can neither split a line
-// nor reach the terminal as a command; cut short with "..." to fit size.
+// (\n, \t, \x1b, \\), and every byte that is not part of a whole UTF-8
+// character or is a C1 control too (\x9b), so that a name or a line printed
+// can neither split a line nor reach the terminal as a command; cut short
+// with "..." to fit size.
 #define PRINTABLE_MAX 1024
 const char *printableName(const char *name, char *buf, size_t size);
 

@@ -9,7 +9,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
+#include "base/savefile.h"
 #include "screens/attractmanager.h"
 #include "play/background.h"
 #include "play/barragemanager.h"
@@ -22,6 +24,10 @@
 #include "play/ship.h"
 #include "play/shot.h"
 #include "platform/soundmanager.h"
+#include "platform/input.h"
+#include "screens/pausemenu.h"
+#include "screens/titlemenus.h"
+#include "state/records.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 
@@ -106,7 +112,7 @@ void followReplay(int toTitle)
 void endReplayGame(int toTitle)
 {
     unsigned int checksum = replayMode == REPLAY_IDLE ? 0 : stateChecksum();
-    replayEndGame(toTitle, score, checksum, hiScore[replayInfo.cell]);
+    replayEndGame(toTitle, score, checksum, recordBest(replayInfo.cell));
     restoreScores();
 }
 
@@ -129,7 +135,7 @@ static void startReplayGame(int cell)
         return;
     }
     ReplayStart s = {
-        (unsigned int)(int)stagePrm[cell][0], pauseCount(), {0}, hiScore[cell], libraryDigest()};
+        (unsigned int)(int)stagePrm[cell][0], pauseCount(), {0}, recordBest(cell), libraryDigest()};
     if (bests)
         memcpy(s.sceneBest, bests, sizeof(s.sceneBest));
     replayStartGame(cell, &s);
@@ -244,6 +250,7 @@ static void enterGameover(int)
 static void enterPause(int)
 {
     status = PAUSE;
+    openPauseMenu();
 }
 
 // The replay of a menu cell, watched from the title: its best, else the
@@ -251,19 +258,49 @@ static void enterPause(int)
 // one line and a caption, and the title stays.
 static void enterPlayback(int cell)
 {
-    char path[1024], why[160];
-    if (!findCellReplay(cell, path, sizeof(path)))
+    char path[1024], why[160], shown[PRINTABLE_MAX];
+    if (cell == REPLAY_ASKED_FILE)
+        snprintf(path, sizeof(path), "%s", askedReplayFile());
+    else if (!findCellReplay(cell, path, sizeof(path)))
         return;
     if (!loadReplay(path, why, sizeof(why)) || !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", path, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(path, shown, sizeof(shown)), why);
         refuseTitleReplay();
         return;
     }
-    printf("Playing replay %s\n", path);
+    printf("Playing replay %s\n", printableName(path, shown, sizeof(shown)));
     fflush(stdout);
 }
 
 // ---- what a screen's outcome does -----------------------------------------
+
+static int restartCell = -1; // the pause menu's RESTART: the cell to start at the next step
+
+// A game that ended (not a replay's): the player's records count it.
+static void countGame(void)
+{
+    char path[1024];
+    if (replayMode == REPLAY_PLAYING)
+        return;
+    if (addRecord(stage, score, stageState.scene, (long long)time(NULL)) >= 0 &&
+        recordsPath(path, sizeof(path)))
+        saveRecords(path);
+}
+
+// The title's step that carries out a restart: the game starts as the
+// title menu starts one, on a step that holds fire alone, and the rest of
+// the title's step runs after it.
+static int startRestart(void)
+{
+    if (restartCell < 0 || status != TITLE)
+        return 0;
+    int cell = restartCell;
+    restartCell = -1;
+    replayPad = PAD_BUTTON1;
+    enterGame(cell);
+    replayPad = -1;
+    return 1;
+}
 
 // The menu: a cell's game starts, the cursor shows another cell's stage, or
 // the player quits.
@@ -281,9 +318,57 @@ static int followMenu(int outcome)
 // The end screens: back to the title once done.
 static int followEndScreen(int outcome)
 {
-    if (outcome == SCREEN_DONE)
+    if (outcome == SCREEN_DONE) {
+        countGame();
         initTitle();
+    }
     return 0;
+}
+
+// The pause menu. TITLE, RESTART and QUIT end the game as a game over
+// does, in this step: its score counted, its replay kept, ending here. A
+// restart then starts the cell at the title's next step, the way the title
+// menu starts a game, so its replay plays from the title like any other.
+// A replay being watched that ends so goes to the title and no further.
+static int followPause(int outcome)
+{
+    int watched = replayMode == REPLAY_PLAYING;
+    switch (outcome) {
+    case PAUSE_RESUME:
+        status = IN_GAME;
+        break;
+    case PAUSE_RESTART:
+    case PAUSE_TITLE:
+        countGame();
+        setHiScore();
+        initTitle();
+        if (outcome == PAUSE_RESTART && !watched)
+            restartCell = stage;
+        break;
+    case PAUSE_QUIT:
+        countGame();
+        setHiScore();
+        if (watched) {
+            initTitle();
+            break;
+        }
+        endReplayGame(1);
+        return 1;
+    }
+    return 0;
+}
+
+// The title: its own menus when one is open (never in a replay, which
+// plays the cells), else the cells; a button that closed a menu does not
+// reach the cells.
+static int moveTitleScreen(void)
+{
+    if (titleMenuOpen() && replayMode != REPLAY_PLAYING) {
+        moveTitleMenus();
+        allReleased = 0;
+        return MENU_STAY;
+    }
+    return moveTitleMenu();
 }
 
 // ---- the pace -----------------------------------------------------------------
@@ -323,6 +408,14 @@ typedef struct {
 } Phase;
 
 static void presentTitle(void);
+static void presentPause(void);
+
+// An old replay's pause blinks "PAUSE"; the menu is drawn at the present.
+static void drawPauseCaption(void)
+{
+    if (!pauseMenuOn())
+        drawPause();
+}
 
 // The game's picture: field, items, enemies and wakes into the trail
 // layers, mixed, then the sharp sprites and the score. The pause draws it
@@ -335,7 +428,7 @@ static void presentTitle(void);
 static const Phase phases[PHASE_NUM] = {
     {"title",
      enterTitle,
-     moveTitleMenu,
+     moveTitleScreen,
      followMenu,
      {moveBackground, addBullets, moveFoes, setPace},
      {drawBackground, drawFoes, drawBulletsWake, blendScreen, drawBullets, drawScore, drawTitleMenu},
@@ -363,7 +456,13 @@ static const Phase phases[PHASE_NUM] = {
      {drawBackground, drawBonuses, drawFrags, blendScreen, drawShots, drawShip, drawScore,
       drawStageClear},
      flipScreen},
-    {"pause", enterPause, NULL, NULL, {movePause}, {GAME_DRAW, drawPause}, flipScreen},
+    {"pause",
+     enterPause,
+     movePauseMenu,
+     followPause,
+     {movePause},
+     {GAME_DRAW, drawPauseCaption},
+     presentPause},
     // Entered only, between two passes: the replay then plays in the title
     // and game phases.
     {"replay", enterPlayback, NULL, NULL, {NULL}, {NULL}, flipScreen},
@@ -372,11 +471,36 @@ static_assert(TITLE == 0 && IN_GAME == 1 && GAMEOVER == 2 && STAGE_CLEAR == 3 &&
                   PLAYBACK == 5,
               "the rows of phases follow the status values");
 
+// What goes over field and panels alike: the menus and the replays'
+// captions, in the pixel font.
+static void drawOverlays(void)
+{
+    if (status == TITLE && !watching && replayMode != REPLAY_PLAYING) {
+        drawTitleLabels();
+        drawTitleMenus();
+    }
+    if (status == PAUSE && pauseMenuOn())
+        drawPauseMenu();
+    drawTitleReplayCaption();
+}
+
 // The title letters go over the field and the panels.
 static void presentTitle(void)
 {
     copyScreen();
     drawTitle();
+    drawOverlays();
+    presentScreen();
+}
+
+static void presentPause(void)
+{
+    if (!pauseMenuOn() && !titleReplayCaptionDue()) {
+        flipScreen();
+        return;
+    }
+    copyScreen();
+    drawOverlays();
     presentScreen();
 }
 
@@ -395,7 +519,9 @@ void enterPhase(int phase, int arg)
 int moveFlow(void)
 {
     const Phase *p = &phases[status];
-    if (p->screen && p->follow(p->screen()))
+    if (startRestart())
+        p = &phases[TITLE];
+    else if (p->screen && p->follow(p->screen()))
         return 1;
     runList(p->move);
     int asked = takePhaseRequest();
@@ -409,7 +535,7 @@ int endPassFlow(void)
     if (status != TITLE || replayMode != REPLAY_IDLE)
         return 0;
     int cell = takeTitleReplay();
-    if (cell < 0)
+    if (cell == -1)
         return 0;
     enterPhase(PLAYBACK, cell);
     return replayMode == REPLAY_PLAYING;
@@ -423,6 +549,12 @@ void drawFlow(void)
 
 void presentFlow(void)
 {
+    if (status != TITLE && status != PAUSE && titleReplayCaptionDue()) {
+        copyScreen();
+        drawOverlays();
+        presentScreen();
+        return;
+    }
     phases[status].present();
 }
 

@@ -29,16 +29,27 @@ typedef struct {
 } Option;
 
 static int showHelp(const char *);
+int recordsArg;
+
+static int storeRecords(const char *)
+{
+    recordsArg = 1;
+    return OPT_NEXT;
+}
+
 static int showVersion(const char *);
 static int storeScale(const char *);
 static int storeFullscreen(const char *);
 static int storeReplay(const char *);
+static int storeRecords(const char *);
 
 static const Option OPTIONS[] = {
     {"--scale", "N", "enlarge the picture N times, 1 to 8 (default: the largest that fits the desktop)",
      storeScale},
     {"--fullscreen", NULL, "start in fullscreen; F11 toggles it while playing", storeFullscreen},
     {"--replay", "FILE", "play back the replay FILE", storeReplay},
+    {"--records", NULL, "print the player's records (the best five games of each cell) and exit",
+     storeRecords},
     {"--version", NULL, "print the version and exit", showVersion},
     {"--help", NULL, "print this help and exit", showHelp},
 };
@@ -68,10 +79,13 @@ static int showHelp(const char *)
                  OPTIONS[i].value ? OPTIONS[i].value : "");
         printf("  %-16s %s\n", left, OPTIONS[i].help);
     }
-    printf("\nkeys: arrows move, Left Ctrl fires, Left Alt slows, Return pauses,\n"
-           "Escape quits, F11 toggles fullscreen, F12 saves a screenshot. On the title\n"
-           "Left Alt plays the cell's best or newest replay (fire or Escape end it); fire\n"
-           "or Return during the start-up logo goes to the title once the patterns load.\n"
+    printf("\nkeys: arrows move, Left Ctrl fires, Left Alt slows, Return pauses and opens\n"
+           "the pause menu (Escape too, in a game), Escape quits from the title, F11\n"
+           "toggles fullscreen, F12 saves a screenshot. On the title Return opens the\n"
+           "menu (settings, replays, records) and Left Alt plays the cell's best or\n"
+           "newest replay (fire, Return or Escape end it, Left Alt held runs it four\n"
+           "times faster); fire or Return during the start-up logo goes to the title\n"
+           "once the patterns load.\n"
            "\nsettings: $HOME/.vortuxe/" CONFIG_FILE_NAME " sets the music and effects volumes and\n"
            "which keys and pad buttons do what, one 'name = value' a line (see the README).\n");
     return OPT_DONE;

@@ -11,5 +11,7 @@
 // naming it and the usage line on stderr and returns 2; otherwise returns
 // OPTIONS_PLAY.
 int parseOptions(int argc, char **argv);
+// Set by --records: print the player's records and exit.
+extern int recordsArg;
 
 #endif

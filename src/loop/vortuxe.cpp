@@ -3,6 +3,7 @@
 #include "loop/vortuxe.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,44 +18,75 @@
 #include "platform/intro.h"
 #include "loop/options.h"
 #include "base/rand.h"
+#include "state/records.h"
 #include "state/replay.h"
 #include "base/savefile.h"
 #include "state/score.h"
 #include "platform/screen.h"
 #include "platform/soundmanager.h"
+#include "screens/titlemenus.h"
 #include "screens/titlereplay.h"
 #include "platform/trail.h"
 #include "platform/video.h"
 
 static int pPrsd = 1; // Return was down at the last pass
 Uint32 loopRef = 0;
+int loopDraws = 1;
 
 #define MAX_STEPS_PER_PASS 5
+#define FAST_REPLAY_PASSES 4
 
 const char *exeLink = "/proc/self/exe";
 
+// The signals that end a game the way a quit does, the replay saved: SDL
+// turns SIGINT and SIGTERM into its quit event; a hang-up, SIGQUIT and
+// SIGUSR1 are caught here. SIGPIPE (the output read by a program that has
+// gone) is ignored: the write fails and the game goes on.
+static volatile sig_atomic_t endSignal;
+
+static void noteEndSignal(int sig)
+{
+    endSignal = sig;
+}
+
+// Before SDL starts, which leaves handlers it finds in place. A signal
+// ignored from the start (nohup's hang-up) stays ignored.
+static void catchEndSignals(void)
+{
+    static const int ENDING[] = {SIGHUP, SIGQUIT, SIGUSR1};
+    struct sigaction sa, was;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = noteEndSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : ENDING)
+        if (sigaction(sig, NULL, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaction(sig, &sa, NULL);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 // A quit asked for while the patterns load (the window closed, SIGTERM,
-// which SDL turns into the same event): looked for before each file.
+// which SDL turns into the same event, or a signal above): looked for
+// before each file.
 static int quitWhileLoading(void)
 {
     static int asked;
     SDL_Event e;
     if (!asked) {
         SDL_PumpEvents();
-        asked = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+        asked = endSignal || SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
     }
     return asked;
 }
 
-// Leaves during the start-up: nothing has changed, so nothing is saved
-// (the scores may not even be read yet).
+// Leaves during the start-up, a quit asked for: nothing has changed, so
+// nothing is saved (the scores may not even be read yet).
 static void quitStartUp(void)
 {
     closeSound();
     closeBarragemanager();
     closeSDL();
     SDL_Quit();
-    exit(1);
+    exit(0);
 }
 
 // The start-up in steps, so that a browser's frames can run it one a
@@ -66,6 +98,7 @@ static int upStep = UP_DISPLAY;
 int startUpStep(void)
 {
     if (upStep == UP_DISPLAY) {
+        catchEndSignals();
         openIntro();
         upStep++;
     } else if (upStep == UP_FADE) {
@@ -75,6 +108,7 @@ int startUpStep(void)
         if (quitWhileLoading())
             quitStartUp();
         loadPreference();
+        loadPlayerRecords();
         removeStaleTemporaries(prefPath());
         removeStaleTemporaries(userDirName()); // the options file's folder
         gameSrand(sysTicks());
@@ -116,27 +150,59 @@ void closeAll(void)
     SDL_Quit();
 }
 
+// A quit the player asked for is a success: status 0. Failures (no
+// display, no patterns) exit 1 where they are found.
 void shutDown(void)
 {
     closeAll();
-    exit(1);
+    exit(0);
 }
 
 // ---- the loop ------------------------------------------------------------
+
+static int qPrsd = 1; // the quit key was down at the last pass
+
+// In a game the pause key and the quit key alike open the pause menu and
+// close it; a replay brings its own pauses.
+static void pressPause(void)
+{
+    if (replayMode == REPLAY_PLAYING)
+        return;
+    if (status == IN_GAME || status == PAUSE) {
+        togglePause();
+        replayPauseToggled();
+    } else if (status == TITLE) {
+        pressTitlePause();
+    }
+}
 
 // The pause toggles once per press of Return, and only in a game.
 static void handlePauseKey(void)
 {
     if (pauseHeld()) {
-        // A replay brings its own pauses.
-        if (!pPrsd && replayMode != REPLAY_PLAYING && (status == IN_GAME || status == PAUSE)) {
-            togglePause();
-            replayPauseToggled();
-        }
+        if (!pPrsd)
+            pressPause();
         pPrsd = 1;
     } else {
         pPrsd = 0;
     }
+}
+
+// A fresh press of the quit key: in a game it pauses; on the title it
+// goes back one menu; else (a replay shown with --replay too), and on the
+// title without a menu, it quits.
+// Returns whether the program is to end.
+static int handleQuitKey(int quitDown)
+{
+    int fresh = quitDown && !qPrsd;
+    qPrsd = quitDown;
+    if (!fresh)
+        return 0;
+    if ((status == IN_GAME || status == PAUSE) && replayMode != REPLAY_PLAYING) {
+        pressPause();
+        return 0;
+    }
+    return !(status == TITLE && pressTitleQuit());
 }
 
 // How many logic steps this pass runs: at most five, sleeping when ahead.
@@ -172,9 +238,9 @@ static void startWatching(void)
     replayCompareFrame = 0; // the pictures carry the caption
 }
 
-// While it plays, a fresh press of fire or quit ends it and the title
-// returns; a quit does not end the program here. Returns whether the quit
-// key is left to quit.
+// While it plays, a fresh press of fire, pause or quit ends it and the
+// title returns; a quit does not end the program here, nor a pause open a
+// menu. Returns whether the quit key is left to the game.
 static int followWatching(int quitDown)
 {
     if (quitLatched) {
@@ -187,14 +253,16 @@ static int followWatching(int quitDown)
     }
     if (!watching)
         return quitDown;
-    int fire = heldButtons() & PAD_BUTTON1;
+    int fire = heldButtons() & PAD_BUTTON1, pause = pauseHeld();
+    fastReplay = (heldButtons() & PAD_BUTTON2) != 0;
     if (!watchArmed) {
-        watchArmed = !fire && !quitDown;
-    } else if (fire || quitDown) {
+        watchArmed = !fire && !quitDown && !pause;
+    } else if (fire || quitDown || pause) {
         stopReplay();
         watching = 0;
         replayCompareFrame = 1;
         quitLatched = quitDown;
+        pPrsd = 1;
         followReplay(1);
     }
     return 0;
@@ -208,24 +276,31 @@ int mainLoopPass(void)
     if (gotEvent)
         handleWindowEvent(&event);
     keys = sysKeys();
-    if (followWatching(quitHeld()) || (gotEvent && event.type == SDL_QUIT))
+    if (handleQuitKey(followWatching(quitHeld())) || (gotEvent && event.type == SDL_QUIT) || endSignal)
         quit = PASS_QUIT;
     handlePauseKey();
     int due = stepsDue();
-    int n = replayPassSteps(due);
-    loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
-    for (int i = 0; i < n; i++) {
-        if (replayBeforeStep())
-            togglePause();
-        if (moveFlow())
-            return PASS_QUIT_NOW;
-        tick++;
-        followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
+    // A watched replay with the slow button held runs four recorded passes
+    // to a picture; the pictures are not compared while it is watched.
+    int rounds = watching && fastReplay ? FAST_REPLAY_PASSES : 1;
+    for (int r = 0; r < rounds && (r == 0 || replayStepsLeft()); r++) {
+        int n = replayPassSteps(due);
+        if (r == 0)
+            loopRef += (n - due) * interval; // the clock keeps time for the steps a replay runs
+        for (int i = 0; i < n; i++) {
+            if (replayBeforeStep())
+                togglePause();
+            if (moveFlow())
+                return PASS_QUIT_NOW;
+            tick++;
+            followReplay(replayAfterStep(score, replayStateDue() ? stateChecksum() : 0));
+        }
     }
-    smokeScreen();
-    drawFlow();
-    drawTitleReplayCaption();
-    presentFlow();
+    if (loopDraws) {
+        smokeScreen();
+        drawFlow();
+        presentFlow();
+    }
     followReplay(replayEndPass(score));
     if (endPassFlow())
         startWatching();
@@ -263,19 +338,26 @@ void prepareGame(int argc, char **argv)
     printf("Exepath is %s\n", self);
     printf("DataPath is %s\n", datapath);
     fflush(stdout);
+    if (recordsArg) {
+        loadPlayerRecords();
+        printRecords(stdout);
+        exit(0);
+    }
     loadConfigs();
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !loadReplay(replayArg, why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         exit(2);
     }
 }
 
 void beginPlay(void)
 {
-    char why[160];
+    char why[160], shown[PRINTABLE_MAX];
     if (replayArg && !startReplay(why, sizeof(why))) {
-        fprintf(stderr, "Cannot play replay %s: %s\n", replayArg, why);
+        fprintf(stderr, "Cannot play replay %s: %s\n", printableName(replayArg, shown, sizeof(shown)),
+                why);
         closeAll();
         exit(2);
     }
@@ -289,5 +371,5 @@ int runGame(int argc, char **argv)
     while (!mainLoopPass())
         ;
     shutDown();
-    return 1;
+    return 0;
 }

@@ -28,6 +28,11 @@ void beginPlay(void);
 // point it elsewhere to reach the fallback to the first argument.
 extern const char *exeLink;
 
+// 1: each pass draws and presents its picture; 0: the passes only move
+// (the score board's verification, which compares no picture: play never
+// reads one).
+extern int loopDraws;
+
 // Reference time of the frame clock (milliseconds); reset by startUp.
 extern uint32_t loopRef;
 

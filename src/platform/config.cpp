@@ -10,10 +10,14 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+#include <vector>
+
 #include "base/defs.h"
 #include "base/savefile.h"
 
 #define LINE_MAX_LEN 512
+#define CONFIG_FILE_MAX (64 * 1024)
 
 // SDL 1.2's key names, in code order: the named keys below 128 and from
 // 256 on, and the "world" keys 160-255 by rule (see keyName).
@@ -55,7 +59,11 @@ static const char PRINTABLE_KEYS[] = "!\"#$&'()*+,-./0123456789:;<=>?@[\\]^_`abc
 #define WORLD_LAST 255
 
 // Today's controls: arrows or the keypad move, Left Ctrl fires, Left Alt
-// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2 slow.
+// slows, Return pauses, Escape quits; pad buttons 0 and 3 fire, 1 and 2
+// slow, and a desktop pad's Start (7 on the usual layout) pauses and its
+// Back (6) quits, which in a game opens the pause menu too.
+#define PAD_BACK 6
+#define PAD_START 7
 static const Config DEFAULT_CONFIG = {
     VOLUME_MAX,
     VOLUME_MAX,
@@ -76,8 +84,8 @@ static const Config DEFAULT_CONFIG = {
         {0, {0}},
         {2, {0, 3}},
         {2, {1, 2}},
-        {0, {0}},
-        {0, {0}},
+        {1, {PAD_START}},
+        {1, {PAD_BACK}},
     },
 };
 
@@ -253,38 +261,80 @@ static int applyLine(char *line, char *why, size_t whyLen)
     return ok;
 }
 
+// One line said about the file, its name and the words from it escaped.
+static void reportConfig(const char *path, int lineNo, const char *what)
+{
+    char shownPath[PRINTABLE_MAX], shown[PRINTABLE_MAX];
+    printableName(path, shownPath, sizeof(shownPath));
+    printableName(what, shown, sizeof(shown));
+    if (lineNo > 0)
+        fprintf(stderr, "%s:%d: %s\n", shownPath, lineNo, shown);
+    else
+        fprintf(stderr, "%s: %s\n", shownPath, shown);
+}
+
+// The whole file into text; 0, or an errno value (EFBIG past the limit:
+// what endless thing stands there, a file of /proc, is never read on).
+static int readConfigFile(FILE *f, std::vector<char> &text)
+{
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        text.insert(text.end(), chunk, chunk + n);
+        if (text.size() > CONFIG_FILE_MAX)
+            return EFBIG;
+    }
+    return ferror(f) ? EIO : 0;
+}
+
 int loadConfig(const char *path)
 {
     errno = 0;
     FILE *f = openRegularFile(path);
     if (!f) {
-        if (errno != ENOENT)
-            fprintf(stderr, "%s: cannot read: %s\n", path,
-                    errno ? strerror(errno) : "not a regular file");
+        int e = errno;
+        char why[96];
+        snprintf(why, sizeof(why), "cannot read: %s", e ? strerror(e) : "not a regular file");
+        if (e != ENOENT)
+            reportConfig(path, 0, why);
+        return -1;
+    }
+    std::vector<char> text;
+    int err = readConfigFile(f, text);
+    fclose(f);
+    if (err) {
+        char why[96];
+        if (err == EFBIG)
+            snprintf(why, sizeof(why), "not read: larger than %d KB", CONFIG_FILE_MAX / 1024);
+        else
+            snprintf(why, sizeof(why), "cannot read: %s", strerror(err));
+        reportConfig(path, 0, why);
         return -1;
     }
     char line[LINE_MAX_LEN];
     char why[256];
     int lineNo = 0, bad = 0;
-    while (fgets(line, sizeof(line), f)) {
+    for (size_t at = 0; at < text.size();) {
+        const char *start = &text[at];
+        const char *nl = (const char *)memchr(start, '\n', text.size() - at);
+        size_t len = nl ? (size_t)(nl - start) : text.size() - at;
+        at += len + 1;
         lineNo++;
-        size_t len = strlen(line);
-        int whole = len > 0 && line[len - 1] == '\n';
-        if (!whole && !feof(f)) {
-            // Longer than any setting can be: skip the rest of it.
-            int c;
-            while ((c = fgetc(f)) != EOF && c != '\n')
-                ;
-            fprintf(stderr, "%s:%d: line too long\n", path, lineNo);
+        if (len >= sizeof(line) - 1) {
+            reportConfig(path, lineNo, "line too long");
             bad++;
-            continue;
-        }
-        if (!applyLine(line, why, sizeof(why))) {
-            fprintf(stderr, "%s:%d: %s\n", path, lineNo, why);
+        } else if (memchr(start, '\0', len)) {
+            reportConfig(path, lineNo, "a NUL byte in the line");
             bad++;
+        } else {
+            memcpy(line, start, len);
+            line[len] = '\0';
+            if (!applyLine(line, why, sizeof(why))) {
+                reportConfig(path, lineNo, why);
+                bad++;
+            }
         }
     }
-    fclose(f);
     return bad;
 }
 
@@ -308,4 +358,165 @@ void loadConfigs(void)
     const char *own = configPath();
     if (own)
         loadConfig(own);
+}
+
+// ---- writing -------------------------------------------------------------------
+
+// What the settings menu changes: these lines are written, every other line
+// of the file is kept as it stands.
+static const char *const SAVED[] = {"music_volume", "effects_volume", "key_fire", "key_slow",
+                                    "key_pause",    "key_quit",       "pad_fire", "pad_slow",
+                                    "pad_pause",    "pad_quit"};
+#define SAVED_NUM ((int)(sizeof(SAVED) / sizeof(SAVED[0])))
+
+// The value of a saved setting as the file spells it; "" for an empty list.
+static std::string settingValue(const char *name)
+{
+    int i;
+    for (i = 0; i < SETTING_NUM; i++)
+        if (!strcmp(SETTINGS[i].name, name))
+            break;
+    char buf[32];
+    if (SETTINGS[i].kind == VALUE_VOLUME) {
+        snprintf(buf, sizeof(buf), "%d", SETTINGS[i].action ? config.effectsVolume : config.musicVolume);
+        return buf;
+    }
+    const Binding *b = SETTINGS[i].kind == VALUE_KEYS ? &config.key[SETTINGS[i].action]
+                                                      : &config.pad[SETTINGS[i].action];
+    std::string v;
+    for (int k = 0; k < b->num; k++) {
+        const char *n = buf;
+        if (SETTINGS[i].kind == VALUE_KEYS)
+            n = keyName(b->code[k], buf, sizeof(buf));
+        else
+            snprintf(buf, sizeof(buf), "%d", b->code[k]);
+        if (!n)
+            continue;
+        if (!v.empty())
+            v += ", ";
+        v += n;
+    }
+    return v;
+}
+
+// The line that sets name: "name = value", or a comment for an empty list
+// (the file cannot spell one).
+static std::string settingLine(const char *name)
+{
+    std::string v = settingValue(name);
+    if (v.empty())
+        return std::string("# ") + name + " = (none)";
+    return std::string(name) + " = " + v;
+}
+
+// The setting a line of the file sets, or -1; the comment written for an
+// empty list counts as its line.
+static int savedIndex(const char *line)
+{
+    const char *s = line;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    if (!strncmp(s, "# ", 2) && strstr(s, " = (none)"))
+        s += 2;
+    for (int i = 0; i < SAVED_NUM; i++) {
+        size_t n = strlen(SAVED[i]);
+        if (!strncmp(s, SAVED[i], n)) {
+            const char *t = s + n;
+            while (*t == ' ' || *t == '\t')
+                t++;
+            if (*t == '=')
+                return i;
+        }
+    }
+    return -1;
+}
+
+std::string configText(const char *old)
+{
+    std::string out;
+    int written[SAVED_NUM] = {0};
+    const char *p = old ? old : "";
+    while (*p) {
+        const char *end = strchr(p, '\n');
+        size_t len = end ? (size_t)(end - p) : strlen(p);
+        std::string line(p, len);
+        int i = savedIndex(line.c_str());
+        if (i >= 0) {
+            size_t hash = line.find('#'), first = line.find_first_not_of(" \t");
+            std::string comment =
+                hash == std::string::npos || hash == first ? "" : " " + line.substr(hash);
+            out += settingLine(SAVED[i]) + comment;
+            written[i] = 1;
+        } else {
+            out += line;
+        }
+        out += '\n';
+        p += len + (end ? 1 : 0);
+    }
+    for (int i = 0; i < SAVED_NUM; i++)
+        if (!written[i])
+            out += settingLine(SAVED[i]) + "\n";
+    return out;
+}
+
+const char *configSavePath(void)
+{
+    static char path[1024];
+    const char *dir = userDir();
+    if (!dir)
+        return besidePref(CONFIG_FILE_NAME, path, sizeof(path));
+    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
+    return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
+}
+
+int saveConfig(const char *path)
+{
+    std::string old;
+    FILE *f = openRegularFile(path);
+    if (f) {
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0 && old.size() < (1 << 20))
+            old.append(chunk, n);
+        fclose(f);
+    }
+    std::string text = configText(old.c_str());
+    return writeFileSafely(path, text.data(), text.size());
+}
+
+// ---- binding -----------------------------------------------------------------
+
+static const char *const ACTION_NAMES[ACT_NUM] = {"UP",   "DOWN", "LEFT",  "RIGHT",
+                                                  "FIRE", "SLOW", "PAUSE", "QUIT"};
+
+static int bindingHas(const Binding *b, int code)
+{
+    for (int i = 0; i < b->num; i++)
+        if (b->code[i] == code)
+            return i;
+    return -1;
+}
+
+int bindControl(int act, int pad, int code, char *why, size_t whyLen)
+{
+    Binding *table = pad ? config.pad : config.key;
+    for (int a = 0; a < ACT_NUM; a++) {
+        if (a == act)
+            continue;
+        if (bindingHas(&table[a], code) >= 0 && table[a].num == 1) {
+            snprintf(why, whyLen, "REFUSED: THE ONLY %s OF %s", pad ? "BUTTON" : "KEY", ACTION_NAMES[a]);
+            return 0;
+        }
+    }
+    for (int a = 0; a < ACT_NUM; a++) {
+        int at = a == act ? -1 : bindingHas(&table[a], code);
+        if (at < 0)
+            continue;
+        Binding *b = &table[a];
+        memmove(&b->code[at], &b->code[at + 1], (size_t)(b->num - at - 1) * sizeof(b->code[0]));
+        b->num--;
+    }
+    table[act].num = 1;
+    table[act].code[0] = (short)code;
+    return 1;
 }

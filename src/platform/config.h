@@ -1,10 +1,13 @@
 // The options file, $HOME/.vortuxe/vortuxe.cfg: the volumes and which keys
-// and pad buttons do what. The game reads it at start-up and never writes
-// it; without it everything is as built in.
+// and pad buttons do what. The game reads it at start-up, and the settings
+// menu writes what it changes back into it; without it everything is as
+// built in.
 #ifndef CONFIG_H
 #define CONFIG_H
 
 #include <stddef.h>
+
+#include <string>
 
 // The keys the game reads by default, as SDL key codes (input.cpp checks
 // them against SDL's names), so that drivers and tests can script them. The keypad's 8,
@@ -54,6 +57,23 @@ const char *configPath(void);
 // The game's: first the data folder's vortuxe.cfg, the defaults a port
 // ships for its device, then the player's, whose settings win.
 void loadConfigs(void);
+
+// Writing: the volumes and the fire, slow, pause and quit bindings of
+// config, each on its line of the file at path, every other line and
+// comment kept (a missing setting is added at the end), atomically.
+// Returns success (a failure was one line on standard error).
+int saveConfig(const char *path);
+// Where the settings are saved: $HOME/.vortuxe/vortuxe.cfg (the folder is
+// made), or beside the preference file without a usable HOME; NULL when
+// neither exists.
+const char *configSavePath(void);
+// The text saveConfig writes over a file that held old (NULL: none).
+std::string configText(const char *old);
+
+// Binds key code (pad 0) or pad button (pad 1) code as the only one of
+// action act, taking it from any other action. Refused, with a short
+// reason, when it is another action's only key or button.
+int bindControl(int act, int pad, int code, char *why, size_t whyLen);
 
 // SDL's name of a key code ("left ctrl", "z", "[8]"), or NULL for a code
 // SDL has no name for.

@@ -99,3 +99,20 @@ int quitHeld(void)
 {
     return held(ACT_QUIT);
 }
+
+int pressedKey(void)
+{
+    for (int k = 1; k < KEY_NUM; k++)
+        if (keyDown(k))
+            return k;
+    return -1;
+}
+
+int pressedPadButton(void)
+{
+    int n = stick ? SDL_JoystickNumButtons(stick) : 0;
+    for (int b = 0; b < n && b < PAD_BUTTON_MAX; b++)
+        if (joyButton(stick, b))
+            return b;
+    return -1;
+}

@@ -27,5 +27,9 @@ int heldButtons(void);
 // Whether a pause or a quit key or pad button is down.
 int pauseHeld(void);
 int quitHeld(void);
+// The lowest key code down, or the lowest pad button pressed; -1 for none
+// (a binding waits for them).
+int pressedKey(void);
+int pressedPadButton(void);
 
 #endif

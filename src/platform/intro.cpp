@@ -166,8 +166,12 @@ int introWaiting(void)
 
 void openIntro(void)
 {
+    static int opened;
+    if (opened) // a test's display, opened before the start-up
+        return;
     openScreen();
     makeSmokeMap();
+    opened = 1;
 }
 
 void initSDL(void)

@@ -597,8 +597,8 @@ static inline void drawnWord(Uint16 *d, const unsigned char *o, const unsigned c
 }
 
 // The same where the second layer is not empty: few words, the frags' smoke.
-static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *o, const unsigned char *a,
-                                                const unsigned char *b)
+static __attribute__((noinline)) void mixedWord(Uint16 *d, const unsigned char *o,
+                                                const unsigned char *a, const unsigned char *b)
 {
     for (int j = 0; j < WORD_BYTES; j++)
         d[j] = part[0].toDisplay[o[j] != FIELD_CLEAR ? o[j] : colorAlp[a[j]][b[j]]];
@@ -834,4 +834,25 @@ void drawSprite(int n, int x, int y)
             if (src[i] != key)
                 dst[i] = map[src[i]];
     }
+}
+
+void shadowBox(int x, int y, int w, int h, int color)
+{
+    if (!video)
+        return;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > video->w)
+        w = video->w - x;
+    if (y + h > video->h)
+        h = video->h - y;
+    unsigned char c = part[0].toShadow[color & 255];
+    for (int j = 0; j < h; j++)
+        memset((unsigned char *)video->pixels + (y + j) * video->pitch + x, c, w > 0 ? (size_t)w : 0);
 }

@@ -68,5 +68,9 @@ unsigned int frameHash(void);
 
 // Copies title letter n onto the shadow surface at (x, y).
 void drawSprite(int n, int x, int y);
+// A filled box of palette colour color on the shadow surface at screen
+// pixel (x, y), clipped: what goes over field and panels alike (menus,
+// captions) between copyScreen and presentScreen.
+void shadowBox(int x, int y, int w, int h, int color);
 
 #endif

@@ -3,14 +3,18 @@
 // once at start-up. Any sound problem leaves the game silent, never stopped.
 #include "platform/soundmanager.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "platform/config.h"
 #include "base/defs.h"
+#include "base/savefile.h"
 
 #define MUSIC_NUM 8
 #define CD_MIN_TRACKS 4
@@ -24,10 +28,12 @@ static const char *chunkName[CHUNK_NUM] = {
 };
 
 int useAudio = 0;
+char alsaError[160];
 static Mix_Chunk *chunk[CHUNK_NUM];
 static Mix_Music *music = NULL;
 static SDL_CD *cdrom = NULL;
 static int mixerOpen = 0;
+static int musicReported; // a bit for each tune whose silence was said
 
 // Keeps the drive only when it holds a disc with enough tracks.
 static void openCd(void)
@@ -83,7 +89,8 @@ static void loadChunks(void)
         snprintf(path, sizeof(path), "%ssounds/%s", datapath, chunkName[i]);
         chunk[i] = Mix_LoadWAV(path);
         if (!chunk[i]) {
-            fprintf(stderr, "Couldn't load: %s\n", path);
+            char shown[PRINTABLE_MAX];
+            fprintf(stderr, "Couldn't load: %s\n", printableName(path, shown, sizeof(shown)));
             useAudio = 0;
             return;
         }
@@ -92,22 +99,45 @@ static void loadChunks(void)
 
 // The options file's volumes, 0-100, on the mixer's 0-128 scale: 100 is
 // the mixer's own full volume.
-static void applyVolumes(void)
+void applyVolumes(void)
 {
+    if (!mixerOpen)
+        return;
     Mix_VolumeMusic(config.musicVolume * MIX_MAX_VOLUME / VOLUME_MAX);
     Mix_Volume(-1, config.effectsVolume * MIX_MAX_VOLUME / VOLUME_MAX);
 }
 
+// SDL's name for the driver that opened, as a player knows it.
+static const char *driverLabel(const char *name)
+{
+    if (!strcmp(name, "dsp"))
+        return "OSS (/dev/dsp)";
+    if (!strcmp(name, "dma"))
+        return "OSS (/dev/dsp, DMA)";
+    return name;
+}
+
+// Where ALSA complained and another driver (or none) took over, one line
+// says why ALSA did not open, with the outcome: the first of ALSA's own
+// messages names the cause (a missing card, configuration or right to the
+// device).
 void initSound(void)
 {
+    char name[32];
     SDL_ClearError();
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) {
-        fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
+        if (alsaError[0])
+            fprintf(stderr, "Couldn't open audio: %s (ALSA: %s)\n", audioFailure(), alsaError);
+        else
+            fprintf(stderr, "Couldn't open audio: %s\n", audioFailure());
         useAudio = 0;
         return;
     }
+    if (alsaError[0] && SDL_AudioDriverName(name, sizeof(name)) && strcmp(name, "alsa"))
+        fprintf(stderr, "ALSA did not open (%s): sound through %s\n", alsaError, driverLabel(name));
     mixerOpen = 1;
     useAudio = 1;
+    musicReported = 0;
     applyVolumes();
     loadChunks();
     openCd();
@@ -147,8 +177,21 @@ void playMusic(int idx)
     freeMusic();
     snprintf(path, sizeof(path), "%smusics/stg%d.mod", datapath, idx);
     music = Mix_LoadMUS(path);
-    if (music)
-        Mix_PlayMusic(music, -1);
+    if (music && Mix_PlayMusic(music, -1) == 0)
+        return;
+    // Silence, said once a tune: it is asked for at every title and game.
+    if (!(musicReported & (1 << idx))) {
+        char shown[PRINTABLE_MAX];
+        const char *err = Mix_GetError();
+        struct stat st;
+        if (stat(path, &st) != 0)
+            err = strerror(errno); // the mixer's own text repeats the path, cut short
+        else if (!err || !err[0])
+            err = "not a module the mixer can play";
+        fprintf(stderr, "Couldn't play music %s: %s; it stays silent\n",
+                printableName(path, shown, sizeof(shown)), err);
+        musicReported |= 1 << idx;
+    }
 }
 
 void stopMusic(void)

@@ -13,6 +13,9 @@
 #define CHUNK_NUM 7
 
 extern int useAudio;
+// The first complaint of a static alsa-lib (link/consolelink.cpp), empty
+// where there is none or no alsa-lib.
+extern char alsaError[160];
 
 void initSound(void);
 void playChunk(int idx);
@@ -20,5 +23,7 @@ void playMusic(int idx);
 void stopMusic(void);
 void fadeMusic(void);
 void closeSound(void);
+// The volumes of config, at once (the settings menu changes them).
+void applyVolumes(void);
 
 #endif

@@ -20,6 +20,7 @@
 #include "platform/draw.h"
 #include "play/foecommand.h"
 #include "play/frag.h"
+#include "play/patterncheck.h"
 #include "state/score.h"
 #include "platform/screen.h"
 #include "play/ship.h"
@@ -237,6 +238,25 @@ void removeFoe(struct foe *f)
 // ---------------------------------------------------------------------------
 // One step
 
+// Drops the runner of a record whose pattern failed: the boss stays, so the
+// stage can still be cleared, anything else goes. Returns 0 when the record
+// is gone.
+long droppedRunners;
+char droppedWhy[128];
+
+static int dropRunner(struct foe *f, const char *what)
+{
+    droppedRunners++;
+    snprintf(droppedWhy, sizeof(droppedWhy), "%s", what);
+    reportPattern(f->runner->getParser(), what);
+    delete f->runner;
+    f->runner = NULL;
+    if (f->type == BOSS_TYPE)
+        return 1;
+    releaseFoe(f);
+    return 0;
+}
+
 // Runs the record's script once. Returns 0 when the record is gone.
 static int runFoe(struct foe *f)
 {
@@ -249,14 +269,10 @@ static int runFoe(struct foe *f)
         }
         f->runner->run();
     } catch (std::exception &e) {
-        reportPattern(f->script, e.what());
-        delete f->runner;
-        f->runner = NULL;
-        if (f->type == BOSS_TYPE)
-            return 1; // the boss stays, so the stage can still be cleared
-        releaseFoe(f);
-        return 0;
+        return dropRunner(f, e.what());
     }
+    if (f->runner->isOverrun() && f->kind != NOT_EXIST)
+        return dropRunner(f, "more than " STEP_COMMAND_MAX_TEXT " commands in one step");
     if (f->kind == NOT_EXIST) {
         delete f->runner;
         f->runner = NULL;
@@ -505,7 +521,8 @@ void foePoolChanged(void)
 static inline int keepSegment(const Segment *list, int n)
 {
     const Segment *s = &list[n], *o = s - 1;
-    if (n > 0 && o->x1 == s->x1 && o->y1 == s->y1 && o->x2 == s->x2 && o->y2 == s->y2 && o->color == s->color)
+    if (n > 0 && o->x1 == s->x1 && o->y1 == s->y1 && o->x2 == s->x2 && o->y2 == s->y2 &&
+        o->color == s->color)
         return n;
     return n + 1;
 }

@@ -39,6 +39,9 @@ extern struct foe foe[FOE_MAX];
 extern const unsigned char foeColor[FOE_TYPE_NUM][2];
 extern int enNum[FOE_TYPE_NUM];
 extern int foeTurn; // BulletML turn: moveFoes calls so far
+// Runners dropped for a pattern fault so far, and the last one's reason.
+extern long droppedRunners;
+extern char droppedWhy[128];
 // Records counted on the field by the last moveFoes (a boss held at the
 // edge counts): the load the flow's slowdown reads.
 extern int foeLoad;

@@ -9,6 +9,7 @@
 
 #include "play/foe.h"
 #include "base/rand.h"
+#include "play/patterncheck.h"
 #include "play/ship.h"
 
 #define DEG_TO_DIR 2.8444444444444446 // 1024 / 360
@@ -78,9 +79,17 @@ int toSpeed(double s)
     return neg ? -v : v;
 }
 
-FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f) : BulletMLRunner(parser), owner(f) {}
+// A runner stops in a step past STEP_COMMAND_MAX commands; the pool then
+// drops it (runFoe in foe.cpp). The check refuses every file that could.
+FoeCommand::FoeCommand(BulletMLParser *parser, struct foe *f) : BulletMLRunner(parser), owner(f)
+{
+    setCommandLimit(STEP_COMMAND_MAX);
+}
 
-FoeCommand::FoeCommand(BulletMLState *state, struct foe *f) : BulletMLRunner(state), owner(f) {}
+FoeCommand::FoeCommand(BulletMLState *state, struct foe *f) : BulletMLRunner(state), owner(f)
+{
+    setCommandLimit(STEP_COMMAND_MAX);
+}
 
 FoeCommand::~FoeCommand() {}
 

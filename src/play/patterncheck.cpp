@@ -24,7 +24,6 @@
 #include <bulletml/bulletmlerror.h>
 #include <bulletml/bulletmlparser.h>
 #include <bulletml/bulletmlparser-tinyxml.h>
-#include <bulletml/tinyxml/tinyxml.h>
 #include <pugixml.hpp>
 
 #include "base/savefile.h"
@@ -34,9 +33,9 @@
 #define VALUE_LIMIT 100000.0
 // Literals, and waits, terms and repeat counts: the library keeps those in ints.
 #define COUNT_LIMIT 1000000000.0
-#define STEP_WORK_MAX 4000.0 // commands one runner may run in one step
-#define TERM_MAX 256         // numbers and variables in one expression
-#define PARAM_MAX 9          // the library knows $1 ... $9
+#define ATTRIBUTE_MAX 8 // the library reads two: label and type
+#define TERM_MAX 256    // numbers and variables in one expression
+#define PARAM_MAX 9     // the library knows $1 ... $9
 #define LABEL_MAX 256
 #define REF_MAX 1024
 #define BULLET_MAX 1024
@@ -583,9 +582,16 @@ static void checkOther(pugi::xml_node c)
     }
 }
 
-// Attributes: one of each name; a label or type on one line.
+// Attributes: a few, one of each name; a label or type on one line. The
+// count is bounded first, so the pairs compared stay few.
 static void checkAttributes(pugi::xml_node n)
 {
+    int count = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (++count > ATTRIBUTE_MAX) {
+            fail("<%s> has more than %d attributes", n.name(), ATTRIBUTE_MAX);
+            return;
+        }
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
             if (!strcmp(a.name(), b.name())) {
@@ -788,8 +794,9 @@ static void checkElement(pugi::xml_node n, int e, int ctx, int depth)
         l->node = n;
         l->elem = e;
         l->parent = ctx;
-        l->top = e == E_ACTION && n.parent().parent().type() == pugi::node_document &&
-                 isTopLabel(n.attribute("label").value());
+        // The library runs every action whose label starts with "top" as
+        // a top action of the pattern, wherever it stands, with no parameters.
+        l->top = e == E_ACTION && isTopLabel(n.attribute("label").value());
         l->params = PARAM_MAX;
         for (k = 0; k < PARAM_MAX; k++)
             l->span[k] = NO_SPAN;
@@ -955,6 +962,12 @@ static void checkValues(pugi::xml_node n, int ctx)
 // work of a way that meets no wait (pass), and for ways that wait the most
 // work before the first wait, between two and after the last; -1 where
 // there is no such way.
+//
+// A command is what the library's runner counts against its limit of
+// STEP_COMMAND_MAX a step: every node it steps onto, an action entered, a
+// reference, the bullet of a fire included. Each is counted here at least
+// as often as the runner meets it, so a file this check accepts never
+// reaches the runner's limit.
 
 typedef struct {
     double pass, first, mid, last;
@@ -962,6 +975,9 @@ typedef struct {
 
 static const Work NO_WORK = {0.0, -1.0, -1.0, -1.0};
 static const Work ONE_COMMAND = {1.0, -1.0, -1.0, -1.0};
+static const Work FIRE_COMMANDS[2] = {{2.0, -1.0, -1.0, -1.0},  // fire, bullet
+                                      {3.0, -1.0, -1.0, -1.0}}; // fire, bulletRef, bullet
+static const Work FIREREF_COMMANDS = {4.0, -1.0, -1.0, -1.0};   // at most, with the fireRef
 
 static Work labelWork[LABEL_MAX];
 static int labelState[LABEL_MAX]; // 0 not yet, 1 being summed, 2 done
@@ -987,10 +1003,11 @@ static Work workThen(Work a, Work b)
     return r;
 }
 
-// Up to n rounds of body, each costing one more; none when mayBeNone.
+// The repeat, then up to n rounds of body (its action entered each round);
+// none when mayBeNone.
 static Work workRepeat(Work body, double n, int mayBeNone)
 {
-    Work b = workThen(ONE_COMMAND, body), r = {-1.0, -1.0, -1.0, -1.0};
+    Work b = body, r = {-1.0, -1.0, -1.0, -1.0};
     double p = b.pass >= 0.0 ? b.pass : 0.0;
     if (b.pass >= 0.0)
         r.pass = n * b.pass;
@@ -1010,6 +1027,7 @@ static double workPeak(Work w)
 }
 
 static Work workOfLabel(int l);
+static Work workOfAction(pugi::xml_node n, int ctx);
 
 // The children of an action, a repeat or a fire, one after the other.
 static Work workOf(pugi::xml_node n, int ctx)
@@ -1032,8 +1050,11 @@ static Work workOf(pugi::xml_node n, int ctx)
             double n = spanEmpty(t) || t.hi < 1.0 ? 1.0 : ceil(t.hi);
             cw = workRepeat(workOf(c, ctx), n, !spanEmpty(t) && t.lo < 1.0);
         } else if (e == E_ACTION) {
-            int l = labelIndex(c);
-            cw = l >= 0 ? workOfLabel(l) : workOf(c, ctx);
+            cw = workOfAction(c, ctx);
+        } else if (e == E_FIRE) {
+            cw = FIRE_COMMANDS[!c.child("bullet")];
+        } else if (e == E_FIREREF) {
+            cw = FIREREF_COMMANDS;
         } else if (e == E_ACTIONREF) {
             int t = -1, i;
             for (i = 0; i < refNum; i++)
@@ -1045,8 +1066,7 @@ static Work workOf(pugi::xml_node n, int ctx)
                 return w;
             }
             cw = workThen(ONE_COMMAND, workOfLabel(t));
-        } else if (e != E_FIRE && e != E_FIREREF && e != E_CHANGEDIRECTION && e != E_CHANGESPEED &&
-                   e != E_ACCEL && e != E_VANISH) {
+        } else if (e != E_CHANGEDIRECTION && e != E_CHANGESPEED && e != E_ACCEL && e != E_VANISH) {
             continue; // times, and what a fire holds: not commands of this runner
         }
         w = workThen(w, cw);
@@ -1059,9 +1079,17 @@ static Work workOfLabel(int l)
     if (labelState[l] == 2)
         return labelWork[l];
     labelState[l] = 1;
-    labelWork[l] = labels[l].elem == E_ACTION ? workOf(labels[l].node, l) : ONE_COMMAND;
+    labelWork[l] =
+        labels[l].elem == E_ACTION ? workThen(ONE_COMMAND, workOf(labels[l].node, l)) : ONE_COMMAND;
     labelState[l] = 2;
     return labelWork[l];
+}
+
+// An action entered, then its commands.
+static Work workOfAction(pugi::xml_node n, int ctx)
+{
+    int l = labelIndex(n);
+    return l >= 0 ? workOfLabel(l) : workThen(ONE_COMMAND, workOf(n, ctx));
 }
 
 static double stepWork; // the most one runner of the last checked file can do
@@ -1071,10 +1099,10 @@ static void overBudget(const char *what, pugi::xml_node n, double peak)
     const char *label = n ? n.attribute("label").value() : "";
     if (peak > stepWork)
         stepWork = peak;
-    if (peak <= STEP_WORK_MAX)
+    if (peak <= STEP_COMMAND_MAX)
         return;
     fail("one step of %s%s%.40s%s can run %.0f commands with no <wait> between them, beyond %.0f", what,
-         *label ? " \"" : "", label, *label ? "\"" : "", peak, STEP_WORK_MAX);
+         *label ? " \"" : "", label, *label ? "\"" : "", peak, (double)STEP_COMMAND_MAX);
 }
 
 // The pattern's own runner runs every top action in each step; a bullet's
@@ -1106,12 +1134,11 @@ static void checkRunners(void)
                 continue;
             Work w = NO_WORK;
             if (e == E_ACTION) {
-                int al = labelIndex(c);
-                w = al >= 0 ? workOfLabel(al) : workOf(c, ctx);
+                w = workOfAction(c, ctx);
             } else {
                 for (int k = 0; k < refNum; k++)
                     if (refs[k].node == c)
-                        w = workOfLabel(refs[k].target);
+                        w = workThen(ONE_COMMAND, workOfLabel(refs[k].target));
             }
             peak += workPeak(w);
         }
@@ -1123,6 +1150,8 @@ static void checkRunners(void)
 // The document of the check under way; the library's tree is built from
 // it, and parseBarrageText and checkBarrage drop it when they are done.
 static pugi::xml_document doc;
+
+static const char *tinyReadsOtherwise(const char *text);
 
 int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLen)
 {
@@ -1176,6 +1205,9 @@ int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLe
         checkValues(root, -1);
     if (!failed)
         checkRunners();
+    const char *otherwise = failed ? NULL : tinyReadsOtherwise(text);
+    if (otherwise)
+        fail("the BulletML library's reader finds %s", otherwise);
     return !failed;
 }
 
@@ -1194,10 +1226,10 @@ int checkBarrage(const char *path, char *reason, size_t reasonLen)
 // ---- the library's tree ------------------------------------------------------
 // The library reads a file with its own TinyXML. The check has the file in
 // pugixml already, so the library's tree is built from that document, node
-// for node as the library's TinyXML reader builds it. Where TinyXML reads
-// markup differently (names with other characters, an end tag with blanks,
-// a DOCTYPE holding a '>'), it parses the file itself as before, so its
-// errors and its reading stay the library's own.
+// for node as the library's TinyXML reader builds it. A file whose markup
+// TinyXML reads differently (names with other characters, an end tag with
+// blanks, a DOCTYPE holding a '>') is refused: its own reading would build
+// a tree the check never saw.
 
 static int isTinyBlank(char c)
 {
@@ -1276,24 +1308,27 @@ static int sameTags(pugi::xml_node n, const char *text)
     return 1;
 }
 
-// 1 if TinyXML reads the checked file as pugixml did.
-static int tinyReadsAlike(const char *text)
+// Null if TinyXML reads the checked file as pugixml did, else what it
+// reads otherwise.
+static const char *tinyReadsOtherwise(const char *text)
 {
     // TinyXML wants an end tag without blanks: "</name>".
     for (const char *p = strstr(text, "</"); p; p = strstr(p + 2, "</")) {
         const char *q = p + 2;
         if (!isTinyNameStart(*q))
-            return 0;
+            return "an end tag it cannot read (blanks or other characters in it)";
         while (isTinyName(*q))
             q++;
         if (*q != '>')
-            return 0;
+            return "an end tag it cannot read (blanks or other characters in it)";
     }
-    // It ends a DOCTYPE at its first '>'.
+    // It ends a DOCTYPE at its first '>', and reads on from there.
     for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_doctype && strchr(c.value(), '>'))
-            return 0;
-    return sameTags(doc.document_element(), text);
+            return "a DOCTYPE holding a '>', where it ends the DOCTYPE";
+    if (!sameTags(doc.document_element(), text))
+        return "a tag it reads otherwise (names with other characters, blanks or quotes)";
+    return NULL;
 }
 
 // TinyXML's text: blanks around dropped, blanks inside made one space.
@@ -1316,18 +1351,17 @@ static void tinyText(const char *t, std::string &out)
 
 class BarrageParser : public BulletMLParserTinyXML {
   public:
-    BarrageParser(const char *name, const char *text) : BulletMLParserTinyXML(name), text(text) {}
+    explicit BarrageParser(const char *name) : BulletMLParserTinyXML(name) {}
     void parse() override;
 
   private:
-    void addTree(pugi::xml_node n, BulletMLNode *parent);
-    const char *text;
+    void addTree(pugi::xml_node n, BulletMLNode *parent, int depth);
 };
 
 // The library's TinyXML reader in its order: the node, its attributes, its
 // children; the first piece of text (plain or CDATA) is the node's value
 // and ends its children, comments are skipped.
-void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
+void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent, int depth)
 {
     static MyAttributes attr;
     static std::string value;
@@ -1346,9 +1380,10 @@ void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
             attr[k++] = a.name();
             attr[k++] = a.value();
         }
-        addAttribute(attr, node);
+        // Held by the tree before its attributes, which may throw.
         if (parent)
             parent->addChild(node);
+        addAttribute(attr, node);
     }
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata) {
@@ -1360,29 +1395,17 @@ void BarrageParser::addTree(pugi::xml_node n, BulletMLNode *parent)
             node->setValue(c.value());
             break;
         }
-        if (c.type() == pugi::node_element)
-            addTree(c, node);
+        // Below the root: no second root, and no deeper than the check lets
+        // a file nest (the unchecked reading of the fuzzer meets both).
+        if (c.type() == pugi::node_element && strcmp(c.name(), "bulletml") && depth < 4 * DEPTH_MAX)
+            addTree(c, node, depth + 1);
     }
 }
 
-// From the checked document when TinyXML reads it alike, else what the
-// library's own parse does after reading the file: the first element is
-// the tree.
+// From the checked document, which TinyXML would read alike.
 void BarrageParser::parse()
 {
-    if (tinyReadsAlike(text)) {
-        addTree(doc.document_element(), NULL);
-        return;
-    }
-    TiXmlDocument tiny;
-    tiny.Parse(text);
-    if (tiny.Error())
-        throw BulletMLError(std::string(getName()) + ": " + tiny.ErrorDesc());
-    for (TiXmlNode *node = tiny.FirstChild(); node; node = node->NextSibling())
-        if (node->ToElement()) {
-            getTree(node);
-            break;
-        }
+    addTree(doc.document_element(), NULL, 0);
 }
 
 BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
@@ -1396,7 +1419,7 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
         return NULL;
     }
     try {
-        p = new BarrageParser(name, text);
+        p = new BarrageParser(name);
         p->build();
         doc.reset();
         return p;
@@ -1408,6 +1431,22 @@ BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len,
     doc.reset();
     delete p;
     return NULL;
+}
+
+BulletMLParser *parseBarrageUnchecked(const char *name, const char *text, size_t len)
+{
+    BulletMLParser *p = NULL;
+    if (doc.load_buffer(text, len, PARSE_FLAGS, pugi::encoding_utf8) && doc.document_element()) {
+        try {
+            p = new BarrageParser(name);
+            p->build();
+        } catch (std::exception &) {
+            delete p;
+            p = NULL;
+        }
+    }
+    doc.reset();
+    return p;
 }
 
 BulletMLParser *parseBarrage(const char *path, char *reason, size_t reasonLen)

@@ -9,6 +9,10 @@ class BulletMLParser;
 
 #define BARRAGE_FILE_MAX (1 << 20) // far beyond any hand-written pattern
 #define BARRAGE_FILE_MAX_TEXT "1048576"
+// Commands one runner may carry out in one step: the check refuses a file
+// that could need more, and the runner stops one that does.
+#define STEP_COMMAND_MAX 4000
+#define STEP_COMMAND_MAX_TEXT "4000"
 
 // Reads a pattern file whole, once: a regular file of 1 to BARRAGE_FILE_MAX
 // bytes, refused from its type and size before anything is read (a FIFO or
@@ -23,6 +27,11 @@ int checkBarrageText(const char *text, size_t len, char *reason, size_t reasonLe
 // barrageFile). Null with the reason on any fault.
 BulletMLParser *parseBarrageText(const char *name, const char *text, size_t len, char *reason,
                                  size_t reasonLen);
+
+// The library's tree of any well-formed file, checked or not, or null: the
+// pattern fuzzer runs what the check refuses, to show that the library on
+// its own stays total.
+BulletMLParser *parseBarrageUnchecked(const char *name, const char *text, size_t len);
 
 // A number as the library writes them (digits, a point, digits) at s;
 // *end is where it ends. 1 with *v its value, the double strtod gives, when

@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/letterrender.h"
+#include "platform/pixelfont.h"
 #include "state/score.h"
 #include "platform/screen.h"
 #include "platform/soundmanager.h"
@@ -43,8 +44,9 @@ static const MenuHeader modeHeader[MENU_CELLS - STAGE_NUM] = {
     {{"QUIT", NULL}, {115, 0}},
 };
 
-// Second glyph of the endless cells' labels (the first is E).
-static const int modeGlyph[4] = {0, GLYPH_H, GLYPH_E, GLYPH_I};
+// The endless cells' labels, in the pixel font: two stroke letters do not
+// fit a cell legibly.
+static const char *const MODE_LABEL[4] = {"E", "EH", "EE", "EI"};
 
 // ---- state -----------------------------------------------------------------
 
@@ -227,11 +229,8 @@ static void drawCellLabel(int cell)
         drawNumCenter(cell + 1, x, y, 12, 0, 15);
     } else if (cell == 9) {
         drawNumCenter(10, x + 4, y, 12, 0, 15);
-    } else if (cell == 10) {
-        drawLetterBuf(GLYPH_E, x, y, 12, 2, 0, 15, buf, 0);
     } else if (cell < QUIT_CELL) {
-        drawLetterBuf(GLYPH_E, x - 4, y, 12, 2, 0, 15, buf, 0);
-        drawLetterBuf(modeGlyph[cell - 10], x + 4, y, 12, 2, 0, 15, buf, 0);
+        return; // in the pixel font, at the present (drawTitleLabels)
     } else {
         drawLetterBuf(GLYPH_Q, x, y, 12, 2, 0, 15, buf, 0);
     }
@@ -247,6 +246,15 @@ void drawTitleMenu(void)
         }
         drawBox(stageX[c], stageY[c], 20, 20, 2, 13, buf);
         drawCellLabel(c);
+    }
+}
+
+// Over the field at the present: the field's x 0 is the screen's 80.
+void drawTitleLabels(void)
+{
+    for (int c = STAGE_NUM; c < QUIT_CELL; c++) {
+        const char *l = MODE_LABEL[c - STAGE_NUM];
+        drawText(l, 80 + stageX[c] - textWidth(l, 1) / 2, stageY[c] - TEXT_GLYPH_H / 2, 1, 15);
     }
 }
 

@@ -34,6 +34,8 @@ int menuCell(void);         // the cell the cursor stands on
 void standMenuOn(int cell); // the cursor on a cell, ready for a press
 void drawTitleMenu(void);
 void drawTitle(void);
+// The endless cells' labels, over the title's picture at its present.
+void drawTitleLabels(void);
 
 // Pause, stage clear, game over.
 extern int psCnt, scCnt, goCnt;

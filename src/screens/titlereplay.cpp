@@ -2,8 +2,12 @@
 // request between two passes, where a replay can start cleanly.
 #include "screens/titlereplay.h"
 
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include "base/defs.h"
 #include "platform/letterrender.h"
+#include "platform/pixelfont.h"
 #include "state/replay.h"
 #include "platform/screen.h"
 
@@ -11,7 +15,9 @@
 #define REFUSED_FRAMES 120
 
 int watching;
+int fastReplay;
 static int askedCell = -1;
+static char askedFile[1024];
 static int refusedCnt;
 
 void askTitleReplay(int cell)
@@ -19,9 +25,27 @@ void askTitleReplay(int cell)
     askedCell = cell;
 }
 
+void askReplayFile(const char *path)
+{
+    snprintf(askedFile, sizeof(askedFile), "%s", path);
+    askedCell = REPLAY_ASKED_FILE;
+}
+
+const char *askedReplayFile(void)
+{
+    return askedFile;
+}
+
+static int isFile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A damaged best is played too: its refusal is said, not skipped.
 int findCellReplay(int cell, char *path, size_t size)
 {
-    if (bestReplayPath(cell, path, size) && replayFileCell(path) == cell)
+    if (bestReplayPath(cell, path, size) && isFile(path))
         return 1;
     for (int n = 0; n < REPLAY_KEPT; n++)
         if (keptReplayPath(n, path, size) && replayFileCell(path) == cell)
@@ -41,14 +65,23 @@ void refuseTitleReplay(void)
     refusedCnt = REFUSED_FRAMES;
 }
 
+int titleReplayCaptionDue(void)
+{
+    return (watching && replayMode == REPLAY_PLAYING) || (status == TITLE && refusedCnt > 0);
+}
+
+// In the pixel font over the field's top left corner (the field spans
+// screen x 80 to 239), ringed in black to stand out on any picture.
 void drawTitleReplayCaption(void)
 {
     if (watching && replayMode == REPLAY_PLAYING) {
-        drawStringBuf("REPLAY", 8, 10, 10, 2, 38, 15, buf, 0);
+        drawTextOutlined(fastReplay ? "REPLAY X4" : "REPLAY", 86, 6, 2, 0, 15);
     } else if (status != TITLE) {
         refusedCnt = 0; // a game started meanwhile: the caption is over
     } else if (refusedCnt > 0) {
         refusedCnt--;
-        drawStringBuf("REPLAY REFUSED", 40, 216, 10, 2, 54, 15, buf, 0);
+        // Right of the cells' first rows, clear of the menu and the hint.
+        drawTextOutlined("REPLAY", 150, 92, 2, 31, 15);
+        drawTextOutlined("REFUSED", 150, 110, 2, 31, 15);
     }
 }

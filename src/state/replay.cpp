@@ -11,7 +11,8 @@
 //   cell                   menu cell 0-13
 //   start                  0: the title menu started the game inside a logic
 //                          step (that step is step 1); 1: started between two
-//                          passes (the headless driver's --start)
+//                          passes (the headless driver's --start); plus
+//                          256 when the game paused with the pause menu
 //   stage seed             start value of the stage generator rnd
 //   rand seed              the game seeds rand with it when it starts
 //   pause counter          psCnt at the start (the blink of "PAUSE")
@@ -216,7 +217,8 @@ static std::vector<unsigned char> encode(void)
 {
     const ReplayInfo *r = &replayInfo;
     std::vector<unsigned char> out(MAGIC, MAGIC + 4);
-    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, (unsigned int)r->start,
+    unsigned int start = (unsigned int)r->start | (r->menus ? REPLAY_START_MENUS : 0);
+    unsigned int words[HEADER_WORDS] = {REPLAY_VERSION, (unsigned int)r->cell, start,
                                         r->stageSeed,   r->randSeed,           r->pauseCnt};
     int w = 6;
     for (int i = 0; i < REPLAY_SCENE_BESTS; i++)
@@ -306,6 +308,8 @@ int parseReplay(const unsigned char *data, size_t len, char *why, size_t whyLen)
     r.version = (int)version;
     r.rules = version == 1 ? 0 : words[26];
     r.cell = (int)words[w++];
+    r.menus = (words[w] & REPLAY_START_MENUS) != 0;
+    words[w] &= ~(unsigned int)REPLAY_START_MENUS;
     r.start = (int)words[w++];
     r.stageSeed = words[w++];
     r.randSeed = words[w++];
@@ -426,9 +430,11 @@ static void beginRecording(int cell, const ReplayStart *s)
 
 static void writeReplay(const char *path, const std::vector<unsigned char> &bytes)
 {
+    char shown[PRINTABLE_MAX];
     if (writeFileSafely(path, bytes.data(), bytes.size()))
-        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path, replayInfo.steps,
-               replayInfo.score, replayInfo.frame);
+        printf("Replay saved: %s (steps %u, score %d, frame %08x)\n",
+               printableName(path, shown, sizeof(shown)), replayInfo.steps, replayInfo.score,
+               replayInfo.frame);
     fflush(stdout);
 }
 
@@ -437,13 +443,7 @@ static void writeReplay(const char *path, const std::vector<unsigned char> &byte
 // "best-NN.vrp" the best of each cell. NULL when there is no such folder.
 static const char *replayPath(char *buf, size_t size, const char *name)
 {
-    const char *pref = prefPath();
-    if (!pref)
-        return NULL;
-    const char *slash = strrchr(pref, '/');
-    int dirLen = slash ? (int)(slash - pref + 1) : 0;
-    int n = snprintf(buf, size, "%.*s%s", dirLen, pref, name);
-    return n < 0 || (size_t)n >= size ? NULL : buf;
+    return besidePref(name, buf, size);
 }
 
 const char *keptReplayPath(int n, char *buf, size_t size)
@@ -539,8 +539,10 @@ static void keepGame(const std::vector<unsigned char> &bytes)
         }
     }
     syncFolder(path[0]);
-    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n", path[0], replayInfo.steps,
-           replayInfo.score, replayInfo.frame);
+    char shown[PRINTABLE_MAX];
+    printf("Replay saved: %s (steps %u, score %d, frame %08x)\n",
+           printableName(path[0], shown, sizeof(shown)), replayInfo.steps, replayInfo.score,
+           replayInfo.frame);
     fflush(stdout);
 }
 
@@ -606,10 +608,28 @@ static void finishPlayback(int result, int score)
     resetPlayback();
 }
 
-static void desync(unsigned int step, int score, int expected)
+// One line saying where and how the playback left its course.
+static void desync(unsigned int step, int score, const char *how)
 {
-    fprintf(stderr, "replay desynchronised at step %u (score %d, expected %d)\n", step, score, expected);
+    fprintf(stderr, "replay desynchronised at step %u (%s)\n", step, how);
     finishPlayback(REPLAY_DESYNC, score);
+}
+
+// The state differs from the recorded one: what differs, the score or only
+// the state behind the same score.
+static void desyncState(unsigned int step, int score, int wantScore, unsigned int checksum,
+                        unsigned int wantChecksum)
+{
+    char how[128];
+    if (score == wantScore)
+        snprintf(how, sizeof(how), "state checksum %08x, expected %08x; the score %d as recorded",
+                 checksum, wantChecksum, score);
+    else if (checksum == wantChecksum)
+        snprintf(how, sizeof(how), "score %d, expected %d", score, wantScore);
+    else
+        snprintf(how, sizeof(how), "score %d, expected %d; state checksum %08x, expected %08x", score,
+                 wantScore, checksum, wantChecksum);
+    desync(step, score, how);
 }
 
 int replayFits(unsigned long long library, int stageSeed, char *why, size_t whyLen)
@@ -660,7 +680,7 @@ static int checkEnd(int toTitle, int score, unsigned int checksum)
 {
     const ReplayInfo *r = &replayInfo;
     if (replayVerify && (score != r->score || checksum != r->checksum)) {
-        desync(r->steps, score, r->score);
+        desyncState(r->steps, score, r->score, checksum, r->checksum);
         return !toTitle;
     }
     if (toTitle) {
@@ -718,10 +738,12 @@ void replayEndGame(int toTitle, int score, unsigned int checksum, int best)
         finishPlayback(REPLAY_NONE, score); // a quit, or a cut game run on to its title
     } else if (replayMode == REPLAY_PLAYING) {
         unsigned int step = tape.stepsDone + (hook.inStep ? 1 : 0);
+        char how[96];
+        snprintf(how, sizeof(how), "the game ended; its recording goes on to step %u", replayInfo.steps);
         if (replayVerify && step != replayInfo.steps)
-            desync(step, score, replayInfo.score);
+            desync(step, score, how);
         else if (replayVerify && replayInfo.end != REPLAY_TO_TITLE)
-            desync(step, score, replayInfo.score);
+            desync(step, score, "the game ended; its recording was cut short here");
         else
             checkEnd(1, score, checksum);
     }
@@ -739,6 +761,11 @@ int replayPassSteps(int n)
     }
     play.passLeft--;
     return play.passSteps;
+}
+
+int replayStepsLeft(void)
+{
+    return replayMode == REPLAY_PLAYING && !play.awaitFrame && tape.stepsDone < replayInfo.steps;
 }
 
 int replayBeforeStep(void)
@@ -800,13 +827,14 @@ int replayAfterStep(int score, unsigned int checksum)
             size_t k = 2 * (tape.stepsDone / REPLAY_CHECK_STEPS - 1);
             if (replayVerify && k + 1 < tape.checks.size() &&
                 (score != tape.checks[k] || checksum != (unsigned int)tape.checks[k + 1])) {
-                desync(tape.stepsDone, score, tape.checks[k]);
+                desyncState(tape.stepsDone, score, tape.checks[k], checksum,
+                            (unsigned int)tape.checks[k + 1]);
                 return 1;
             }
         }
         if (tape.stepsDone == replayInfo.steps) {
             if (replayVerify && replayInfo.end == REPLAY_TO_TITLE) {
-                desync(tape.stepsDone, score, replayInfo.score); // it should have ended in this step
+                desync(tape.stepsDone, score, "the recorded game ended in this step; this one goes on");
                 return 1;
             }
             return checkEnd(0, score, checksum);
@@ -837,6 +865,8 @@ int replayEndPass(int score)
 
 void replayPauseToggled(void)
 {
-    if (replayMode == REPLAY_RECORDING)
+    if (replayMode == REPLAY_RECORDING) {
         rec.pendingPause = 1;
+        replayInfo.menus = 1;
+    }
 }

@@ -23,8 +23,12 @@
 // How a recorded game began and ended.
 #define REPLAY_FROM_MENU 0 // started by the title menu inside a logic step
 #define REPLAY_FROM_CALL 1 // started between two passes (the headless driver)
-#define REPLAY_CUT 0       // stopped by a quit or the end of a driver run
-#define REPLAY_TO_TITLE 1  // the game returned to the title at its last step
+// Added to the start word when the game paused: its pause had the menu,
+// whose choices the recorded inputs of the paused steps make. Without it
+// (every game before the menu) a pause ignores them.
+#define REPLAY_START_MENUS 256
+#define REPLAY_CUT 0      // stopped by a quit or the end of a driver run
+#define REPLAY_TO_TITLE 1 // the game returned to the title at its last step
 
 // What the module is doing.
 #define REPLAY_IDLE 0
@@ -59,6 +63,7 @@ typedef struct {
     int version;        // of the file's format
     unsigned int rules; // PLAY_RULES of the game that recorded it; 0 in a version 1 file
     int cell, start, end, score;
+    int menus; // the pauses had the pause menu (REPLAY_START_MENUS)
     unsigned int stageSeed, randSeed, pauseCnt;
     int sceneBest[REPLAY_SCENE_BESTS];
     unsigned long long library;
@@ -95,6 +100,8 @@ unsigned int replayEndlessSeed(void); // the start value of an endless stage
 // recorded cell's best total now.
 void replayEndGame(int toTitle, int score, unsigned int checksum, int best);
 int replayPassSteps(int n); // logic steps this pass runs (the caller moves its clock)
+// Whether a playback has recorded steps left to play (its end not reached).
+int replayStepsLeft(void);
 // Returns 1 when the played step presses the pause key.
 int replayBeforeStep(void);
 // Whether the coming replayAfterStep keeps or compares the state: only then

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "base/defs.h"
 #include "base/savefile.h"
@@ -189,7 +190,8 @@ enum { PREF_ABSENT, PREF_READ, PREF_FOREIGN };
 // (unreadable, not a regular file, another version, damaged) in what.
 static int readPreference(const char *path, char *what, size_t whatLen)
 {
-    int words[PREF_WORDS + 1];
+    int words[PREF_WORDS];
+    unsigned char bytes[sizeof(words) + 1];
     if (!path)
         return PREF_ABSENT;
     errno = 0;
@@ -203,19 +205,23 @@ static int readPreference(const char *path, char *what, size_t whatLen)
             snprintf(what, whatLen, "is not a regular file");
         return PREF_FOREIGN;
     }
-    size_t n = fread(words, sizeof(int), PREF_WORDS + 1, f);
+    // A byte more than the file should hold tells a longer file.
+    size_t n = fread(bytes, 1, sizeof(bytes), f);
     int bad = ferror(f);
+    struct stat st;
+    long long size = fstat(fileno(f), &st) == 0 ? (long long)st.st_size : (long long)n;
     fclose(f);
     if (bad) {
         snprintf(what, whatLen, "cannot be read (read error)");
         return PREF_FOREIGN;
     }
-    if (n >= 1 && words[0] != PREF_VERSION) {
+    memcpy(words, bytes, n < sizeof(words) ? n : sizeof(words));
+    if (n >= sizeof(int) && words[0] != PREF_VERSION) {
         snprintf(what, whatLen, "is of version %d, this game's is %d", words[0], PREF_VERSION);
         return PREF_FOREIGN;
     }
-    if (n != PREF_WORDS) {
-        snprintf(what, whatLen, "is damaged (not %d bytes long)", (int)(PREF_WORDS * sizeof(int)));
+    if (n != sizeof(words)) {
+        snprintf(what, whatLen, "is damaged (%lld bytes long, not %d)", size, (int)sizeof(words));
         return PREF_FOREIGN;
     }
     for (int w = 1; w < PREF_WORDS; w++)
