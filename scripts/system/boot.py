@@ -30,48 +30,35 @@ ENV = os.environ
 # game is started, the display mode and where the 320 x 240 picture sits in
 # it (the factor and the offset of its top-left corner). The ARM machines
 # have no OSS emulation, as most of their firmwares: their sound is ALSA's.
-MALTA = ["-M", "malta", "-m", "256", "-device", "ES1370,audiodev=snd0"]
-MALTA_MODULES = "loop squashfs snd-ens1370 snd-pcm-oss"
+def malta(cpu="24Kc", card="ES1370", modules="snd-ens1370 snd-pcm-oss", mode=(320, 240), **more):
+    """The OPK on a Malta board with a cirrusfb display (the release 1
+    kernel has every driver built in: no modules)."""
+    row = dict(arch="mipsel", qemu="qemu-system-mipsel", kernel="MALTA_KERNEL", package="OPK",
+               machine=["-M", "malta", "-m", "256", "-cpu", cpu, "-device", card + ",audiodev=snd0"],
+               modules="loop squashfs " + modules if modules else "", append="video=cirrusfb:%dx%d-16@60" % mode,
+               mode=mode, scale=mode[0] // 320, sound="pcmC0D0p")
+    row.update(more)
+    return row
+
+
+def virt(arch, qemu, board, cpu, mode, scale):
+    """An ARM package on a virt board: virtio-gpu, a virtio keyboard, USB sound."""
+    return dict(arch=arch, qemu=qemu, kernel=arch.upper() + "_KERNEL", package="ZIP_" + arch.upper(),
+                machine=["-M", board, "-cpu", cpu, "-m", "512",
+                         "-device", "virtio-gpu-pci,xres=%d,yres=%d" % mode, "-device", "virtio-keyboard-pci",
+                         "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
+                modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio",
+                append="console=ttyAMA0", mode=mode, scale=scale, sound="pcmC0D0p")
+
+
 BOOTS = {
-    "malta-24kc": dict(arch="mipsel", qemu="qemu-system-mipsel", machine=MALTA + ["-cpu", "24Kc"],
-                       kernel="MALTA_KERNEL", modules=MALTA_MODULES, package="OPK",
-                       append="video=cirrusfb:320x240-16@60", mode=(320, 240), scale=1,
-                       sound="pcmC0D0p"),
-    "malta-oss": dict(arch="mipsel", qemu="qemu-system-mipsel", machine=MALTA + ["-cpu", "24Kc"],
-                      kernel="MALTA_KERNEL", modules=MALTA_MODULES, package="OPK",
-                      append="video=cirrusfb:320x240-16@60", mode=(320, 240), scale=1,
-                      env="ALSA_CONFIG_PATH=/nonexistent", sound="dsp"),
-    "malta-ac97": dict(arch="mipsel", qemu="qemu-system-mipsel",
-                       machine=["-M", "malta", "-m", "256", "-cpu", "24Kc", "-device", "AC97,audiodev=snd0"],
-                       kernel="MALTA_KERNEL", modules="loop squashfs snd-intel8x0", package="OPK",
-                       append="video=cirrusfb:320x240-16@60", mode=(320, 240), scale=1,
-                       unmute="Master PCM", amixer=True, sound="pcmC0D0p"),
-    "malta-640": dict(arch="mipsel", qemu="qemu-system-mipsel", machine=MALTA + ["-cpu", "24Kc"],
-                      kernel="MALTA_KERNEL", modules=MALTA_MODULES, package="OPK",
-                      append="video=cirrusfb:640x480-16@60", mode=(640, 480), scale=2,
-                      sound="pcmC0D0p"),
-    "malta-4kc": dict(arch="mipsel", qemu="qemu-system-mipsel", machine=MALTA + ["-cpu", "4Kc"],
-                      kernel="R1_KERNEL", busybox="BUSYBOX_R1", modules="", package="OPK",
-                      append="video=cirrusfb:320x240-16@60", mode=(320, 240), scale=1,
-                      sound="pcmC0D0p"),
-    "arm64": dict(arch="arm64", qemu="qemu-system-aarch64",
-                  machine=["-M", "virt", "-cpu", "cortex-a53", "-m", "512",
-                           "-device", "virtio-gpu-pci,xres=1280,yres=720",
-                           "-device", "virtio-keyboard-pci",
-                           "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
-                  kernel="ARM64_KERNEL",
-                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio",
-                  package="ZIP_ARM64", append="console=ttyAMA0", mode=(1280, 720), scale=3,
-                  sound="pcmC0D0p"),
-    "armhf": dict(arch="armhf", qemu="qemu-system-arm",
-                  machine=["-M", "virt,highmem=off", "-cpu", "cortex-a7", "-m", "512",
-                           "-device", "virtio-gpu-pci,xres=720,yres=720",
-                           "-device", "virtio-keyboard-pci",
-                           "-device", "qemu-xhci", "-device", "usb-audio,audiodev=snd0"],
-                  kernel="ARMHF_KERNEL",
-                  modules="virtio-pci virtio-gpu virtio-input xhci-pci snd-usb-audio",
-                  package="ZIP_ARMHF", append="console=ttyAMA0", mode=(720, 720), scale=2,
-                  sound="pcmC0D0p"),
+    "malta-24kc": malta(),
+    "malta-oss": malta(env="ALSA_CONFIG_PATH=/nonexistent", sound="dsp"),
+    "malta-ac97": malta(card="AC97", modules="snd-intel8x0", unmute="Master PCM", amixer=True),
+    "malta-640": malta(mode=(640, 480)),
+    "malta-4kc": malta(cpu="4Kc", kernel="R1_KERNEL", busybox="BUSYBOX_R1", modules=""),
+    "arm64": virt("arm64", "qemu-system-aarch64", "virt", "cortex-a53", (1280, 720), 3),
+    "armhf": virt("armhf", "qemu-system-arm", "virt,highmem=off", "cortex-a7", (720, 720), 2),
 }
 
 TIMEOUT = 300  # seconds for a whole boot
@@ -205,7 +192,7 @@ class Boot:
                 return line
         return None
 
-    def key(self, keys, hold=300, gap=400):
+    def key(self, keys, hold=500, gap=600):
         """Presses keys together for hold ms, then waits gap ms more."""
         self.command("send-key", keys=qcodes(keys), **{"hold-time": hold})
         time.sleep((hold + gap) / 1000.0)
@@ -290,10 +277,14 @@ class Boot:
             want = want or expected_screen(self.shot, self.paused, *self.place())
             if self.paused[2].translate(TOP5) == want:
                 break
-        # The pause menu's last entry, QUIT.
-        for _ in range(3):
-            self.key(["down"])
-        self.key(["ctrl"], gap=200)
+        # The pause menu's last entry, QUIT (the cursor stops there: more
+        # presses than needed stand in for one that a slow pass missed).
+        for _ in range(2):
+            for _ in range(4):
+                self.key(["down"])
+            self.key(["ctrl"], gap=200)
+            if self.wait_for("SYSTEM exit", 20):
+                break
         self.wait_for("SYSTEM done", 60)
         try:
             self.proc.wait(timeout=30)
