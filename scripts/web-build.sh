@@ -21,6 +21,10 @@ cd "$(dirname "$0")/.."
 . ./scripts/common.sh
 top="$(pwd)"
 cache="${VORTUXE_CACHE:-/var/cache/vortuxe}"
+if ! mkdir -p "$cache/web" 2>/dev/null || [ ! -w "$cache/web" ]; then
+    cache="${XDG_CACHE_HOME:-$HOME/.cache}/vortuxe"
+fi
+export VORTUXE_CACHE="$cache"
 jobs="${JOBS:-6}"
 out="$top/build-web"
 obj="$top/build-web-obj"

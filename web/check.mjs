@@ -172,6 +172,15 @@ try {
     report("F12 downloads a screenshot", false, err.message.split("\n")[0]);
   }
 
+  // F11 shows the canvas fullscreen and back.
+  await page.keyboard.press("F11");
+  await page.waitForTimeout(500);
+  const full = await page.evaluate(() => (document.fullscreenElement || {}).id || "none");
+  await page.keyboard.press("F11");
+  await page.waitForTimeout(500);
+  const back = await page.evaluate(() => (document.fullscreenElement || {}).id || "none");
+  report("F11 toggles fullscreen", full === "screen" && back === "none", `${full}, then ${back}`);
+
   // The game kept and its score, after a reload.
   try {
     // Play a moment, then the pause menu's last line, QUIT.

@@ -343,6 +343,7 @@ let gameArgs = [];
 
 var Module = {
   canvas: canvas,
+  thisProgram: "./vortuxe",
   print: logLine,
   printErr: logLine,
   webPresent: present,
