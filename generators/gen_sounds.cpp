@@ -3,9 +3,29 @@
 // oscillators, a seeded noise source and one-pole filters, so the output is
 // the same byte for byte on every run.
 //
-// The shot plays seven times a second for minutes on end: it is a soft,
-// low, very short blip with no noise at all. The others may be louder and
-// longer, the boss explosion the biggest of them.
+// The shot plays every fourth step (15 times a second) for minutes on end,
+// so it sounds almost without a break while the ship fires: it is a soft,
+// low, very short blip with no noise at all, mixed well under the music.
+// The others may be louder and longer, the boss explosion the biggest.
+//
+// Levels, the peak each file is scaled to (full scale 1.0), and what they
+// come to in play at the default volumes (scripts/mix-levels.sh measures
+// it: stage 1, fire held, each source alone through the disk audio driver):
+//
+//   effect    peak   length  character
+//   shot      0.15    45 ms  round blip, 700 -> 330 Hz, no noise
+//   hit       0.25    70 ms  dry metallic tick over a short noise burst
+//   foedst    0.55   380 ms  thump under closing noise
+//   bossdst   0.75   2.2 s   chain of bursts over a long roar
+//   shipdst   0.65   1.1 s   falling wail into an explosion
+//   bonus     0.35    90 ms  bright two-step blip, a fifth up
+//   extend    0.5    850 ms  rising major arpeggio and chord
+//
+// In play the music stands near -17 dBFS RMS; a stretch of firing puts the
+// shot about 12 dB under it (at least 6 dB is the rule) and all effects
+// together, hits and explosions included, about 5 dB under it. The game must
+// run at its own pace for that measure (vortuxe-sim --real-time): run faster,
+// the shots and hits pile up and sound as loud as the music.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -119,7 +139,7 @@ static Wave makeShot(void)
     for (float &v : w)
         v = lowPass(&s, v, 2500);
     edges(&w);
-    normalize(&w, 0.22);
+    normalize(&w, 0.15);
     return w;
 }
 
@@ -130,7 +150,7 @@ static Wave makeHit(void)
     addSweep(&w, 0, 0.07, 1800, 900, 0.8, 0.015);
     addRumble(&w, 0, 0.07, 6000, 2500, 1.2, 0.01);
     edges(&w);
-    normalize(&w, 0.35);
+    normalize(&w, 0.25);
     return w;
 }
 

@@ -56,7 +56,8 @@ check "and the game ends as ever" kept nohup
 
 mkdir -p "$TMP/PIPE"
 : >"$TMP/PIPE/out"
-"$SIM" --data "$RUN/data" --pref "$TMP/PIPE/vortuxe.prf" --start 3 --steps 3000 --trace \
+# Stage 1, where a ship left standing still lasts the 3000 steps.
+"$SIM" --data "$RUN/data" --pref "$TMP/PIPE/vortuxe.prf" --start 0 --steps 3000 --trace \
     --input /dev/null 2>"$TMP/PIPE/err" | head -n 1 >/dev/null
 rc=${PIPESTATUS[0]}
 check "a closed output does not end the game (status $rc)" [ "$rc" = 0 ]

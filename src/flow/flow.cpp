@@ -32,12 +32,17 @@
 #include "platform/trail.h"
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
-// budget's growth per scene.
+// budget's growth per scene. Stage n is drawn from seed n, no seed picked for
+// its draw: the patterns' danger grows smoothly with rank and evenly across a
+// category (scripts/pattern-danger.sh), so a stage costs what its budget
+// buys. The budget rises by about half from stage to stage, each stage's
+// growth a tenth of its start; stage 1 stays under the lowest rank ceiling
+// (0.3), so its boss and scenes forgive.
 const float stagePrm[STAGE_CELLS][3] = {
-    {13.0f, 0.5f, 0.12f}, {2.0f, 1.8f, 0.15f},  {3.0f, 3.2f, 0.1f},  {50.0f, 6.0f, 0.3f},
-    {5.0f, 5.0f, 0.6f},   {6.0f, 10.0f, 0.6f},  {7.0f, 5.0f, 2.2f},  {98.0f, 12.0f, 1.5f},
-    {19.0f, 10.0f, 2.0f}, {79.0f, 21.0f, 1.5f}, {-3.0f, 5.0f, 1.3f}, {-1.0f, 10.0f, 1.2f},
-    {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f}, {0.0f, -1.0f, 0.0f},
+    {1.0f, 0.1f, 0.01f},  {2.0f, 0.45f, 0.045f}, {3.0f, 0.95f, 0.095f}, {4.0f, 2.0f, 0.2f},
+    {5.0f, 3.3f, 0.33f},  {6.0f, 5.0f, 0.5f},    {7.0f, 6.5f, 0.65f},   {8.0f, 8.8f, 0.88f},
+    {9.0f, 13.0f, 1.3f},  {10.0f, 18.5f, 1.85f}, {-3.0f, 5.0f, 1.3f},   {-1.0f, 10.0f, 1.2f},
+    {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f},  {0.0f, -1.0f, 0.0f},
 };
 
 // ---- replays --------------------------------------------------------------

@@ -10,7 +10,7 @@
 // with any change that alters play other than the patterns (which the
 // library digest covers), so that an old replay is refused as "made with
 // another version of the game" instead of desynchronising.
-#define PLAY_RULES 1
+#define PLAY_RULES 2
 #define REPLAY_CHECK_STEPS 60      // a state checksum every this many steps
 #define REPLAY_STEPS_MAX (1 << 24) // about three days of play
 #define REPLAY_FILE_MAX (8 << 20)
