@@ -34,6 +34,7 @@ class Pref : public ::testing::Test {
         useDir(dir);
         setPrefFile(NULL);
         setenv("HOME", (dir / "home").c_str(), 1);
+        loadPreference(); // nothing there: the defaults, and saves on again
     }
     void TearDown() override
     {
