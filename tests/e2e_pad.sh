@@ -15,14 +15,8 @@ RUN=$(cd "$1" && pwd)
 SIM=$RUN/vortuxe-sim
 TMP=$(mktemp -d /tmp/vortuxe-pad-XXXXXX)
 trap cleanup EXIT
-export HOME=$TMP/home TZ=UTC
-mkdir -p "$HOME"
-GAME=$TMP/game
-D=$GAME/data
-mkdir -p "$GAME"
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$D"
-rm -f "$D"/vortuxe.prf* "$D"/*.vrp "$D"/vortuxe.rec "$D"/vortuxe.cfg
+export TZ=UTC
+copy_game
 
 # sim NAME STEPS [OPTIONS...]: the script NAME.txt on the game's data and
 # preference file; stdout in NAME.out, stderr in NAME.err, status in NAME.rc.

@@ -40,12 +40,7 @@ renice -n 19 $$ >/dev/null
 
 need_xvfb 640x480
 
-GAME=$TMP/game
-mkdir -p "$GAME" "$TMP/home"
-export HOME=$TMP/home
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$GAME/data"
-rm -f "$GAME/data/vortuxe.prf" "$GAME/data/"*.vrp
+copy_game
 
 
 # How the steps of a recorded game fell into passes.
@@ -84,10 +79,7 @@ for g in $(seq "$GAMES"); do
         --pref "$GAME/data/vortuxe.prf" >/dev/null 2>&1
     touch -d '-1 minute' "$GAME/data/vortuxe.prf"
     touch "$TMP/stamp"
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" \
-        >"$TMP/game.log" 2>&1 &
-    GPID=$!
-    WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
+    open_window "$TMP/game.log"
     for _ in $(seq 300); do
         [ "$GAME/data/vortuxe.prf" -nt "$TMP/stamp" ] && break
         kill -0 "$GPID" 2>/dev/null || break

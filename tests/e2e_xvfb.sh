@@ -23,26 +23,13 @@ echo "X server on $DISPLAY"
 
 # The game runs from a copy of the run directory, without any old
 # preference file, so what it writes is its own and stays out of the build.
-GAME=$TMP/game
-mkdir -p "$GAME" "$TMP/home"
-export HOME=$TMP/home  # the player's own folder stays untouched too
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$GAME/data"
-rm -f "$GAME/data/vortuxe.prf" "$GAME/data/vortuxe.prf.tmp"
+copy_game
 
 # The headless driver's title frame, for the letters.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$RUN/vortuxe-sim" --data "$GAME/data" --steps 300 --dump 300:"$TMP/sim-title.png" >/dev/null 2>&1
 rm -f "$GAME/data/vortuxe.prf"
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
-GPID=$!
-
-WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
-if [ -z "$WID" ]; then
-    echo "FAIL: no window named Vortuxe appeared"
-    cat "$TMP/game.log"
-    exit 1
-fi
+must_open_window "$TMP/game.log"
 check "the window is 320 x 240" \
     sh -c "xdotool getwindowgeometry '$WID' | grep -q 'Geometry: 320x240'"
 

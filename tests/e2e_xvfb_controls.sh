@@ -17,13 +17,8 @@ TMP=$(mktemp -d /tmp/vortuxe-xvfbctl-XXXXXX)
 trap cleanup EXIT
 need_xvfb 640x480
 
-GAME=$TMP/game
-export HOME=$TMP/home
-mkdir -p "$GAME" "$HOME/.vortuxe"
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$GAME/data"
-D=$GAME/data
-rm -f "$D"/vortuxe.prf* "$D"/*.vrp
+copy_game
+mkdir -p "$HOME/.vortuxe"
 printf 'key_fire = z\nkey_slow = left alt,\n' >"$HOME/.vortuxe/vortuxe.cfg"
 
 now() { date +%s.%N; }
@@ -38,11 +33,7 @@ press() { # press KEY SECONDS: held long enough for the game's loop to see it
 launch() {
     rm -f "$D/vortuxe.prf"
     T0=$(now)
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/$1" 2>&1 &
-    GPID=$!
-    WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
-    [ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
-    [ -n "$WID" ]
+    open_window "$TMP/$1"
 }
 # title: waits for the title, whose entry writes the preference file, and
 # sets STARTUP to the seconds from the start.

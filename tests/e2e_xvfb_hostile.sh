@@ -19,22 +19,11 @@ SHOTS=${VORTUXE_E2E_KEEP:-$TMP}
 mkdir -p "$SHOTS"
 need_xvfb 640x480
 
-GAME=$TMP/game
-mkdir -p "$GAME" "$TMP/home"
-export HOME=$TMP/home
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$GAME/data"
-rm -f "$GAME/data/vortuxe.prf" "$GAME/data"/*.vrp "$GAME/data/zako"/*.xml
+copy_game
+rm -f "$D/zako"/*.xml
 cp "$SRC/tests/fixtures/hostile/zako/double-sign.xml" "$GAME/data/zako/"
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
-GPID=$!
-WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
-if [ -z "$WID" ]; then
-    echo "FAIL: no window named Vortuxe appeared"
-    cat "$TMP/game.log"
-    exit 1
-fi
+must_open_window "$TMP/game.log"
 # The start-up logo, then the title, whose entry writes the preference file.
 for _ in $(seq 300); do
     [ -f "$GAME/data/vortuxe.prf" ] && break

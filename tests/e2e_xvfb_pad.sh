@@ -19,13 +19,7 @@ TMP=$(mktemp -d /tmp/vortuxe-xvfbpad-XXXXXX)
 trap cleanup EXIT
 need_xvfb 640x480
 
-GAME=$TMP/game
-export HOME=$TMP/home
-mkdir -p "$GAME" "$HOME"
-cp "$RUN/vortuxe.dge" "$GAME/"
-cp -rL "$RUN/data" "$GAME/data"
-D=$GAME/data
-rm -f "$D"/vortuxe.prf* "$D"/*.vrp "$D"/vortuxe.rec "$D"/vortuxe.cfg
+copy_game
 CFG=$HOME/.vortuxe/vortuxe.cfg
 
 press() { # press KEY SECONDS: held long enough for the game's loop to see it
@@ -42,10 +36,7 @@ waitlog() { # waitlog PATTERN: up to 20 s for a line of the game's output
     return 1
 }
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" >"$TMP/game.log" 2>&1 &
-GPID=$!
-WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
-[ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
+open_window "$TMP/game.log"
 check "the game opens its window" [ -n "$WID" ]
 sleep 0.5
 press Control_L 0.5 # skips the logo
@@ -101,11 +92,7 @@ check "QUIT in the pause menu ends the program with status 0 (got $rc)" [ "$rc" 
 check "keeping that game's replay too" [ "$(grep -c "^Replay saved: $D/last.vrp" "$TMP/game.log")" = 2 ]
 
 # A replay shown with --replay: Escape in its game quits, it does not pause.
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" --replay "$2/tests/replays/cell-03.vrp" \
-    >"$TMP/replay.log" 2>&1 &
-GPID=$!
-WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
-[ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
+open_window "$TMP/replay.log" --replay "$2/tests/replays/cell-03.vrp"
 sleep 12 # the start-up, then a few seconds of the game
 press Escape 0.2
 wait_end "$GPID" 100

@@ -68,6 +68,41 @@ need_xvfb() {
     start_xvfb "$1" || skip "Xvfb could not start an X server"
 }
 
+# copy_game: the run directory's game copied into $TMP/game (GAME, its data
+# folder D) without any of a player's files, and HOME a fresh $TMP/home, so
+# what the game writes stays out of the build and the player's own folder.
+copy_game() {
+    GAME=$TMP/game
+    D=$GAME/data
+    export HOME=$TMP/home
+    mkdir -p "$GAME" "$HOME"
+    cp "$RUN/vortuxe.dge" "$GAME/"
+    cp -rL "$RUN/data" "$D"
+    rm -f "$D"/vortuxe.prf* "$D"/*.vrp "$D"/vortuxe.rec "$D"/vortuxe.cfg
+}
+
+# open_window LOG [OPTIONS...]: starts the copied game in a real window
+# (GPID), its output in LOG, waits for the window (WID, empty when none came)
+# and gives it the focus. Returns whether the window came.
+open_window() {
+    local log=$1
+    shift
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$GAME/vortuxe.dge" "$@" >"$log" 2>&1 &
+    GPID=$!
+    WID=$(timeout 20 xdotool search --sync --name Vortuxe 2>/dev/null | head -n1)
+    [ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null
+    [ -n "$WID" ]
+}
+
+# must_open_window LOG [OPTIONS...]: open_window, or the script fails with
+# the game's output.
+must_open_window() {
+    open_window "$@" && return
+    echo "FAIL: no window named Vortuxe appeared"
+    cat "$1"
+    exit 1
+}
+
 # wait_end PID N: waits at most N tenths of a second for PID to end; sets rc
 # to its exit status, or to "running".
 wait_end() {
