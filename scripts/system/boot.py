@@ -364,7 +364,9 @@ class Boot:
         """The RMS of the title's music, and the shot sounds heard at the
         title and in the stage: the places where the capture, brought to
         11025 Hz, matches the game's shot.wav (normalised correlation of
-        0.5 or more; the music under them only lowers it)."""
+        0.5 or more). Both are compared as sample-to-sample differences: the
+        shot is noise, the music mostly lower tones, which the differences
+        weaken, so a shot well under the music still stands out."""
         try:
             with wave.open(self.wav) as wf:
                 rate, ch = wf.getframerate(), wf.getnchannels()
@@ -378,7 +380,9 @@ class Boot:
         a, b = frame("title"), frame("title-end")
         part = data[a * ch:b * ch:ch]
         music = int((sum(v * v for v in part) / len(part)) ** 0.5) if part else 0
-        sig = data[::ch * (rate // 11025)]
+        rise = lambda x: [x[i] - x[i - 1] for i in range(1, len(x))]
+        sig = rise(data[::ch * (rate // 11025)])
+        shot = rise(shot)
         n, norm = len(shot), sum(v * v for v in shot) ** 0.5
         onsets = []
         for i in range(0, len(sig) - n, 2):
