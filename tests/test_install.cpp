@@ -11,6 +11,7 @@
 
 #include "base/installdata.h"
 #include "loop/vortuxe.h"
+#include "testutil.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ void mkdirs(const std::string &path)
 // root/links/vortuxe -> ../prefix/bin/vortuxe; root/bare/vortuxe alone.
 void makeTree(void)
 {
-    char tmpl[] = "/tmp/vortuxe-install-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char *real = realpath(tmpl, NULL);
+    char *real = realpath(makeTempDir("install").c_str(), NULL);
     ASSERT_NE(real, nullptr);
     root = real;
     free(real);

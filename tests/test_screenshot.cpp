@@ -20,9 +20,7 @@ namespace {
 
 std::string tempDir(void)
 {
-    char tmpl[] = "/tmp/vortuxe-shot-XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    return std::string(tmpl) + "/";
+    return makeTempDir("shot") + "/";
 }
 
 bool readPng(const std::string &path, int *w, int *h, std::vector<unsigned char> &rgb)

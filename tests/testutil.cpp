@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,26 @@
 #include "platform/screen.h"
 #include "loop/vortuxe.h"
 
+// The folders makeTempDir made, removed when the test binary ends (by the
+// process that made them, not by a forked child that exits).
+static struct MadeDirs {
+    std::vector<std::string> dirs;
+    pid_t owner = getpid();
+    ~MadeDirs()
+    {
+        if (getpid() != owner)
+            return;
+        std::error_code ec;
+        for (auto &d : dirs)
+            std::filesystem::remove_all(d, ec);
+    }
+} madeDirs;
+
 std::string makeTempDir(const char *tag)
 {
     std::string tmpl = std::string("/tmp/vortuxe-") + tag + "-XXXXXX";
     EXPECT_TRUE(mkdtemp(&tmpl[0]));
+    madeDirs.dirs.push_back(tmpl);
     return tmpl;
 }
 
