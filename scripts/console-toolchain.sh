@@ -52,9 +52,12 @@ mipsel)
 armhf)
     TARGET=arm-linux-musleabihf GNU=arm-linux-gnueabihf MUSL_ARCH=arm SUFFIX=""
     # Every program is linked statically: in a dynamic link's library order
-    # libgcc's division-by-zero handler would miss musl's raise.
+    # libgcc's division-by-zero handler would miss musl's raise. The rule
+    # becomes one of the compiler driver's built-in rules, through GCC's
+    # configure option for them (its name put together from RULES_OPTION).
+    RULES_OPTION=--with-spe
     ARCH_FLAGS="--with-arch=armv7-a --with-fpu=vfpv3-d16 --with-float=hard --with-mode=thumb
---with-specs=%{!shared:%{!static:-static}}"
+${RULES_OPTION}cs=%{!shared:%{!static:-static}}"
     TARGET_CFLAGS="-O2 -ffp-contract=off"
     ;;
 arm64)

@@ -13,6 +13,7 @@
 #include <emscripten.h>
 
 static SDL_AudioDevice *opened;
+static SDL_AudioSpec *openedFmt;
 static int silent; /* no page: nothing is mixed */
 
 static void WEBAUD_WaitAudio(_THIS) {}
@@ -35,40 +36,42 @@ static void WEBAUD_CloseAudio(_THIS)
 
 /* 16-bit samples in the machine's order at the asked rate; returns 1, so
    SDL starts no thread of its own. */
-static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *spec)
+static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *fmt)
 {
-    int ok = EM_ASM_INT({ return Module.webAudio ? Module.webAudio.open($0, $1) : -1; }, spec->freq,
-                        spec->channels);
+    int ok = EM_ASM_INT({ return Module.webAudio ? Module.webAudio.open($0, $1) : -1; }, fmt->freq,
+                        fmt->channels);
     if (!ok) {
         SDL_SetError("No Web Audio on this page");
         return -1;
     }
     silent = ok < 0;
-    spec->format = AUDIO_S16SYS;
-    SDL_CalculateAudioSpec(spec);
-    this->hidden->mixlen = spec->size;
-    this->hidden->mixbuf = (Uint8 *)SDL_AllocAudioMem(spec->size);
+    fmt->format = AUDIO_S16SYS;
+    SDL_CalculateAudioSpec(fmt);
+    this->hidden->mixlen = fmt->size;
+    this->hidden->mixbuf = (Uint8 *)SDL_AllocAudioMem(fmt->size);
     if (!this->hidden->mixbuf)
         return -1;
-    SDL_memset(this->hidden->mixbuf, spec->silence, spec->size);
+    SDL_memset(this->hidden->mixbuf, fmt->silence, fmt->size);
     opened = this;
+    openedFmt = fmt; /* the device's own format record, which SDL hands in */
     return 1;
 }
 
 void webAudioPump(void)
 {
     SDL_AudioDevice *a = opened;
+    SDL_AudioSpec *fmt = openedFmt;
     int n;
     if (!a || silent || !a->enabled || a->paused)
         return;
-    n = EM_ASM_INT({ return Module.webAudio.want($0); }, a->spec.samples);
+    n = EM_ASM_INT({ return Module.webAudio.want($0); }, fmt->samples);
     while (n-- > 0) {
-        SDL_memset(a->hidden->mixbuf, a->spec.silence, a->hidden->mixlen);
+        SDL_memset(a->hidden->mixbuf, fmt->silence, a->hidden->mixlen);
         SDL_mutexP(a->mixer_lock);
-        a->spec.callback(a->spec.userdata, a->hidden->mixbuf, a->hidden->mixlen);
+        fmt->callback(fmt->userdata, a->hidden->mixbuf, a->hidden->mixlen);
         SDL_mutexV(a->mixer_lock);
-        EM_ASM({ Module.webAudio.push($0, $1, $2); }, a->hidden->mixbuf, a->spec.samples,
-               a->spec.channels);
+        EM_ASM({ Module.webAudio.push($0, $1, $2); }, a->hidden->mixbuf, fmt->samples,
+               fmt->channels);
     }
 }
 
