@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/config.h"
@@ -286,6 +287,16 @@ TEST(Config, SavingKeepsTheOtherLinesAndReadsBack)
     EXPECT_EQ(codes(config.key[ACT_FIRE]), codes(saved.key[ACT_FIRE]));
     EXPECT_EQ(codes(config.key[ACT_UP]), std::to_string('w'));
     EXPECT_EQ(codes(config.pad[ACT_QUIT]), "6") << "an empty list leaves the built-in one";
+
+    // A file too large to read whole is never written over.
+    std::string big = makeTempDir("config-save") + "/big.cfg";
+    std::string huge(64 * 1024 + 1, '#');
+    writeFile(big, huge);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveConfig(big.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("settings not saved"), std::string::npos);
+    std::ifstream in(big, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), huge);
 }
 
 // A new key or button becomes the action's only one and leaves any other

@@ -469,18 +469,25 @@ const char *configSavePath(void)
     return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
 }
 
+// A file that cannot be read whole (too large, a read error) is never
+// written over: its other lines would be lost.
 int saveConfig(const char *path)
 {
-    std::string old;
+    std::vector<char> old;
     FILE *f = openRegularFile(path);
     if (f) {
-        char chunk[4096];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0 && old.size() < (1 << 20))
-            old.append(chunk, n);
+        int err = readConfigFile(f, old);
         fclose(f);
+        if (err) {
+            char why[96];
+            snprintf(why, sizeof(why), "settings not saved: %s",
+                     err == EFBIG ? "larger than the options file may be" : strerror(err));
+            reportConfig(path, 0, why);
+            return 0;
+        }
     }
-    std::string text = configText(old.c_str());
+    old.push_back('\0');
+    std::string text = configText(old.data());
     return writeFileSafely(path, text.data(), text.size());
 }
 
