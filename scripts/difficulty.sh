@@ -16,11 +16,19 @@
 # The rules, on each pilot's mean ships lost per stage: stage 1 costs no
 # ship; no stage is easier than the one before by more than 0.3; no stage is
 # harder than the one before by more than twice the step between the two
-# before it; stage 10 costs more ships than it gives (extends).
+# before it, with the same 0.3 of allowance: a step of up to 0.3 is always
+# kept (read strictly, a pilot that loses nothing in stages 1 and 2 could
+# never lose a ship later, and a mean of 20 runs moves by 0.05 a ship);
+# stage 10 costs more ships than it gives (extends). The strict reading's
+# count is printed too.
+#
+# --draws: run s composes every stage from stage seed s (s = 1 ... N)
+# instead of the stage's own, so the curve is the stage table's, over N
+# draws of each stage; the game's own stages 1 ... 10 are draws 1 ... 10.
 #
 # usage: scripts/difficulty.sh [--seeds N] [--delays "5 10 15"] [--jobs J]
 #            [--bots "search field nearest"] [--cells "0 1 ..."] [--build DIR]
-#            [--raw FILE] [--capped] [--stage-seed S] [--detail]
+#            [--raw FILE] [--capped] [--stage-seed S] [--draws] [--detail]
 # --capped: the stages end at game over too (no spares)
 # --stage-seed S: every stage composed from seed S instead of its own
 # --detail: each pilot's full table and the patterns its deaths came from
@@ -40,8 +48,9 @@ while [ $# -gt 0 ]; do
     --raw) raw=$2; shift 2 ;;
     --capped) playon=; shift ;;
     --stage-seed) stageseed=$2; shift 2 ;;
+    --draws) stageseed=each; shift ;;
     --detail) detail=1; shift ;;
-    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "difficulty.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -55,11 +64,12 @@ for b in $bots; do for d in $delays; do pilots="$pilots $b@$d"; done; done
 for p in $pilots; do
     for c in $cells; do
         for s in $(seq 1 "$seeds"); do
-            echo "${p%@*} ${p#*@} $c $((s * 7919))"
+            echo "${p%@*} ${p#*@} $c $((s * 7919)) $s"
         done
     done
 done | PLAY_ON="$playon" STAGE_SEED="$stageseed" xargs -P "$jobs" -L 1 sh -c \
-    'extra=$PLAY_ON; [ -n "$STAGE_SEED" ] && [ "$4" -lt 10 ] && extra="$extra --stage-seed $STAGE_SEED"
+    'extra=$PLAY_ON; ss=$STAGE_SEED; [ "$ss" = each ] && ss=$6
+     [ -n "$ss" ] && [ "$4" -lt 10 ] && extra="$extra --stage-seed $ss"
      nice "$0" --bot "$2" --delay "$3" --cell "$4" --seed "$5" --deaths $extra >"$1/run-$2@$3-$4-$5.txt" 2>/dev/null' \
     "$bot" "$tmp" || true
 : >"$tmp/all.txt"
@@ -76,7 +86,11 @@ if [ -n "$playon" ]; then
 else
     echo "Ships lost per stage, mean of $seeds seeds; every cell ends at game over (--capped)"
 fi
-[ -n "$stageseed" ] && echo "Every stage composed from stage seed $stageseed"
+if [ "$stageseed" = each ]; then
+    echo "Run s of each stage composed from stage seed s (--draws): the stage table over $seeds draws"
+elif [ -n "$stageseed" ]; then
+    echo "Every stage composed from stage seed $stageseed"
+fi
 echo
 awk -v pilots="$pilots" '
 $2 == "result" { p = $1; c = $4; n[p, c]++; lost[p, c] += $16; ext[p, c] += $26; sc[p, c] += $14 }
@@ -98,15 +112,21 @@ END {
         if (m[0] > 0) why = why " s1>0"
         for (c = 1; c < 10; c++)
             if (m[c] >= 0 && m[c - 1] >= 0 && m[c] < m[c - 1] - 0.3 - 1e-9) why = why " s" (c + 1) "-drop"
-        for (c = 2; c < 10; c++)
-            if (m[c] >= 0 && m[c - 1] >= 0 && m[c - 2] >= 0 && \
-                m[c] - m[c - 1] > 2 * (m[c - 1] - m[c - 2]) + 1e-9) why = why " s" (c + 1) "-jump"
+        strict = 0
+        for (c = 2; c < 10; c++) {
+            if (m[c] < 0 || m[c - 1] < 0 || m[c - 2] < 0) continue
+            cap = 2 * (m[c - 1] - m[c - 2])
+            if (m[c] - m[c - 1] > cap + 1e-9) strict = 1
+            if (cap < 0.3) cap = 0.3
+            if (m[c] - m[c - 1] > cap + 1e-9) why = why " s" (c + 1) "-jump"
+        }
         if (m[9] >= 0 && e >= 0 && m[9] <= e) why = why " s10-gives"
         for (c = 0; c < 10; c++) if (m[c] < 0) { why = " no runs"; break }
         printf "  %s\n", why == "" ? "kept" : "broken:" why
         if (why != "") bad++
+        if (why != "" || strict) sbad++
     }
-    printf "\n%d of %d pilots keep every rule\n", np - bad, np
+    printf "\n%d of %d pilots keep every rule (%d read strictly, without the 0.3 allowance on a rise)\n", np - bad, np, np - sbad
     printf "\nendless modes, mean scene reached at game over (scene 40 ends a run):\n%-11s", "pilot"
     for (c = 10; c < 14; c++) printf " %11s", c == 10 ? "endless 80" : c == 11 ? "endless" : c == 12 ? "endless 120" : "insane"
     printf "\n"

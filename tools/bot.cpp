@@ -62,6 +62,8 @@ static const char USAGE[] =
     "  --scenes        print each scene's patterns as it starts: 'scene N' and\n"
     "                  CATEGORY/PATTERN@RANKxFREQUENCY for each\n"
     "  --record FILE   write the replay of the game to FILE\n"
+    "  --budget L I    compose the stage from first budget L growing by I a\n"
+    "                  scene instead of the cell's own (stages only)\n"
     "  --stage-seed S  compose the stage from seed S instead of the cell's own\n"
     "                  (stages only: the composition is then another draw)\n"
     "  --pattern P     play pattern P (CATEGORY/NAME, e.g. zako/needle-line)\n"
@@ -627,6 +629,7 @@ int main(int argc, char **argv)
 {
     int cell = -1, seed = 0, maxScene = 40, maxSteps = -1, deaths = 0, pilot = 0, scenes = 0, playOn = 0,
         asBoss = 0, stageSeed = -1, fromTitle = 0;
+    float budget = -1, budgetInc = 0;
     double rank = 1.0;
     const char *dataDir = NULL, *pattern = NULL;
     for (int i = 1; i < argc; i++) {
@@ -667,6 +670,11 @@ int main(int argc, char **argv)
             scenes = 1;
         } else if (a == "--record") {
             replayOut = next();
+        } else if (a == "--budget") {
+            budget = (float)atof(next());
+            budgetInc = (float)atof(next());
+            if (budget < 0 || budgetInc < 0)
+                die("--budget wants a budget and a growth of 0 or more", NULL);
         } else if (a == "--stage-seed") {
             stageSeed = atoi(next());
             if (stageSeed < 0)
@@ -697,6 +705,8 @@ int main(int argc, char **argv)
         die("--cell wants a cell 0-13", NULL);
     if (stageSeed >= 0 && (cell >= 10 || pattern))
         die("--stage-seed is for the stages 0-9", NULL);
+    if (budget >= 0 && (cell >= 10 || pattern || fromTitle || replayOut))
+        die("--budget is for the stages 0-9, played without --from-title or --record", NULL);
     if ((stageSeed >= 0 || pattern) && (fromTitle || replayOut))
         die("--stage-seed and --pattern play what no menu starts: no --from-title or --record", NULL);
     if (asBoss && !pattern)
@@ -723,8 +733,9 @@ int main(int argc, char **argv)
         hiScore[HISCORE_LAST_CELL] = cell;
         initGame(cell);
     }
-    if (stageSeed >= 0)
-        initBarrages(stageSeed, stagePrm[cell][1], stagePrm[cell][2]);
+    if (stageSeed >= 0 || budget >= 0)
+        initBarrages(stageSeed >= 0 ? stageSeed : (int)stagePrm[cell][0],
+                     budget >= 0 ? budget : stagePrm[cell][1], budget >= 0 ? budgetInc : stagePrm[cell][2]);
     const char *role = NULL;
     if (pattern) {
         int id = findPattern(pattern);
