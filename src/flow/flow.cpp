@@ -32,17 +32,19 @@
 #include "platform/trail.h"
 
 // Per menu cell: stage seed (negative: endless modes), first budget and the
-// budget's growth per scene. Stage n is drawn from seed n, no seed picked for
-// its draw: the patterns' danger grows smoothly with rank and evenly across a
-// category (scripts/pattern-danger.sh), so a stage costs what its budget
-// buys. The budget rises by about half from stage to stage, each stage's
-// growth a tenth of its start; stage 1 stays under the lowest rank ceiling
-// (0.3), so its boss and scenes forgive.
+// budget's growth per scene (a tenth of the first, for the stages). Stage n
+// is drawn from seed n, no seed picked for its draw. The budgets come from
+// the ships each budget costs the autopilots over many draws of a stage
+// (scripts/difficulty.sh --draws): they rise by about half from stage to
+// stage, faster at the start where little is lost, and stage 10's is high
+// enough that it costs even the best pilot more ships than its points give.
+// Stage 1 stays under the lowest rank ceiling (0.3), so it forgives. The
+// endless modes grow fast enough to end a good pilot's game before scene 30.
 const float stagePrm[STAGE_CELLS][3] = {
-    {1.0f, 0.1f, 0.01f},  {2.0f, 0.45f, 0.045f}, {3.0f, 0.95f, 0.095f}, {4.0f, 2.0f, 0.2f},
-    {5.0f, 3.3f, 0.33f},  {6.0f, 5.0f, 0.5f},    {7.0f, 6.5f, 0.65f},   {8.0f, 8.8f, 0.88f},
-    {9.0f, 13.0f, 1.3f},  {10.0f, 18.5f, 1.85f}, {-3.0f, 5.0f, 1.3f},   {-1.0f, 10.0f, 1.2f},
-    {-4.0f, 15.0f, 1.8f}, {-2.0f, 16.0f, 1.8f},  {0.0f, -1.0f, 0.0f},
+    {1.0f, 0.1f, 0.01f},  {2.0f, 0.6f, 0.06f},   {3.0f, 1.8f, 0.18f},   {4.0f, 3.4f, 0.34f},
+    {5.0f, 5.6f, 0.56f},  {6.0f, 8.4f, 0.84f},   {7.0f, 12.0f, 1.2f},   {8.0f, 17.5f, 1.75f},
+    {9.0f, 27.0f, 2.7f},  {10.0f, 44.0f, 4.4f},  {-3.0f, 6.0f, 3.0f},   {-1.0f, 10.0f, 2.6f},
+    {-4.0f, 15.0f, 2.4f}, {-2.0f, 16.0f, 2.4f},  {0.0f, -1.0f, 0.0f},
 };
 
 // ---- replays --------------------------------------------------------------
