@@ -16,11 +16,13 @@
 # The rules, on each pilot's mean ships lost per stage: stage 1 costs no
 # ship; no stage is easier than the one before by more than 0.3; no stage is
 # harder than the one before by more than twice the step between the two
-# before it, with the same 0.3 of allowance: a step of up to 0.3 is always
-# kept (read strictly, a pilot that loses nothing in stages 1 and 2 could
-# never lose a ship later, and a mean of 20 runs moves by 0.05 a ship);
-# stage 10 costs more ships than it gives (extends). The strict reading's
-# count is printed too.
+# before it, with two allowances: a rise of up to 0.3 is always kept (read
+# strictly, a pilot that loses nothing in stages 1 and 2 could never lose a
+# ship later), and a rise is broken only when it passes its cap by more than
+# two standard errors of the comparison (a second difference of three means
+# of 20 runs: read strictly, a curve whose every rise is 1.5 times the one
+# before fails it on some stage nearly always); stage 10 costs more ships
+# than it gives (extends). The strict reading's count is printed too.
 #
 # --draws: run s composes every stage from stage seed s (s = 1 ... N)
 # instead of the stage's own, so the curve is the stage table's, over N
@@ -93,7 +95,13 @@ elif [ -n "$stageseed" ]; then
 fi
 echo
 awk -v pilots="$pilots" '
-$2 == "result" { p = $1; c = $4; n[p, c]++; lost[p, c] += $16; ext[p, c] += $26; sc[p, c] += $14 }
+$2 == "result" { p = $1; c = $4; n[p, c]++; lost[p, c] += $16; sq[p, c] += $16 * $16; ext[p, c] += $26; sc[p, c] += $14 }
+# the standard error of the mean ships lost by pilot p in cell c
+function se(p, c,   v) {
+    if (n[p, c] < 2) return 0
+    v = (sq[p, c] - lost[p, c] * lost[p, c] / n[p, c]) / (n[p, c] - 1)
+    return v > 0 ? sqrt(v / n[p, c]) : 0
+}
 END {
     np = split(pilots, P, " ")
     printf "%-11s", "pilot"
@@ -117,8 +125,13 @@ END {
             if (m[c] < 0 || m[c - 1] < 0 || m[c - 2] < 0) continue
             cap = 2 * (m[c - 1] - m[c - 2])
             if (m[c] - m[c - 1] > cap + 1e-9) strict = 1
-            if (cap < 0.3) cap = 0.3
-            if (m[c] - m[c - 1] > cap + 1e-9) why = why " s" (c + 1) "-jump"
+            # the sampling error of the comparison itself: of m[c] - 3 m[c-1] + 2 m[c-2],
+            # or of m[c] - m[c-1] where the 0.3 allowance stands in for the cap
+            if (cap < 0.3) {
+                cap = 0.3; err = sqrt(se(p, c) ^ 2 + se(p, c - 1) ^ 2)
+            } else
+                err = sqrt(se(p, c) ^ 2 + 9 * se(p, c - 1) ^ 2 + 4 * se(p, c - 2) ^ 2)
+            if (m[c] - m[c - 1] > cap + 2 * err + 1e-9) why = why " s" (c + 1) "-jump"
         }
         if (m[9] >= 0 && e >= 0 && m[9] <= e) why = why " s10-gives"
         for (c = 0; c < 10; c++) if (m[c] < 0) { why = " no runs"; break }
@@ -126,7 +139,7 @@ END {
         if (why != "") bad++
         if (why != "" || strict) sbad++
     }
-    printf "\n%d of %d pilots keep every rule (%d read strictly, without the 0.3 allowance on a rise)\n", np - bad, np, np - sbad
+    printf "\n%d of %d pilots keep every rule (%d read strictly: no allowance on a rise)\n", np - bad, np, np - sbad
     printf "\nendless modes, mean scene reached at game over (scene 40 ends a run):\n%-11s", "pilot"
     for (c = 10; c < 14; c++) printf " %11s", c == 10 ? "endless 80" : c == 11 ? "endless" : c == 12 ? "endless 120" : "insane"
     printf "\n"
