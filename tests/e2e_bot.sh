@@ -1,6 +1,6 @@
 #!/bin/bash
 # The autopilot's measuring modes: one pattern alone (--pattern) in each of
-# its roles, the third pilot, another stage seed, and the refusals.
+# its roles, the third pilot, another stage seed or budget, and the refusals.
 # Usage: e2e_bot.sh RUN_DIR SOURCE_DIR. Exit 77 when it cannot run here.
 set -u
 BOT=$1/vortuxe-bot
@@ -34,6 +34,12 @@ b=$("$BOT" --cell 0 --scenes --max-steps 1200 --stage-seed 4 2>/dev/null | grep 
 c=$("$BOT" --cell 0 --scenes --max-steps 1200 --stage-seed 4 2>/dev/null | grep '^scene')
 [ -n "$a" ] && [ "$a" != "$b" ] && [ "$b" = "$c" ] || fail "stage seed: '$a' / '$b' / '$c'"
 
+# The cell's own budget composes the cell's own stage; another budget ranks
+# its patterns otherwise.
+d=$("$BOT" --cell 0 --scenes --max-steps 1200 --budget 0.1 0.01 2>/dev/null | grep '^scene')
+e=$("$BOT" --cell 0 --scenes --max-steps 1200 --budget 3 0.3 2>/dev/null | grep '^scene')
+[ "$a" = "$d" ] && [ -n "$e" ] && [ "$a" != "$e" ] || fail "budget: '$a' / '$d' / '$e'"
+
 # Refusals: one line and status 2.
 while read -r args; do
     err=$("$BOT" $args 2>&1 >/dev/null)
@@ -46,5 +52,8 @@ done <<'CASES'
 --cell 11 --stage-seed 3
 --cell 0 --bot dodger
 --cell 2 --stage-seed 3 --from-title
+--cell 12 --budget 5 1
+--cell 2 --budget -1 0
+--cell 2 --budget 3 0.3 --from-title
 CASES
 echo "ok"
