@@ -23,13 +23,14 @@ fail() {
 
 # The disk driver paces itself by SDL_DISKAUDIODELAY per 1024-frame buffer;
 # 2 ms keeps it well ahead of real time without flooding the disk. The
-# driver writes in wall time while the game runs on a virtual clock, so the
-# stage runs long (an invincible ship, 2400 steps) to fill most of the file
-# even on a loaded machine, where the start-up takes longer.
+# driver writes in wall time, so the game runs at its own pace too
+# (--real-time): 240 steps are about four seconds of play however fast the
+# machine is (on the virtual clock alone an idle machine played the stage
+# in a tenth of a second and wrote less than a second of sound).
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT/out.raw" SDL_DISKAUDIODELAY=2 \
-    "$SIM" --start 0 --invincible --steps 2400 >"$OUT/sim.log" 2>&1 || fail "sim failed: $(tail -3 "$OUT/sim.log")"
+    "$SIM" --start 0 --invincible --steps 240 --real-time >"$OUT/sim.log" 2>&1 || fail "sim failed: $(tail -3 "$OUT/sim.log")"
 grep -q "Couldn't" "$OUT/sim.log" && fail "sound problem: $(grep "Couldn't" "$OUT/sim.log")"
-grep -q "^end step 2400 status IN_GAME" "$OUT/sim.log" || fail "the stage did not play: $(tail -1 "$OUT/sim.log")"
+grep -q "^end step 240 status IN_GAME" "$OUT/sim.log" || fail "the stage did not play: $(tail -1 "$OUT/sim.log")"
 
 # Signed 16-bit mono samples. The stage has started long before the last
 # quarter of the file, so that part must carry its music.
