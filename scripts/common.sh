@@ -23,21 +23,35 @@ CONF
     } >"$pa_dir/apt.conf"
 }
 
-# private_apt_debian_src DIR: private_apt whose only sources are deb-src
-# entries on deb.debian.org for the host's own suite, its updates and
-# security suites (DIR/sources.list).
-private_apt_debian_src() {
+# private_apt_debian DIR TYPE ARCH [LINE...]: private_apt whose only sources
+# are TYPE (deb or deb-src) entries on deb.debian.org for the host's own
+# suite, its updates and security suites (DIR/sources.list), for ARCH when
+# it is not empty; each LINE is added to the apt configuration.
+private_apt_debian() {
     pa_suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    pa_opts="${3:+arch=$3 }signed-by=/usr/share/keyrings/debian-archive-keyring.gpg"
     mkdir -p "$1"
     cat >"$1/sources.list.new" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $pa_suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $pa_suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $pa_suite-security main
+$2 [$pa_opts] http://deb.debian.org/debian $pa_suite main
+$2 [$pa_opts] http://deb.debian.org/debian $pa_suite-updates main
+$2 [$pa_opts] http://deb.debian.org/debian-security $pa_suite-security main
 LIST
     mv "$1/sources.list.new" "$1/sources.list"
-    private_apt "$1" "Dir::Etc::sourcelist \"$1/sources.list\";" \
-        'Dir::Etc::sourceparts "/nonexistent";' 'APT::Sandbox::User "root";'
+    pa_dir=$1
+    shift 3
+    private_apt "$pa_dir" "Dir::Etc::sourcelist \"$pa_dir/sources.list\";" \
+        'Dir::Etc::sourceparts "/nonexistent";' 'APT::Sandbox::User "root";' "$@"
 }
+
+# private_apt_debian_src DIR: the deb-src sources of the host's own suites.
+private_apt_debian_src() {
+    private_apt_debian "$1" deb-src ""
+}
+
+# The source packages every bundled-library build starts from (the console,
+# ARM and browser builds). Security versions whose files are missing on the
+# mirror are pinned to the last version that fetches.
+PINNED_SOURCES="zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5"
 
 # arch_option SCRIPT "$@": sets arch from leading --arch ARCH or --arch=ARCH
 # (default mipsel) and arch_args to how many arguments that took, for the

@@ -33,9 +33,7 @@ arm64) TARGET=aarch64-linux-musl HOST=aarch64-linux-gnu ALSA_FLOAT="" ;;
 esac
 RECIPE=2
 CFLAGS="-O2 -ffp-contract=off"
-# Security versions whose files are missing on the mirror are pinned to the
-# last version that fetches.
-SOURCES="zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libmikmod alsa-lib libsdl1.2
+SOURCES="$PINNED_SOURCES libmikmod alsa-lib libsdl1.2
 sdl-mixer1.2 pugixml googletest"
 ALSA_FLAGS="--with-pcm-plugins=all --with-configdir=/usr/share/alsa $ALSA_FLOAT
 --disable-python --without-versioned --disable-ucm --disable-topology --disable-alisp

@@ -18,16 +18,7 @@ arch="$1"
 shift
 apt="$cache/system/apt-$arch"
 . "$(dirname "$0")/common.sh"
-suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-keys=/usr/share/keyrings/debian-archive-keyring.gpg
-mkdir -p "$apt"
-cat >"$apt/sources.list" <<LIST
-deb [arch=$arch signed-by=$keys] http://deb.debian.org/debian $suite main
-deb [arch=$arch signed-by=$keys] http://deb.debian.org/debian $suite-updates main
-deb [arch=$arch signed-by=$keys] http://deb.debian.org/debian-security $suite-security main
-LIST
-private_apt "$apt" "Dir::Etc::sourcelist \"$apt/sources.list\";" \
-    'Dir::Etc::sourceparts "/nonexistent";' 'APT::Sandbox::User "root";' \
+private_apt_debian "$apt" deb "$arch" \
     "APT::Architecture \"$arch\";" "APT::Architectures { \"$arch\"; };"
 export APT_CONFIG="$apt/apt.conf"
 # The lists are read again once a day at most.
@@ -57,5 +48,12 @@ for want in "$@"; do
         rm -rf "$dir/deb"
         touch "$dir/.done"
     fi
+    # A kernel's modules get their dependency lists once, here, before the
+    # machines that load them boot in parallel.
+    for mods in "$dir"/tree/lib/modules/*/; do
+        [ -d "$mods" ] && [ ! -f "$mods/.depmod" ] || continue
+        depmod -b "$dir/tree" "$(basename "$mods")"
+        touch "$mods/.depmod"
+    done
     echo "$dir/tree"
 done

@@ -40,6 +40,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 out=${keep:-$tmp}
 mkdir -p "$out"
+rm -f "$out"/r-*.txt # a kept folder's earlier runs would join this report
 for c in 0 1 2 3 4 5 6 7 8 9; do
     for b in search field nearest; do
         for d in 5 10 15; do

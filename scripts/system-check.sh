@@ -40,6 +40,13 @@ BUSYBOX_LOG=$(mktemp /tmp/vortuxe-system-busybox-XXXXXX)
 trap 'rm -f "$KERNEL_LOG" "$BUSYBOX_LOG"' EXIT
 (./scripts/system-busybox.sh >"$BUSYBOX_LOG" 2>&1 && ./scripts/system-kernel.sh >"$KERNEL_LOG" 2>&1) &
 kernel_job=$!
+# The build and every process under it: make's children outlive a killed
+# subshell.
+kill_tree() {
+    local child
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null
+}
 
 fetch() {  # fetch VAR ARCH PACKAGE: VAR is the unpacked package's folder
     local dir
@@ -67,7 +74,7 @@ for f in "$OPK" "$ZIP_ARM64" "$ZIP_ARMHF" "$SIM"; do
     [ -f "$f" ] || fail "$f is missing: build it first (scripts/cross-check.sh builds the packages)"
 done
 if [ "$failed" -gt 0 ]; then
-    kill "$kernel_job" 2>/dev/null
+    kill_tree "$kernel_job"
     echo "system-check: $passed passed, $failed failed"
     exit 1
 fi

@@ -33,7 +33,7 @@ RECIPE=1
 CFLAGS="-O2 -ffp-contract=off"
 # libbulletml throws on bad patterns; the game catches.
 CXXFLAGS="$CFLAGS -fexceptions"
-SOURCES="zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libmikmod libsdl1.2 sdl-mixer1.2 pugixml"
+SOURCES="$PINNED_SOURCES libmikmod libsdl1.2 sdl-mixer1.2 pugixml"
 SDL_FLAGS="--disable-shared --enable-static --enable-video-dummy --enable-audio
 --enable-dummyaudio --enable-joystick --disable-cdrom --disable-threads --enable-timers
 --disable-video-x11 --disable-video-dga --disable-video-fbcon --disable-video-directfb
@@ -55,14 +55,10 @@ HOST=i686-pc-linux-gnu
 log() { echo "web-build: $*" >&2; }
 
 # --- what Debian must provide ----------------------------------------------
-need=""
-command -v emcc >/dev/null 2>&1 || need="$need emscripten"
-command -v node >/dev/null 2>&1 || need="$need nodejs"
-command -v chromium >/dev/null 2>&1 || need="$need chromium"
-if [ -n "$need" ]; then
-    log "installing$need"
-    # shellcheck disable=SC2086
-    apt-get -o DPkg::Lock::Timeout=900 install -y $need >&2
+if ! command -v emcc >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1 ||
+    ! command -v chromium >/dev/null 2>&1; then
+    log "installing what the page needs"
+    ./scripts/install-deps.sh >&2
 fi
 # Debian's emscripten finds its node modules here; its system libraries
 # come prebuilt with it.

@@ -36,7 +36,7 @@ for sig in HUP QUIT USR1 INT TERM; do
     sleep 1
     kill -"$sig" "$GPID"
     wait_end "$GPID" 100
-    GPID=
+    end_game
     check "SIG$sig ends the game as a quit does, with status 0 (got $rc)" [ "$rc" = 0 ]
     check "SIG$sig keeps its replay" kept "$sig"
 done
@@ -51,7 +51,7 @@ wait_end "$GPID" 10
 check "under nohup a hang-up is ignored" [ "$rc" = running ]
 kill -TERM "$GPID"
 wait_end "$GPID" 100
-GPID=
+end_game
 check "and the game ends as ever" kept nohup
 
 mkdir -p "$TMP/PIPE"

@@ -72,12 +72,6 @@ EOF
 )
 check "the screenshot shows the seven title letters ($letters of 7)" [ "${letters:-0}" -eq 7 ]
 
-press() {  # press KEY SECONDS: held long enough for the game's loop to see it
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.3
-}
 xdotool windowfocus --sync "$WID" 2>/dev/null
 press Control_L 0.3       # stage 1
 press Left 0.5

@@ -22,12 +22,6 @@ mkdir -p "$HOME/.vortuxe"
 printf 'key_fire = z\nkey_slow = left alt,\n' >"$HOME/.vortuxe/vortuxe.cfg"
 
 now() { date +%s.%N; }
-press() { # press KEY SECONDS: held long enough for the game's loop to see it
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.3
-}
 # launch LOG [OPTIONS]: starts the game (GPID), waits for its window (WID)
 # and gives it the focus; T0 is the moment it was started.
 launch() {
@@ -50,7 +44,7 @@ title() {
 quit() {
     press Escape 0.2
     wait_end "$GPID" 100
-    GPID=
+    end_game
     [ "$rc" = 0 ]
 }
 # pausequit: in a game, Escape opens the pause menu; down to QUIT, fire (Z).

@@ -32,12 +32,6 @@ for _ in $(seq 300); do
 done
 sleep 1
 xdotool windowfocus --sync "$WID" 2>/dev/null
-press() {  # press KEY SECONDS: held across a few passes of the game's loop
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.3
-}
 press Down 0.3  # STAGE 2
 press Down 0.3  # STAGE 4
 press Right 0.3 # STAGE 5

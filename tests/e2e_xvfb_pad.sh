@@ -22,12 +22,6 @@ need_xvfb 640x480
 copy_game
 CFG=$HOME/.vortuxe/vortuxe.cfg
 
-press() { # press KEY SECONDS: held long enough for the game's loop to see it
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.3
-}
 waitlog() { # waitlog PATTERN: up to 20 s for a line of the game's output
     for _ in $(seq 200); do
         grep -q "$1" "$TMP/game.log" && return 0
@@ -87,7 +81,7 @@ press Escape 0.2
 for _ in 1 2 3; do press Down 0.15; done
 press Control_L 0.2
 wait_end "$GPID" 100
-GPID=
+end_game
 check "QUIT in the pause menu ends the program with status 0 (got $rc)" [ "$rc" = 0 ]
 check "keeping that game's replay too" [ "$(grep -c "^Replay saved: $D/last.vrp" "$TMP/game.log")" = 2 ]
 
@@ -96,7 +90,7 @@ open_window "$TMP/replay.log" --replay "$2/tests/replays/cell-03.vrp"
 sleep 12 # the start-up, then a few seconds of the game
 press Escape 0.2
 wait_end "$GPID" 100
-GPID=
+end_game
 check "Escape in a shown replay's game quits with status 0 (got $rc)" [ "$rc" = 0 ]
 
 if [ "$fails" -ne 0 ]; then

@@ -34,6 +34,22 @@ cleanup() {
     rm -rf "$TMP"
 }
 
+# end_game: after wait_end, a game still running is stopped now, so that no
+# game outlives its check; GPID is forgotten either way.
+end_game() {
+    [ "$rc" = running ] && kill -KILL "$GPID" 2>/dev/null
+    GPID=
+}
+
+# press KEY SECONDS: KEY held in the focused window across a few passes of
+# the game's loop, which reads the key state once a pass.
+press() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+    sleep 0.3
+}
+
 # wait_for_file FILE [PID]: up to a minute for FILE to be non-empty, giving
 # up early when PID ends.
 wait_for_file() {

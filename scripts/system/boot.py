@@ -81,15 +81,12 @@ class Boot:
     # ---- the initramfs -------------------------------------------------------
 
     def modules(self, stage, tree):
-        """The modules asked for and those they need, with their own depmod."""
+        """The modules asked for and those they need (scripts/debian-binary.sh
+        ran depmod on the tree when it unpacked it)."""
         if not self.row["modules"]:
             return
         base = os.path.join(tree, "lib", "modules")
         ver = os.listdir(base)[0]
-        done = os.path.join(base, ver, ".depmod")
-        if not os.path.exists(done):
-            subprocess.run(["depmod", "-b", tree, ver], check=True)
-            open(done, "w").close()
         for m in self.row["modules"].split():
             r = subprocess.run(["modprobe", "-d", tree, "-S", ver, "--show-depends", m],
                                capture_output=True, text=True)

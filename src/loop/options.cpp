@@ -41,7 +41,6 @@ static int showVersion(const char *);
 static int storeScale(const char *);
 static int storeFullscreen(const char *);
 static int storeReplay(const char *);
-static int storeRecords(const char *);
 
 static const Option OPTIONS[] = {
     {"--scale", "N", "enlarge the picture N times, 1 to 8 (default: the largest that fits the desktop)",

@@ -3,7 +3,6 @@
 #include "screens/titlereplay.h"
 
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include "base/defs.h"
 #include "platform/letterrender.h"
@@ -36,16 +35,10 @@ const char *askedReplayFile(void)
     return askedFile;
 }
 
-static int isFile(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // A damaged best is played too: its refusal is said, not skipped.
 int findCellReplay(int cell, char *path, size_t size)
 {
-    if (bestReplayPath(cell, path, size) && isFile(path))
+    if (bestReplayPath(cell, path, size) && isRegularFile(path))
         return 1;
     for (int n = 0; n < REPLAY_KEPT; n++)
         if (keptReplayPath(n, path, size) && replayFileCell(path) == cell)

@@ -463,7 +463,7 @@ const char *bestReplayPath(int cell, char *buf, size_t size)
     return replayPath(buf, size, name);
 }
 
-static int isRegularFile(const char *path)
+int isRegularFile(const char *path)
 {
     struct stat st;
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);

@@ -132,6 +132,8 @@ void stopReplay(void);
 #define REPLAY_KEPT 10
 const char *keptReplayPath(int n, char *buf, size_t size);
 const char *bestReplayPath(int cell, char *buf, size_t size);
+// 1 when path names a regular file (through links).
+int isRegularFile(const char *path);
 // The menu cell a replay file was recorded on, from its header alone; -1
 // when it is absent or not a replay.
 int replayFileCell(const char *path);
