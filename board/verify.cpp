@@ -218,14 +218,13 @@ int runVerifyWorker(int fd, const char *dataDir)
     useVirtualClock(0);
     clearVirtualKeys();
     // The start-up's lines (the banner, the missing sound) are not the board's.
-    int out = dup(1), err = dup(2), null = open("/dev/null", O_WRONLY);
+    int err = dup(2), null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
     startUp();
     dup2(err, 2);
     close(err);
     close(null);
-    (void)out;
     signal(SIGPIPE, SIG_IGN);
     for (;;) {
         unsigned int len;
@@ -307,6 +306,7 @@ static void dispatch(size_t slot, int fd)
         int tries = 0;
         while (!askWorker(fd, job) && tries++ < 1) {
             close(fd);
+            fd = -1; // a failed spawn leaves no socket to close at the end
             waitpid(workerPids[slot], NULL, 0);
             workerPids[slot] = spawnWorker(&fd);
             if (workerPids[slot] < 0)
@@ -322,7 +322,8 @@ static void dispatch(size_t slot, int fd)
         if (workerPids[slot] < 0)
             break;
     }
-    close(fd);
+    if (fd >= 0)
+        close(fd);
 }
 
 int startVerifiers(int n, const char *dataDir)

@@ -313,6 +313,8 @@ TEST(Config, BindingTakesAKeyUnlessItIsAnotherActionsOnly)
         {ACT_FIRE, 1, 1, 1, "1", "2", "7"},     // taken from slow, which keeps 2
         {ACT_PAUSE, 1, 3, 1, "0", "1,2", "3"},  // from fire, which keeps 0
         {ACT_FIRE, 1, 7, 0, "0,3", "1,2", "7"}, // pause's only button
+        {ACT_FIRE, 0, '#', 0, "306", "308", "13"}, // the file reads '#' as a comment
+        {ACT_FIRE, 0, ',', 0, "306", "308", "13"}, // and ',' as a list's comma
     };
     for (const auto &c : cases) {
         resetConfig();

@@ -399,6 +399,7 @@ TEST(PrintableName, EscapesWhatATerminalWouldObey)
         {"cut\xe2\x82", "cut\\xe2\\x82"},
         {"overlong\xc0\xaf\xe0\x80\xaf", "overlong\\xc0\\xaf\\xe0\\x80\\xaf"},
         {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+        {"past10ffff\xf8\x88\x80", "past10ffff\\xf8\\x88\\x80"},
     };
     char buf[PRINTABLE_MAX];
     for (auto &c : cases)

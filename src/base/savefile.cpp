@@ -357,7 +357,7 @@ FILE *openRegularFile(const char *path)
 // a C1 control, U+0080 to U+009F); 0 otherwise.
 static size_t printableSequence(const unsigned char *c)
 {
-    size_t n = c[0] >= 0xf0 && c[0] <= 0xf4 ? 4 : c[0] >= 0xe0 ? 3 : c[0] >= 0xc2 ? 2 : 0;
+    size_t n = c[0] >= 0xf5 ? 0 : c[0] >= 0xf0 ? 4 : c[0] >= 0xe0 ? 3 : c[0] >= 0xc2 ? 2 : 0;
     if (n == 0 || (n == 2 && c[0] == 0xc2 && c[1] < 0xa0))
         return 0;
     for (size_t i = 1; i < n; i++)

@@ -462,11 +462,7 @@ std::string configText(const char *old)
 const char *configSavePath(void)
 {
     static char path[1024];
-    const char *dir = userDir();
-    if (!dir)
-        return besidePref(CONFIG_FILE_NAME, path, sizeof(path));
-    int n = snprintf(path, sizeof(path), "%s%s", dir, CONFIG_FILE_NAME);
-    return n < 0 || (size_t)n >= sizeof(path) ? NULL : path;
+    return userDir() ? configPath() : besidePref(CONFIG_FILE_NAME, path, sizeof(path));
 }
 
 // A file that cannot be read whole (too large, a read error) is never
@@ -507,6 +503,14 @@ static int bindingHas(const Binding *b, int code)
 int bindControl(int act, int pad, int code, char *why, size_t whyLen)
 {
     Binding *table = pad ? config.pad : config.key;
+    // A key the options file cannot name back ('#' starts a comment, ','
+    // parts a list, some keys have no name) would be lost at the next start.
+    char name[16];
+    const char *n = pad ? "" : keyName(code, name, sizeof(name));
+    if (!n || strpbrk(n, "#,")) {
+        snprintf(why, whyLen, "REFUSED: NO NAME IN THE OPTIONS FILE");
+        return 0;
+    }
     for (int a = 0; a < ACT_NUM; a++) {
         if (a == act)
             continue;

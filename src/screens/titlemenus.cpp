@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/defs.h"
+#include "base/savefile.h"
 #include "play/barragemanager.h"
 #include "platform/config.h"
 #include "platform/input.h"
@@ -101,7 +102,8 @@ static void saveSettings(void)
         fprintf(stderr, "Settings not saved: no folder for %s; they apply until the game ends\n",
                 CONFIG_FILE_NAME);
     } else if (saveConfig(path)) {
-        printf("Settings saved: %s\n", path);
+        char shown[1024];
+        printf("Settings saved: %s\n", printableName(path, shown, sizeof(shown)));
     } // else the one line of the failed save; the settings apply until the game ends
     fflush(stdout);
 }
@@ -176,12 +178,7 @@ static void chooseSetting(int act)
     } else {
         return;
     }
-    int cursor = m->cursor;
-    char note[MENU_LABEL_MAX];
-    snprintf(note, sizeof(note), "%s", m->note);
-    fillSettings();
-    m->cursor = cursor;
-    snprintf(m->note, sizeof(m->note), "%s", note);
+    fillSettings(); // keeps the cursor; the note is empty here
 }
 
 // ---- the replay list ---------------------------------------------------------

@@ -60,11 +60,13 @@ int recordBest(int cell)
 
 int loadRecords(const char *path)
 {
+    char shown[1024];
+    printableName(path, shown, sizeof(shown));
     errno = 0;
     FILE *f = openRegularFile(path);
     if (!f) {
         if (errno != ENOENT)
-            fprintf(stderr, "%s: cannot read: %s\n", path,
+            fprintf(stderr, "%s: cannot read: %s\n", shown,
                     errno ? strerror(errno) : "not a regular file");
         return -1;
     }
@@ -82,7 +84,7 @@ int loadRecords(const char *path)
         if (got == EOF || (got <= 0 && strspn(line, " \t\r\n") == strlen(line)))
             continue;
         if (got != 4 || cell < 0 || cell >= GAME_CELLS || score < 0 || scene < 0) {
-            fprintf(stderr, "%s:%d: not a record (cell 0-%d, score, scene, date)\n", path, lineNo,
+            fprintf(stderr, "%s:%d: not a record (cell 0-%d, score, scene, date)\n", shown, lineNo,
                     GAME_CELLS - 1);
             bad++;
             continue;
